@@ -1,0 +1,30 @@
+#include "main.h"
+#include "clock.h"
+#include "homefolder.h"
+#include "qtmessagebox.h"
+#include "qtscreeninfo.h"
+#include "qtsoundplayer.h"
+#include "services.h"
+#include "session.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Voldex"));
+    QApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
+
+    QtMessageBox messages;
+    QtSoundPlayer sound;
+    QtScreenInfo screen;
+    SystemClock clock;
+    Services services{messages, sound, screen, clock};
+
+    Session session(homeFolder(), services);
+    const std::unique_ptr<Main> window = StartProgram(session);
+    if (!window) {
+        return 1;
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Voldex needs to build, run and test.
+# Runs as root, or through sudo for an ordinary user. Packages already present are left alone.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
+    libzip-dev libsimpleini-dev
+    fonts-liberation2
+)
+# Only the tests need these: a headless X server for the screenshot check and sqlite3 to inspect catalogs.
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=(xvfb xauth sqlite3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,247 @@
+#include "catalog.h"
+
+#include "catalogerror.h"
+#include "schema.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QString engineText(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.text() : text;
+}
+
+void execute(QSqlQuery &query)
+{
+    if (!query.exec()) {
+        throw CatalogError(engineText(query.lastError()));
+    }
+}
+
+QString newConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("voldex-catalog-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// A file: URI keeps "?" and "#" in a folder name from being read as URI syntax, and its mode
+// stops the engine from creating a file that is expected to exist.
+QString connectionUri(const QString &path, const char *mode)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=") + QLatin1String(mode));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString diskOrderBy(DiskOrder order)
+{
+    switch (order) {
+    case DiskOrder::Format:
+        return QStringLiteral("Format COLLATE NOCASE, ID");
+    case DiskOrder::Capacity:
+        return QStringLiteral("Capacity COLLATE NOCASE, ID");
+    case DiskOrder::SpaceAvailableDescending:
+        return QStringLiteral("SpaceAvailable DESC, ID");
+    case DiskOrder::DiskName:
+        break;
+    }
+    return QStringLiteral("DiskName COLLATE NOCASE, ID");
+}
+
+QString fileOrderBy(FileOrder order)
+{
+    switch (order) {
+    case FileOrder::FileName:
+        return QStringLiteral("FileName COLLATE NOCASE, FileID");
+    case FileOrder::FileSize:
+        return QStringLiteral("FileSize, FileID");
+    case FileOrder::Natural:
+        break;
+    }
+    return QStringLiteral("FileID");
+}
+
+} // namespace
+
+std::unique_ptr<Catalog> Catalog::open(const QString &path)
+{
+    return std::unique_ptr<Catalog>(new Catalog(path, Mode::OpenExisting));
+}
+
+std::unique_ptr<Catalog> Catalog::create(const QString &path)
+{
+    if (QFileInfo::exists(path)) {
+        throw CatalogError(QStringLiteral("A file already exists at %1").arg(path));
+    }
+    return std::unique_ptr<Catalog>(new Catalog(path, Mode::CreateNew));
+}
+
+Catalog::Catalog(const QString &path, Mode mode)
+    : m_path(path)
+    , m_connection(newConnectionName())
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(connectionUri(path, mode == Mode::CreateNew ? "rwc" : "rw"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    try {
+        if (!m_db.open()) {
+            throw CatalogError(engineText(m_db.lastError()));
+        }
+        if (mode == Mode::CreateNew) {
+            createTables();
+        }
+        checkTables();
+    } catch (...) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        if (mode == Mode::CreateNew) {
+            QFile::remove(path);
+        }
+        throw;
+    }
+}
+
+Catalog::~Catalog()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlQuery Catalog::prepare(const QString &statement) const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement)) {
+        throw CatalogError(engineText(query.lastError()));
+    }
+    return query;
+}
+
+void Catalog::checkTables() const
+{
+    // Reading every field of every table makes the engine report what is wrong in its own words:
+    // "file is not a database", "no such table: DISKS", "no such column: Format".
+    for (const Schema::Table &table : Schema::tables()) {
+        QSqlQuery query = prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0")
+                                      .arg(table.fields.join(QStringLiteral(", ")), QLatin1String(table.name)));
+        execute(query);
+    }
+}
+
+void Catalog::createTables()
+{
+    if (!m_db.transaction()) {
+        throw CatalogError(engineText(m_db.lastError()));
+    }
+    for (const QString &statement : Schema::createStatements()) {
+        QSqlQuery query = prepare(statement);
+        execute(query);
+    }
+    if (!m_db.commit()) {
+        throw CatalogError(engineText(m_db.lastError()));
+    }
+}
+
+QList<DiskRecord> Catalog::disks(DiskOrder order) const
+{
+    QSqlQuery query = prepare(QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description "
+                                             "FROM DISKS ORDER BY ") +
+                              diskOrderBy(order));
+    execute(query);
+    QList<DiskRecord> result;
+    while (query.next()) {
+        result.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                       query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString()});
+    }
+    return result;
+}
+
+QList<FileRecord> Catalog::files(std::optional<qint64> diskId, FileOrder order) const
+{
+    const QString where = diskId ? QStringLiteral(" WHERE ID = ?") : QString();
+    QSqlQuery query = prepare(QStringLiteral("SELECT FileID, ID, FileName, FilePath, FileSize, TimeStamp, "
+                                             "FoundOnUpdate, ZipInfo, FileDesc FROM Files") +
+                              where + QStringLiteral(" ORDER BY ") + fileOrderBy(order));
+    if (diskId) {
+        query.addBindValue(*diskId);
+    }
+    execute(query);
+    QList<FileRecord> result;
+    while (query.next()) {
+        FileRecord file;
+        file.FileID = query.value(0).toLongLong();
+        file.ID = query.value(1).toLongLong();
+        file.FileName = query.value(2).toString();
+        file.FilePath = query.value(3).toString();
+        file.FileSize = query.value(4).toLongLong();
+        file.TimeStamp = QDateTime::fromString(query.value(5).toString(), timeStampFormat);
+        file.FoundOnUpdate = query.value(6).toBool();
+        file.ZipInfo = query.value(7).toBool();
+        file.FileDesc = query.value(8).toString();
+        result.append(file);
+    }
+    return result;
+}
+
+qint64 Catalog::addDisk(const DiskRecord &disk)
+{
+    QSqlQuery query = prepare(QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity, SpaceAvailable, "
+                                             "Description) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(text(disk.DiskName));
+    query.addBindValue(text(disk.Format));
+    query.addBindValue(text(disk.Capacity));
+    query.addBindValue(disk.SpaceAvailable);
+    query.addBindValue(text(disk.Description));
+    execute(query);
+    return query.lastInsertId().toLongLong();
+}
+
+qint64 Catalog::addFile(const FileRecord &file)
+{
+    QSqlQuery query = prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
+                                             "FoundOnUpdate, ZipInfo, FileDesc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(file.ID);
+    query.addBindValue(text(file.FileName));
+    query.addBindValue(text(file.FilePath));
+    query.addBindValue(file.FileSize);
+    query.addBindValue(text(file.TimeStamp.toString(timeStampFormat)));
+    query.addBindValue(file.FoundOnUpdate ? 1 : 0);
+    query.addBindValue(file.ZipInfo ? 1 : 0);
+    query.addBindValue(text(file.FileDesc));
+    execute(query);
+    return query.lastInsertId().toLongLong();
+}
+
+void Catalog::setDiskDescription(qint64 diskId, const QString &description)
+{
+    QSqlQuery query = prepare(QStringLiteral("UPDATE DISKS SET Description = ? WHERE ID = ?"));
+    query.addBindValue(text(description));
+    query.addBindValue(diskId);
+    execute(query);
+}
+
+void Catalog::setFileDescription(qint64 fileId, const QString &description)
+{
+    QSqlQuery query = prepare(QStringLiteral("UPDATE Files SET FileDesc = ? WHERE FileID = ?"));
+    query.addBindValue(text(description));
+    query.addBindValue(fileId);
+    execute(query);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "records.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSqlQuery;
+
+// A connection to one catalog file and the typed operations on its rows. Every value reaches the
+// engine as a bound parameter. Failures throw CatalogError with the engine's text.
+class Catalog final
+{
+    Q_DISABLE_COPY_MOVE(Catalog)
+
+public:
+    // Opens an existing catalog. A file that is not SQLite, is damaged, or lacks a table or field
+    // of the catalog is refused and left as it was.
+    static std::unique_ptr<Catalog> open(const QString &path);
+    // Makes a new, empty catalog at path; refuses a path where a file already exists.
+    static std::unique_ptr<Catalog> create(const QString &path);
+
+    ~Catalog();
+
+    QString path() const { return m_path; }
+    QSqlDatabase database() const { return m_db; }
+
+    QList<DiskRecord> disks(DiskOrder order) const;
+    // The files of one disk, or of every disk when diskId is empty.
+    QList<FileRecord> files(std::optional<qint64> diskId, FileOrder order) const;
+
+    // Insert a row and return the identity the engine gave it.
+    qint64 addDisk(const DiskRecord &disk);
+    qint64 addFile(const FileRecord &file);
+
+    void setDiskDescription(qint64 diskId, const QString &description);
+    void setFileDescription(qint64 fileId, const QString &description);
+
+private:
+    enum class Mode { OpenExisting, CreateNew };
+    Catalog(const QString &path, Mode mode);
+
+    QSqlQuery prepare(const QString &statement) const;
+    void checkTables() const;
+    void createTables();
+
+    QString m_path;
+    QString m_connection;
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One row of each catalog table. Field names are the catalog's own.
+
+struct DiskRecord
+{
+    qint64 ID = 0;
+    QString DiskName;
+    QString Format;
+    QString Capacity;
+    qint64 SpaceAvailable = 0; // kilobytes
+    QString Description;
+};
+
+struct FileRecord
+{
+    qint64 FileID = 0;
+    qint64 ID = 0; // the disk
+    QString FileName;
+    QString FilePath; // "A:\" or "A:\FOLDER\"
+    qint64 FileSize = 0;
+    QDateTime TimeStamp; // local time, to the second
+    bool FoundOnUpdate = true;
+    bool ZipInfo = false;
+    QString FileDesc;
+};
+
+// Orders of the disk view.
+enum class DiskOrder { DiskName, Format, Capacity, SpaceAvailableDescending };
+
+// Orders of the file view. Natural is the order the files were logged in.
+enum class FileOrder { Natural, FileName, FileSize };

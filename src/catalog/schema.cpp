@@ -1,0 +1,60 @@
+#include "schema.h"
+
+namespace Schema {
+
+const QList<Table> &tables()
+{
+    static const QList<Table> all = {
+        {"DISKS", {"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"}},
+        {"Files",
+         {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"}},
+        {"ZipInfo",
+         {"ItemID", "FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed", "ItemUncompressed",
+          "ItemMethod", "ItemComments", "FoundOnUpdate"}},
+    };
+    return all;
+}
+
+const QStringList &createStatements()
+{
+    // Yes/no fields hold 0 or 1; TimeStamp holds local time as "yyyy-MM-dd HH:mm:ss".
+    // ZipInfo.ItemID gives each archive entry an identity of its own, which survives compaction.
+    static const QStringList statements = {
+        QStringLiteral("CREATE TABLE DISKS ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " DiskName TEXT NOT NULL DEFAULT '',"
+                       " Format TEXT NOT NULL DEFAULT '',"
+                       " Capacity TEXT NOT NULL DEFAULT '',"
+                       " SpaceAvailable INTEGER NOT NULL DEFAULT 0,"
+                       " Description TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE Files ("
+                       " FileID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " ID INTEGER NOT NULL,"
+                       " FileName TEXT NOT NULL,"
+                       " FilePath TEXT NOT NULL,"
+                       " FileSize INTEGER NOT NULL DEFAULT 0,"
+                       " TimeStamp TEXT NOT NULL DEFAULT '',"
+                       " FoundOnUpdate INTEGER NOT NULL DEFAULT 1,"
+                       " ZipInfo INTEGER NOT NULL DEFAULT 0,"
+                       " FileDesc TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE ZipInfo ("
+                       " ItemID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " FileID INTEGER NOT NULL,"
+                       " ItemFileName TEXT NOT NULL,"
+                       " ItemDate TEXT NOT NULL DEFAULT '',"
+                       " ItemTime TEXT NOT NULL DEFAULT '',"
+                       " ItemCompressed INTEGER NOT NULL DEFAULT 0,"
+                       " ItemUncompressed INTEGER NOT NULL DEFAULT 0,"
+                       " ItemMethod TEXT NOT NULL DEFAULT '',"
+                       " ItemComments TEXT NOT NULL DEFAULT '',"
+                       " FoundOnUpdate INTEGER NOT NULL DEFAULT 1)"),
+        // The lookups the program makes: disks by name, a file again by disk, folder and name,
+        // the entries of one archive.
+        QStringLiteral("CREATE INDEX DisksByName ON DISKS (DiskName COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX FilesByDiskPathName ON Files (ID, FilePath, FileName)"),
+        QStringLiteral("CREATE INDEX ZipInfoByFile ON ZipInfo (FileID)"),
+    };
+    return statements;
+}
+
+} // namespace Schema

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The program's own folder: it holds voldex.ini, the default catalog and the temporary files of
+// compaction. $VOLDEX_HOME when set and not empty, otherwise ~/.local/share/voldex.
+QString homeFolder();
+
+// Creates the home folder (and its parents) when it does not exist yet.
+bool ensureHomeFolder(const QString &folder, QString *error);

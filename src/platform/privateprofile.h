@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Private-profile (INI) access with the rules users of such files expect: section and key names
+// ignore letter case, values are taken literally (a backslash is just a backslash), other sections,
+// keys and comments survive a write, and an absent file, section or key reads as an empty string.
+// Every call goes to the file; nothing is cached, so a change by another writer is seen at once.
+namespace PrivateProfile {
+
+QString read(const QString &fileName, const QString &section, const QString &key);
+
+// Replaces the entry or adds it, creating the section and the file when absent.
+// Returns false (and sets *error when given) when the file cannot be read or written.
+bool write(const QString &fileName, const QString &section, const QString &key, const QString &value,
+           QString *error = nullptr);
+
+} // namespace PrivateProfile

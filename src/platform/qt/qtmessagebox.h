@@ -1,0 +1,10 @@
+#pragma once
+
+#include "messagebox.h"
+
+// Message boxes shown with QMessageBox, parented to the active window.
+class QtMessageBox final : public MessageBox
+{
+public:
+    Answer show(const QString &text, int code, const QString &title) override;
+};

@@ -1,0 +1,37 @@
+#include "diskview.h"
+
+#include "catalog.h"
+#include "displayformats.h"
+
+DiskView::DiskView(QObject *parent)
+    : CatalogView({"Disk Title", "Format", "Capacity", "Space Available"}, parent)
+{}
+
+QVariant DiskView::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    const DiskRecord &disk = m_rows.at(index.row());
+    switch (index.column()) {
+    case 0:
+        return disk.DiskName;
+    case 1:
+        return disk.Format;
+    case 2:
+        return disk.Capacity;
+    default:
+        return DisplayFormats::kilobytes(disk.SpaceAvailable);
+    }
+}
+
+void DiskView::load(Catalog *catalog)
+{
+    m_rows = catalog ? catalog->disks(m_order) : QList<DiskRecord>();
+}
+
+void DiskView::storeDescription(Catalog &catalog, int row, const QString &text)
+{
+    catalog.setDiskDescription(m_rows.at(row).ID, text);
+    m_rows[row].Description = text;
+}

@@ -1,0 +1,30 @@
+#include "displayformats.h"
+
+#include <QLocale>
+
+namespace DisplayFormats {
+
+QString count(qint64 value)
+{
+    QLocale locale;
+    // The C locale leaves out group separators unless told otherwise.
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
+QString shortDate(const QDateTime &stamp)
+{
+    return QLocale().toString(stamp, QStringLiteral("dd-MMM-yy"));
+}
+
+QString shortTime(const QDateTime &stamp)
+{
+    return QLocale().toString(stamp, QStringLiteral("h:mm AP"));
+}
+
+QString kilobytes(qint64 value)
+{
+    return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QStringLiteral(" Kb");
+}
+
+} // namespace DisplayFormats

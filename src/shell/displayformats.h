@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// How the grids show numbers, dates and times, in the user's locale.
+namespace DisplayFormats {
+
+// "#,##0": thousands separators, no decimals (2048 -> "2,048").
+QString count(qint64 value);
+// "dd-mmm-yy" (03-Mar-98).
+QString shortDate(const QDateTime &stamp);
+// "h:nn AM/PM" (2:07 PM).
+QString shortTime(const QDateTime &stamp);
+// A number as text with a leading blank for its sign, then " Kb" (" 1000 Kb", "-5 Kb").
+QString kilobytes(qint64 value);
+
+} // namespace DisplayFormats

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "diskview.h"
+#include "fileview.h"
+#include "iniaccessor.h"
+#include "services.h"
+
+#include <QString>
+
+#include <memory>
+
+class Catalog;
+enum class SoundEvent : int;
+
+// The program-wide state: made at start-up, handed to every command, gone at shut-down.
+class Session final
+{
+    Q_DISABLE_COPY_MOVE(Session)
+
+public:
+    Session(QString programFolder, Services &services);
+    ~Session();
+
+    Services &services;
+    // The program's own folder: voldex.ini, the default catalog, temporary files.
+    const QString programFolder;
+
+    QString CatalogFolder;
+    QString CatalogPath;
+    QString FileManagerPath;
+    qint16 SoundsOn = 0;
+    qint16 FileSortColumn = 1;
+    bool UpdateInProgress = false;
+    int ScreenPixelWidth = 0;
+
+    // Settings accessors on voldex.ini; SndIni stays on section Sounds.
+    IniAccessor Init;
+    IniAccessor SndIni{QStringLiteral("Sounds")};
+
+    DiskView DiskData;
+    FileView FileData;
+
+    QString settingsPath() const { return programFolder + QStringLiteral("/voldex.ini"); }
+    Catalog *catalog() const { return m_catalog.get(); }
+
+    // Reads the sound switch, the catalog folder and the file-manager command line.
+    void readSettings();
+    // Opens the catalog at CatalogPath, or makes an empty one when no file is there. Throws
+    // CatalogError, with the engine's text, when the file is not a catalog or cannot be made.
+    void openCatalog();
+    // Points both views at the open catalog: disks by name, the first disk's files as logged.
+    void openViews();
+
+    void PlayEventSound(SoundEvent event);
+
+    // Re-fills the file view with the current disk's files in the FileSortColumn order.
+    void RequeryFiles();
+    // Whether the ZIP indicator shows that the current file's archive entries are logged.
+    bool zipLightOn() const;
+
+private:
+    std::unique_ptr<Catalog> m_catalog;
+};
+
+// Saves both views, plays EndProgram and ends the event loop.
+void ShutDownProgram(Session &session);

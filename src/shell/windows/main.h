@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QLabel;
+class QPlainTextEdit;
+class QTableView;
+class Session;
+class CatalogView;
+
+// The main window: the disk grid above the current disk's file grid, a description box under
+// each, the ZIP indicator and the status bar. It shows the session's two views and forwards
+// what the user does to them; it holds no catalog logic of its own.
+class Main final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Main)
+
+public:
+    explicit Main(Session &session, QWidget *parent = nullptr);
+    ~Main() override;
+
+    // The status bar's text and display mode (1 while the start-up date shows, 0 otherwise).
+    void setStatus(const QString &text, int displayMode);
+    int statusDisplayMode() const { return m_statusDisplayMode; }
+
+    // Opens at 9780 x 7380 twips, or maximized on a screen 640 pixels wide.
+    void applyStartupGeometry();
+    void RefreshZipLight();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    QRect twips(int left, int top, int width, int height) const;
+    void enforceSize();
+    void snapBack();
+    void bindGrid(QTableView *grid, CatalogView &view, QPlainTextEdit *box);
+
+    Session &m_session;
+    QTableView *m_grdDisks;
+    QPlainTextEdit *m_txtDisk;
+    QTableView *m_grdFiles;
+    QPlainTextEdit *m_txtFile;
+    QLabel *m_lblZip;
+    QLabel *m_ZipLight;
+    QLabel *m_StatBar;
+    int m_statusDisplayMode = 0;
+};
+
+// Start-up: reads the settings, opens (or first makes) the catalog, shows the main window with
+// today's date in the status bar and plays StartProgram. When the catalog cannot be opened the
+// engine's text is shown and nullptr returned: the program then ends.
+std::unique_ptr<Main> StartProgram(Session &session);

@@ -1,0 +1,152 @@
+#include "homefolder.h"
+#include "iniaccessor.h"
+#include "privateprofile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPrivateProfile final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString writeFile(const QByteArray &contents)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("voldex.ini"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(contents);
+        return path;
+    }
+
+    static QByteArray contentsOf(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void read_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exact") << "Paths"
+                               << "DatabasePath"
+                               << R"(C:\CATALOG\)";
+        QTest::newRow("section in other case") << "PATHS"
+                                               << "DatabasePath"
+                                               << R"(C:\CATALOG\)";
+        QTest::newRow("key in other case") << "paths"
+                                           << "databasepath"
+                                           << R"(C:\CATALOG\)";
+        QTest::newRow("absent key") << "Paths"
+                                    << "Nothing"
+                                    << "";
+        QTest::newRow("absent section") << "Nowhere"
+                                        << "DatabasePath"
+                                        << "";
+        QTest::newRow("value with blanks and equals") << "WinFile"
+                                                      << "MyWinFile"
+                                                      << "/usr/bin/fm --root=/ -x";
+        QTest::newRow("empty value") << "Sounds"
+                                     << "AddDisk"
+                                     << "";
+    }
+
+    void read()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const QString path = writeFile("; Voldex settings\n"
+                                       "[Paths]\n"
+                                       "DatabasePath=C:\\CATALOG\\\n"
+                                       "[WinFile]\n"
+                                       "MyWinFile=/usr/bin/fm --root=/ -x\n"
+                                       "[Sounds]\n"
+                                       "AddDisk=\n");
+        QCOMPARE(PrivateProfile::read(path, section, key), expected);
+    }
+
+    void read_absentFileIsEmpty()
+    {
+        QCOMPARE(PrivateProfile::read(m_dir.filePath(QStringLiteral("missing.ini")), QStringLiteral("Paths"),
+                                      QStringLiteral("DatabasePath")),
+                 QString());
+    }
+
+    void write_replacesInPlaceAndKeepsTheRest()
+    {
+        const QString path = writeFile("; chosen by hand\n"
+                                       "[Paths]\n"
+                                       "DatabasePath=/srv/catalog\n"
+                                       "[Sounds]\n"
+                                       "; the switch\n"
+                                       "PlaySounds=0\n"
+                                       "AddDisk=/home/me/add.wav\n");
+        QVERIFY(
+            PrivateProfile::write(path, QStringLiteral("SOUNDS"), QStringLiteral("playsounds"), QStringLiteral("1")));
+
+        const QByteArray after = contentsOf(path);
+        QVERIFY2(after.contains("; chosen by hand"), after.constData());
+        QVERIFY2(after.contains("; the switch"), after.constData());
+        QVERIFY2(after.contains("DatabasePath=/srv/catalog"), after.constData());
+        QVERIFY2(after.contains("AddDisk=/home/me/add.wav"), after.constData());
+        // The entry keeps its own spelling and appears once.
+        QCOMPARE(after.count("PlaySounds="), 1);
+        QVERIFY2(after.contains("PlaySounds=1"), after.constData());
+        QVERIFY(!after.startsWith("\xEF\xBB\xBF"));
+    }
+
+    void write_createsFileSectionAndKey()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fresh.ini"));
+        QVERIFY(PrivateProfile::write(path, QStringLiteral("WinFile"), QStringLiteral("MyWinFile"),
+                                      QStringLiteral(R"(C:\WINDOWS\WINFILE.EXE)")));
+        QVERIFY(
+            PrivateProfile::write(path, QStringLiteral("Sounds"), QStringLiteral("EndAdd"), QStringLiteral("ä.wav")));
+        QCOMPARE(PrivateProfile::read(path, QStringLiteral("winfile"), QStringLiteral("MYWINFILE")),
+                 QStringLiteral(R"(C:\WINDOWS\WINFILE.EXE)"));
+        QCOMPARE(PrivateProfile::read(path, QStringLiteral("Sounds"), QStringLiteral("EndAdd")),
+                 QStringLiteral("ä.wav"));
+    }
+
+    void write_failsInMissingFolder()
+    {
+        QString error;
+        QVERIFY(!PrivateProfile::write(m_dir.filePath(QStringLiteral("no/such/folder.ini")), QStringLiteral("A"),
+                                       QStringLiteral("B"), QStringLiteral("C"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void accessor_readsAndWritesItsEntry()
+    {
+        const QString path = writeFile("[Sounds]\nPlaySounds=1\n");
+        IniAccessor sndIni(QStringLiteral("Sounds"));
+        sndIni.setFileName(path);
+        sndIni.setKey(QStringLiteral("PlaySounds"));
+        QCOMPARE(sndIni.value(), QStringLiteral("1"));
+        QVERIFY(sndIni.setValue(QStringLiteral("0")));
+        QCOMPARE(PrivateProfile::read(path, QStringLiteral("Sounds"), QStringLiteral("PlaySounds")),
+                 QStringLiteral("0"));
+    }
+
+    void homeFolder_followsEnvironment()
+    {
+        const QByteArray saved = qgetenv("VOLDEX_HOME");
+        qputenv("VOLDEX_HOME", m_dir.path().toUtf8());
+        QCOMPARE(homeFolder(), m_dir.path());
+        qputenv("VOLDEX_HOME", "");
+        QCOMPARE(homeFolder(), QDir::homePath() + QStringLiteral("/.local/share/voldex"));
+        qputenv("VOLDEX_HOME", saved);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrivateProfile)
+#include "tst_privateprofile.moc"
