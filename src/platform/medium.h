@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+// One entry of a folder on a medium, with the attributes the walk's listing rules look at.
+struct MediumEntry
+{
+    QString name;
+    qint64 size = 0;
+    QDateTime modified; // last write, local time, to the second
+    bool folder = false;
+    bool hidden = false;
+    bool system = false;
+    bool volumeLabel = false;
+};
+
+// A failure reading a medium (taken out, unreadable folder, damaged image), with the system's
+// text for it.
+class MediumError final : public std::runtime_error
+{
+public:
+    explicit MediumError(const QString &text)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {}
+
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// What the walk and the ZIP reader see of a diskette: a read-only tree of folders and files,
+// whatever holds it (a mounted folder, a diskette image). Paths are relative to the root and
+// separated by "/": "" is the root, "GAMES" a folder of the root, "GAMES/DOOM.ZIP" a file.
+class Medium
+{
+public:
+    virtual ~Medium() = default;
+
+    // Every entry of the folder, in no particular order and unfiltered: hidden and system
+    // entries and the volume label are reported with their attributes. Throws MediumError.
+    virtual QList<MediumEntry> list(const QString &folder) = 0;
+
+    // The file's contents, open for reading and seekable. Throws MediumError.
+    virtual std::unique_ptr<QIODevice> open(const QString &path) = 0;
+};
