@@ -28,6 +28,20 @@ struct FileRecord
     QString FileDesc;
 };
 
+struct ZipEntryRecord
+{
+    qint64 ItemID = 0;
+    qint64 FileID = 0; // the archive's Files row
+    QString ItemFileName;
+    QString ItemDate; // "mm/dd/yy"
+    QString ItemTime; // "hh:nn:ss"
+    qint64 ItemCompressed = 0;
+    qint64 ItemUncompressed = 0;
+    QString ItemMethod;
+    QString ItemComments;
+    bool FoundOnUpdate = true;
+};
+
 // Orders of the disk view.
 enum class DiskOrder { DiskName, Format, Capacity, SpaceAvailableDescending };
 
