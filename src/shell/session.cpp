@@ -73,8 +73,11 @@ void Session::openViews()
     DiskData.setCatalog(m_catalog.get());
     FileData.setCatalog(m_catalog.get());
     DiskData.setOrder(DiskOrder::DiskName);
+    // At start-up the files come in the order they were logged, not in a grid order, so the
+    // file view is filled once here instead of by the disk view's move to its first row.
+    m_openingViews = true;
     DiskData.refresh();
-    // At start-up the files come in the order they were logged, not in a grid order.
+    m_openingViews = false;
     const std::optional<qint64> disk =
         DiskData.currentRow() >= 0 ? std::optional<qint64>(DiskData.current().ID) : std::nullopt;
     FileData.setSource(disk, FileOrder::Natural);
@@ -88,7 +91,7 @@ void Session::PlayEventSound(SoundEvent event)
 
 void Session::RequeryFiles()
 {
-    if (DiskData.currentRow() < 0) {
+    if (m_openingViews || DiskData.currentRow() < 0) {
         return;
     }
     if (FileData.rowCount() > 0 && !FileData.updateRecord()) {

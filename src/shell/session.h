@@ -60,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<Catalog> m_catalog;
+    bool m_openingViews = false;
 };
 
 // Saves both views, plays EndProgram and ends the event loop.
