@@ -1,6 +1,7 @@
 #include "privateprofile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <SimpleIni.h>
 
@@ -25,6 +26,10 @@ namespace PrivateProfile {
 
 QString read(const QString &fileName, const QString &section, const QString &key)
 {
+    // SimpleIni would take a folder for a file of absurd length; only a regular file is read.
+    if (!QFileInfo(fileName).isFile()) {
+        return {};
+    }
     CSimpleIniA ini;
     configure(ini);
     if (ini.LoadFile(nativePath(fileName).constData()) < 0) {
@@ -40,7 +45,8 @@ bool write(const QString &fileName, const QString &section, const QString &key, 
     configure(ini);
     const QByteArray path = nativePath(fileName);
     // A missing file is created; any other load failure would lose the file's contents on save.
-    if (QFile::exists(fileName) && ini.LoadFile(path.constData()) < 0) {
+    const QFileInfo info(fileName);
+    if (info.exists() && (!info.isFile() || ini.LoadFile(path.constData()) < 0)) {
         if (error) {
             *error = QStringLiteral("Cannot read %1").arg(fileName);
         }

@@ -125,6 +125,15 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    void folderInPlaceOfTheFile_readsEmptyAndRefusesWrites()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(PrivateProfile::read(folder, QStringLiteral("Sounds"), QStringLiteral("PlaySounds")), QString());
+        QVERIFY(!PrivateProfile::write(folder, QStringLiteral("Sounds"), QStringLiteral("PlaySounds"),
+                                       QStringLiteral("1")));
+    }
+
     void accessor_readsAndWritesItsEntry()
     {
         const QString path = writeFile("[Sounds]\nPlaySounds=1\n");
