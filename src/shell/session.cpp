@@ -72,13 +72,21 @@ void Session::openViews()
 {
     DiskData.setCatalog(m_catalog.get());
     FileData.setCatalog(m_catalog.get());
-    DiskData.setOrder(DiskOrder::DiskName);
     DiskData.refresh();
     // At start-up the files come in the order they were logged, not in a grid order.
     const std::optional<qint64> disk =
         DiskData.currentRow() >= 0 ? std::optional<qint64>(DiskData.current().ID) : std::nullopt;
     FileData.setSource(disk, FileOrder::Natural);
     FileData.refresh();
+}
+
+void Session::closeCatalog()
+{
+    DiskData.setCatalog(nullptr);
+    FileData.setCatalog(nullptr);
+    DiskData.refresh();
+    FileData.refresh();
+    m_catalog.reset();
 }
 
 void Session::PlayEventSound(SoundEvent event)
