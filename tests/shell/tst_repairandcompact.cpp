@@ -76,7 +76,7 @@ private:
     QTemporaryDir m_dir;
     StandIns m_standIns;
     OrderedMessages m_messages{m_standIns.sound.played};
-    Services m_services{m_messages, m_standIns.sound, m_standIns.screen, m_standIns.clock};
+    Services m_services{m_messages, m_standIns.sound, m_standIns.screen, m_standIns.clock, m_standIns.printer};
     std::unique_ptr<Session> m_session;
     qint64 m_roomy = 0;
 
