@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +239,38 @@ private Q_SLOTS:
         QTRY_VERIFY(seen.looked);
         QVERIFY(!seen.opened);
         QCOMPARE(m_standIns.printer.asked, 0);
+    }
+
+    void printerDialog_withoutAPrinterPrintsIntoAPdfFile()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+            QSKIP("this machine has a printer");
+        }
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QtPrintTarget target;
+        for (const bool accept : {false, true}) {
+            QString title;
+            QTimer::singleShot(0, qApp, [&title, accept] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (dialog) {
+                    title = dialog->windowTitle();
+                    accept ? dialog->accept() : dialog->reject();
+                }
+            });
+            std::unique_ptr<PrintPage> page = target.selectPrinter();
+            QCOMPARE(title, QStringLiteral("Select Printer"));
+            QCOMPARE(bool(page), accept);
+            if (page) {
+                page->text({500, 800}, QStringLiteral("printed"));
+                page->end();
+            }
+        }
+        qputenv("HOME", savedHome);
+        QFile pdf(home.filePath(QStringLiteral("voldex.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
     }
 
     void pdfPrinter_printsTheRows()
