@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "homefolder.h"
 #include "qtmessagebox.h"
+#include "qtprinttarget.h"
 #include "qtscreeninfo.h"
 #include "qtsoundplayer.h"
 #include "services.h"
@@ -19,7 +20,8 @@ int main(int argc, char *argv[])
     QtSoundPlayer sound;
     QtScreenInfo screen;
     SystemClock clock;
-    Services services{messages, sound, screen, clock};
+    QtPrintTarget printer;
+    Services services{messages, sound, screen, clock, printer};
 
     Session session(homeFolder(), services);
     const std::unique_ptr<Main> window = StartProgram(session);

@@ -3,6 +3,7 @@
 class Clock;
 class ScreenInfo;
 class MessageBox;
+class PrintTarget;
 class SoundPlayer;
 
 // What the program reaches outside itself and what tests replace: main() builds the real ones,
@@ -13,4 +14,5 @@ struct Services
     SoundPlayer &sound;
     ScreenInfo &screen;
     Clock &clock;
+    PrintTarget &printer;
 };

@@ -1,15 +1,14 @@
 #include "displayformats.h"
 
+#include "countformat.h"
+
 #include <QLocale>
 
 namespace DisplayFormats {
 
 QString count(qint64 value)
 {
-    QLocale locale;
-    // The C locale leaves out group separators unless told otherwise.
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value);
+    return formatCount(value);
 }
 
 QString shortDate(const QDateTime &stamp)

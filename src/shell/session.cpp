@@ -72,9 +72,8 @@ void Session::openViews()
 {
     DiskData.setCatalog(m_catalog.get());
     FileData.setCatalog(m_catalog.get());
-    DiskData.setOrder(DiskOrder::DiskName);
-    // At start-up the files come in the order they were logged, not in a grid order, so the
-    // file view is filled once here instead of by the disk view's move to its first row.
+    // The files come in the order they were logged, not in a grid order, so the file view is
+    // filled once here instead of by the disk view's move to its first row.
     m_openingViews = true;
     DiskData.refresh();
     m_openingViews = false;
@@ -82,6 +81,15 @@ void Session::openViews()
         DiskData.currentRow() >= 0 ? std::optional<qint64>(DiskData.current().ID) : std::nullopt;
     FileData.setSource(disk, FileOrder::Natural);
     FileData.refresh();
+}
+
+void Session::closeCatalog()
+{
+    DiskData.setCatalog(nullptr);
+    FileData.setCatalog(nullptr);
+    DiskData.refresh();
+    FileData.refresh();
+    m_catalog.reset();
 }
 
 void Session::PlayEventSound(SoundEvent event)

@@ -4,6 +4,7 @@
 #include "fileview.h"
 #include "iniaccessor.h"
 #include "services.h"
+#include "statusbartext.h"
 
 #include <QString>
 
@@ -39,6 +40,7 @@ public:
 
     DiskView DiskData;
     FileView FileData;
+    StatusBarText StatBar;
 
     QString settingsPath() const { return programFolder + QStringLiteral("/voldex.ini"); }
     Catalog *catalog() const { return m_catalog.get(); }
@@ -48,8 +50,12 @@ public:
     // Opens the catalog at CatalogPath, or makes an empty one when no file is there. Throws
     // CatalogError, with the engine's text, when the file is not a catalog or cannot be made.
     void openCatalog();
-    // Points both views at the open catalog: disks by name, the first disk's files as logged.
+    // Points both views at the open catalog: disks in the disk view's order (by name at start-up),
+    // the first disk's files as logged.
     void openViews();
+    // Empties both views and closes the catalog, so no handle on the file stays open. Save the
+    // views' pending edits first.
+    void closeCatalog();
 
     void PlayEventSound(SoundEvent event);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "recordingprinter.h"
 #include "screeninfo.h"
 #include "scriptedmessagebox.h"
 #include "services.h"
@@ -38,5 +39,6 @@ struct StandIns
     RecordingSoundPlayer sound;
     FixedScreen screen;
     FixedClock clock;
-    Services services{messages, sound, screen, clock};
+    RecordingPrintTarget printer;
+    Services services{messages, sound, screen, clock, printer};
 };

@@ -1,0 +1,85 @@
+#include "repairandcompact.h"
+
+#include "catalogerror.h"
+#include "eventsounds.h"
+#include "maintenance.h"
+#include "messagebox.h"
+#include "session.h"
+#include "waitcursor.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+void showStatus(Session &session, QWidget *parent, const QString &text)
+{
+    session.StatBar.show(text, 0);
+    // Each text is on the screen before the step it announces starts.
+    if (parent) {
+        parent->repaint();
+    }
+}
+
+} // namespace
+
+void RepairAndCompact(Session &session, QWidget *parent)
+{
+    if (session.DiskData.rowCount() == 0) {
+        return;
+    }
+    // A note the engine refuses to save stays pending, and the catalog stays open with it.
+    if (!session.DiskData.updateRecord() || !session.FileData.updateRecord()) {
+        return;
+    }
+    std::optional<WaitCursor> hourglass(std::in_place);
+    const QString temporary = session.programFolder + QStringLiteral("/newbase.mdb");
+
+    showStatus(session, parent, QStringLiteral("Closing database..."));
+    session.closeCatalog();
+
+    QStringList failures;
+    QString step;
+    try {
+        showStatus(session, parent, QStringLiteral("Repairing..."));
+        step = QStringLiteral("repairing %1").arg(session.CatalogPath);
+        Maintenance::repair(session.CatalogPath, temporary);
+        showStatus(session, parent, QStringLiteral("Compacting database..."));
+        step = QStringLiteral("compacting the database into %1").arg(temporary);
+        Maintenance::compact(session.CatalogPath, temporary);
+        step = QStringLiteral("putting the compacted copy in the place of %1").arg(session.CatalogPath);
+        Maintenance::replace(session.CatalogPath, temporary);
+        step = QStringLiteral("deleting %1").arg(temporary);
+        Maintenance::removeFile(temporary);
+    } catch (const CatalogError &error) {
+        failures.append(QStringLiteral("Repair and compact stopped while %1:\n%2").arg(step, error.text()));
+        // What the run left behind goes too; should that fail, the next run removes it first.
+        try {
+            Maintenance::removeFile(temporary);
+        } catch (const CatalogError &) {
+        }
+    }
+
+    showStatus(session, parent, QStringLiteral("Re-opening database..."));
+    try {
+        session.openCatalog();
+        session.openViews();
+    } catch (const CatalogError &error) {
+        failures.append(QStringLiteral("The database could not be opened again:\n%1").arg(error.text()));
+    }
+    hourglass.reset();
+
+    MessageBox &messages = session.services.messages;
+    if (failures.isEmpty()) {
+        session.PlayEventSound(SoundEvent::MaintainDB);
+        showStatus(session, parent, QString());
+        messages.show(QStringLiteral("Database repaired and compacted!"), MessageBox::Information,
+                      QStringLiteral("Done!"));
+        return;
+    }
+    showStatus(session, parent, QString());
+    for (const QString &failure : failures) {
+        messages.show(failure, MessageBox::Stop, QStringLiteral("Voldex"));
+    }
+}

@@ -1,0 +1,205 @@
+#include "catalog.h"
+#include "catalogerror.h"
+#include "catalogfixtures.h"
+#include "maintenance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray hashOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void execute(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement)) {
+        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+    }
+}
+
+// A disk with a note, `files` files with notes, and an archive with two entries.
+void fill(Catalog &catalog, int files)
+{
+    execute(catalog.database(), QStringLiteral("BEGIN"));
+    const qint64 disk =
+        catalog.addDisk({0, QStringLiteral("Games"), QStringLiteral("5¼"), QStringLiteral("1.2 MB"), 3, {"note"}});
+    catalog.addDisk({0, QStringLiteral("Empty"), QStringLiteral("3½"), QStringLiteral("720 KB"), 700, {}});
+    const qint64 archive = catalog.addFile({0,
+                                            disk,
+                                            QStringLiteral("DOOM.ZIP"),
+                                            QStringLiteral("A:\\"),
+                                            90,
+                                            QDateTime(QDate(1994, 3, 5), QTime(14, 7, 9)),
+                                            true,
+                                            true,
+                                            {"wad"}});
+    addZipEntry(catalog, {0, archive, QStringLiteral("DOOM.WAD"), QStringLiteral("03/05/94"),
+                          QStringLiteral("14:07:09"), 40, 80, QStringLiteral("Deflated"), QStringLiteral("maps")});
+    addZipEntry(catalog, {0,
+                          archive,
+                          QStringLiteral("README"),
+                          QStringLiteral("03/05/94"),
+                          QStringLiteral("14:07:10"),
+                          1,
+                          1,
+                          QStringLiteral("None"),
+                          {}});
+    const QString note = QStringLiteral("a note long enough to fill the pages of the table ").repeated(2);
+    for (int n = 0; n < files; ++n) {
+        catalog.addFile({0, disk, QStringLiteral("F%1.TXT").arg(n), QStringLiteral("A:\\DOCS\\"), n,
+                         QDateTime(QDate(1995, 1, 1), QTime(0, 0)), true, false, note + QString::number(n)});
+    }
+    execute(catalog.database(), QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+class TestMaintenance final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files)) {
+            QFile::remove(path(name));
+        }
+    }
+
+    void compactThenReplace_keepsEveryRowAndReclaimsSpace()
+    {
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        const QString temporary = path(QStringLiteral("home/newbase.mdb"));
+        QDir().mkpath(path(QStringLiteral("home")));
+        {
+            auto catalog = Catalog::create(catalogPath);
+            fill(*catalog, 500);
+            execute(catalog->database(), QStringLiteral("DELETE FROM Files WHERE FileName LIKE 'F1%'"));
+        }
+        // What an interrupted run left behind is no obstacle.
+        QFile stale(temporary);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("left over");
+        stale.close();
+        const QStringList rows = dumpRows(catalogPath);
+        const qint64 sizeBefore = QFileInfo(catalogPath).size();
+
+        Maintenance::compact(catalogPath, temporary);
+        QCOMPARE(dumpRows(temporary), rows);
+        Maintenance::replace(catalogPath, temporary);
+        QCOMPARE(dumpRows(catalogPath), rows);
+        QVERIFY2(QFileInfo(catalogPath).size() < sizeBefore, "no space was reclaimed");
+        // The copy written beside the catalog took its place; nothing else is left there.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("voldex.mdb")});
+    }
+
+    void repair_leavesAnIntactCatalogUntouched()
+    {
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        fill(*Catalog::create(catalogPath), 3);
+        const QByteArray before = hashOf(catalogPath);
+        Maintenance::repair(catalogPath, path(QStringLiteral("newbase.mdb")));
+        QCOMPARE(hashOf(catalogPath), before);
+        QVERIFY(!QFile::exists(path(QStringLiteral("newbase.mdb"))));
+    }
+
+    void repair_rebuildsADamagedCatalogFromTheRowsThatCanBeRead()
+    {
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        constexpr int files = 1500;
+        qint64 damagedPage = 0;
+        qint64 pageSize = 0;
+        QStringList before;
+        {
+            auto catalog = Catalog::create(catalogPath);
+            fill(*catalog, files);
+            execute(catalog->database(), QStringLiteral("DELETE FROM DISKS WHERE DiskName = 'Empty'"));
+            before = dumpRows(*catalog);
+            QSqlQuery query(catalog->database());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+            pageSize = query.value(0).toLongLong();
+            QVERIFY(query.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'Files' AND pagetype = 'leaf' "
+                                              "ORDER BY pageno")));
+            QList<qint64> leaves;
+            while (query.next()) {
+                leaves.append(query.value(0).toLongLong());
+            }
+            QVERIFY(leaves.size() > 10);
+            damagedPage = leaves.at(leaves.size() / 2);
+        }
+        // A page of the Files table in the middle of the file becomes unreadable.
+        QFile file(catalogPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek((damagedPage - 1) * pageSize));
+        file.write(QByteArray(16, '\xff'));
+        file.close();
+
+        Maintenance::repair(catalogPath, path(QStringLiteral("newbase.mdb")));
+
+        QVERIFY(!QFile::exists(path(QStringLiteral("newbase.mdb"))));
+        auto repaired = Catalog::open(catalogPath);
+        QSqlQuery check(repaired->database());
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        const QStringList after = dumpRows(*repaired);
+        // Every row still there is the row it was; only the damaged page's rows are gone, and the
+        // rows behind the damage were read too.
+        for (const QString &row : after) {
+            QVERIFY2(before.contains(row), qPrintable(row));
+        }
+        const auto kept = [&after](const QString &prefix) {
+            return std::count_if(after.begin(), after.end(),
+                                 [&prefix](const QString &row) { return row.startsWith(prefix); });
+        };
+        QCOMPARE(kept(QStringLiteral("DISKS|")), 1);
+        QCOMPARE(kept(QStringLiteral("ZipInfo|")), 2);
+        const qsizetype filesKept = kept(QStringLiteral("Files|"));
+        QVERIFY2(filesKept < files + 1 && filesKept > files * 9 / 10, qPrintable(QString::number(filesKept)));
+        QVERIFY(after.contains(before.filter(QStringLiteral("|F%1.TXT|").arg(files - 1)).first()));
+        // The deleted disk's counter is not handed out again.
+        QCOMPARE(repaired->addDisk({}), 3);
+    }
+
+    void replace_isRefusedWhileTheCatalogIsInUse()
+    {
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        const QString copy = path(QStringLiteral("newbase.mdb"));
+        fill(*Catalog::create(catalogPath), 3);
+        Maintenance::compact(catalogPath, copy);
+        const QByteArray before = hashOf(catalogPath);
+
+        auto other = Catalog::open(catalogPath);
+        execute(other->database(), QStringLiteral("BEGIN IMMEDIATE"));
+        execute(other->database(), QStringLiteral("UPDATE DISKS SET Description = 'typed meanwhile'"));
+        try {
+            Maintenance::replace(catalogPath, copy);
+            QFAIL("the catalog was replaced while in use");
+        } catch (const CatalogError &error) {
+            QCOMPARE(error.text(), QStringLiteral("database is locked"));
+        }
+        QCOMPARE(hashOf(catalogPath), before);
+        execute(other->database(), QStringLiteral("COMMIT"));
+        QCOMPARE(other->disks(DiskOrder::DiskName).at(0).Description, QStringLiteral("typed meanwhile"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalog.h"
+#include "records.h"
+#include "schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+
+// Catalog rows for tests. Header-only, so only the tests that link the catalog use it.
+
+// Writes a ZipInfo row with bound values; the test fails when the engine refuses it.
+inline qint64 addZipEntry(Catalog &catalog, const ZipEntryRecord &entry)
+{
+    QSqlQuery query(catalog.database());
+    query.prepare(QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemCompressed, "
+                                 "ItemUncompressed, ItemMethod, ItemComments, FoundOnUpdate) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // A null QString would go in as NULL; the text fields hold empty text instead.
+    const auto text = [](const QString &value) { return QVariant(value.isNull() ? QStringLiteral("") : value); };
+    for (const QVariant &value :
+         {QVariant(entry.FileID), text(entry.ItemFileName), text(entry.ItemDate), text(entry.ItemTime),
+          QVariant(entry.ItemCompressed), QVariant(entry.ItemUncompressed), text(entry.ItemMethod),
+          text(entry.ItemComments), QVariant(entry.FoundOnUpdate ? 1 : 0)}) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+    }
+    return query.lastInsertId().toLongLong();
+}
+
+// Every row of every table as a line of text, in counter order: two catalogs hold the same rows
+// when their dumps are equal.
+inline QStringList dumpRows(const Catalog &catalog)
+{
+    QStringList lines;
+    for (const Schema::Table &table : Schema::tables()) {
+        QSqlQuery query(catalog.database());
+        query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(table.fields.join(QStringLiteral(", ")), QLatin1String(table.name), table.fields.first()));
+        while (query.next()) {
+            QStringList values{QLatin1String(table.name)};
+            for (int field = 0; field < table.fields.size(); ++field) {
+                values.append(query.value(field).toString());
+            }
+            lines.append(values.join(QLatin1Char('|')));
+        }
+    }
+    return lines;
+}
+
+inline QStringList dumpRows(const QString &catalogPath)
+{
+    return dumpRows(*Catalog::open(catalogPath));
+}
