@@ -1,6 +1,7 @@
 #include "main.h"
 #include "clock.h"
 #include "homefolder.h"
+#include "qtlauncher.h"
 #include "qtmessagebox.h"
 #include "qtscreeninfo.h"
 #include "qtsoundplayer.h"
@@ -19,7 +20,8 @@ int main(int argc, char *argv[])
     QtSoundPlayer sound;
     QtScreenInfo screen;
     SystemClock clock;
-    Services services{messages, sound, screen, clock};
+    QtLauncher launcher;
+    Services services{messages, sound, screen, clock, launcher};
 
     Session session(homeFolder(), services);
     const std::unique_ptr<Main> window = StartProgram(session);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "launcher.h"
 #include "screeninfo.h"
 #include "scriptedmessagebox.h"
 #include "services.h"
@@ -14,6 +15,19 @@ class RecordingSoundPlayer final : public SoundPlayer
 public:
     void play(const QString &fileName) override { played.append(fileName); }
     QStringList played;
+};
+
+// Records every command line it is asked to start and answers with `result`.
+class RecordingLauncher final : public Launcher
+{
+public:
+    bool start(const QString &commandLine) override
+    {
+        started.append(commandLine);
+        return result;
+    }
+    QStringList started;
+    bool result = true;
 };
 
 class FixedScreen final : public ScreenInfo
@@ -38,5 +52,6 @@ struct StandIns
     RecordingSoundPlayer sound;
     FixedScreen screen;
     FixedClock clock;
-    Services services{messages, sound, screen, clock};
+    RecordingLauncher launcher;
+    Services services{messages, sound, screen, clock, launcher};
 };
