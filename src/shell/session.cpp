@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "eventsounds.h"
+#include "messagebox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -84,6 +85,16 @@ void Session::openViews()
 void Session::PlayEventSound(SoundEvent event)
 {
     ::PlayEventSound(event, SoundsOn, SndIni, services.sound);
+}
+
+bool Session::writeSetting(const IniAccessor &accessor, const QString &value)
+{
+    QString error;
+    if (accessor.setValue(value, &error)) {
+        return true;
+    }
+    services.messages.show(error, MessageBox::Stop, QStringLiteral("Voldex"));
+    return false;
 }
 
 void Session::RequeryFiles()
