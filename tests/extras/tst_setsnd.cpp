@@ -229,7 +229,8 @@ private Q_SLOTS:
 
     void unwritableSettings_areReportedAndNothingShown()
     {
-        QVERIFY(QDir().mkpath(ini())); // a folder where the file should be
+        // The settings file's folder is gone.
+        m_session = std::make_unique<Session>(m_home.filePath(QStringLiteral("gone")), m_standIns.services);
         auto window = open();
         QVERIFY(window);
         m_standIns.messages.expect(MessageBox::Ok);
@@ -243,7 +244,6 @@ private Q_SLOTS:
         QTest::keyClick(files, Qt::Key_Return);
         QCOMPARE(child<QLabel>(window.get(), "WAVName")->text(), QString());
         QCOMPARE(m_standIns.messages.shown().size(), 2);
-        QVERIFY(QDir().rmdir(ini()));
     }
 
     void assignSounds_opensNarrowInTheCurrentFolderAndDoneCloses()

@@ -125,7 +125,9 @@ private Q_SLOTS:
 
     void unwritableSettings_areReportedAndTheWindowStays()
     {
-        QVERIFY(QDir().mkpath(ini())); // a folder where the file should be
+        // The settings file's folder is gone.
+        m_session = std::make_unique<Session>(m_home.filePath(QStringLiteral("gone")), m_standIns.services);
+        m_session->readSettings();
         auto window = open();
         QVERIFY(window);
         child<QLineEdit>(window.get(), "NFile")->setText(QStringLiteral("/usr/bin/fm"));
@@ -135,7 +137,6 @@ private Q_SLOTS:
         QCOMPARE(m_standIns.messages.shown().constFirst().code, 16);
         QVERIFY(window->isVisible());
         QVERIFY(m_session->FileManagerPath.isEmpty());
-        QVERIFY(QDir().rmdir(ini()));
     }
 
     void fileList_doubleClickAndEnterTakeTheFile()
