@@ -37,13 +37,19 @@ private:
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
 
-    std::unique_ptr<SetSnd> open(const QString &folder = {})
+    // The dialog, widened by Assign unless narrow is asked for.
+    enum Shape { Narrow, Wide };
+    std::unique_ptr<SetSnd> open(const QString &folder = {}, Shape shape = Wide)
     {
         m_session->readSettings();
         const QList<MountedVolume> drives{{m_drive, QStringLiteral("SOUNDS")},
                                           {m_drives.filePath(QStringLiteral("gone")), {}}};
-        return shown(std::make_unique<SetSnd>(
+        auto window = shown(std::make_unique<SetSnd>(
             *m_session, FolderBrowser(drives, folder.isEmpty() ? m_drive : folder, {QStringLiteral("*.WAV")})));
+        if (window && shape == Wide) {
+            QTest::mouseClick(child<QPushButton>(window.get(), "btnAssign"), Qt::LeftButton);
+        }
+        return window;
     }
 
     QTemporaryDir m_home;
@@ -70,7 +76,7 @@ private Q_SLOTS:
     {
         setSound(QStringLiteral("AddDisk"), QStringLiteral("/wav/add.wav"));
         setSound(QStringLiteral("PlaySounds"), QStringLiteral("1"));
-        auto window = open();
+        auto window = open({}, Narrow);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Sound Assignments"));
         QCOMPARE(window->width(), 261); // 3915 twips
@@ -78,6 +84,7 @@ private Q_SLOTS:
         QCOMPARE(child<QListWidget>(window.get(), "Sounds")->currentItem()->text(), QStringLiteral("Adding a disk"));
         QCOMPARE(child<QLabel>(window.get(), "WAVName")->text(), QStringLiteral("/wav/add.wav"));
         auto *files = child<QListWidget>(window.get(), "WAVFiles");
+        QVERIFY(!files->isVisible());
         QCOMPARE(files->count(), 2);
         QCOMPARE(files->currentItem()->text(), QStringLiteral("bell.wav"));
         QVERIFY(child<QPushButton>(window.get(), "btnTest")->isEnabled());
@@ -173,7 +180,6 @@ private Q_SLOTS:
         auto window = open();
         QVERIFY(window);
         const QByteArray before = iniHash();
-        QTest::mouseClick(child<QPushButton>(window.get(), "btnAssign"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(window.get(), "btnTest"), Qt::LeftButton);
         QCOMPARE(m_standIns.sound.played, QStringList{m_drive + QStringLiteral("/bell.wav")});
         QCOMPARE(iniHash(), before);
@@ -209,14 +215,13 @@ private Q_SLOTS:
     {
         auto window = open();
         QVERIFY(window);
-        QTest::mouseClick(child<QPushButton>(window.get(), "btnAssign"), Qt::LeftButton);
         QCOMPARE(child<QComboBox>(window.get(), "WAVDrive")->currentText(), m_drive + QStringLiteral(" [SOUNDS]"));
         checkUnreadableDrive(window.get(), m_standIns.messages, "WAVDrive", "WAVDir", "WAVFiles", m_drive);
     }
 
     void assign_widensAndCentresEachTime()
     {
-        auto window = open();
+        auto window = open({}, Narrow);
         QVERIFY(window);
         for (int press = 1; press <= 2; ++press) {
             QTest::mouseClick(child<QPushButton>(window.get(), "btnAssign"), Qt::LeftButton);

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <array>
+
 namespace {
 
 constexpr int narrowTwips = 3915;
@@ -109,6 +111,13 @@ QRect SetSnd::twips(int left, int top, int width, int height) const
 void SetSnd::shape(bool wide)
 {
     m_wide = wide;
+    // Hidden, not only cut off, while narrow: the keyboard cannot reach a list nobody sees and
+    // assign a file from it.
+    const std::array<QWidget *, 4> chooser{m_chooser->driveList(), m_chooser->folderList(), m_chooser->fileList(),
+                                           m_btnTest};
+    for (QWidget *part : chooser) {
+        part->setVisible(wide);
+    }
     m_SndFrm->setGeometry(twips(0, 0, wide ? wideTwips : narrowTwips, heightTwips));
     setFixedSize(m_SndFrm->size());
 }
