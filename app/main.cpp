@@ -1,6 +1,7 @@
 #include "main.h"
 #include "clock.h"
 #include "homefolder.h"
+#include "qtlauncher.h"
 #include "qtmessagebox.h"
 #include "qtprinttarget.h"
 #include "qtscreeninfo.h"
@@ -21,7 +22,8 @@ int main(int argc, char *argv[])
     QtScreenInfo screen;
     SystemClock clock;
     QtPrintTarget printer;
-    Services services{messages, sound, screen, clock, printer};
+    QtLauncher launcher;
+    Services services{messages, sound, screen, clock, printer, launcher};
 
     Session session(homeFolder(), services);
     const std::unique_ptr<Main> window = StartProgram(session);

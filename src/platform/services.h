@@ -1,6 +1,7 @@
 #pragma once
 
 class Clock;
+class Launcher;
 class ScreenInfo;
 class MessageBox;
 class PrintTarget;
@@ -15,4 +16,5 @@ struct Services
     ScreenInfo &screen;
     Clock &clock;
     PrintTarget &printer;
+    Launcher &launcher;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QRect>
 
 #include <cmath>
 
@@ -13,4 +13,11 @@ inline int twipsToPixels(int twips, qreal dpi)
 inline int pixelsToTwips(int pixels, qreal dpi)
 {
     return static_cast<int>(std::lround(pixels * 1440.0 / dpi));
+}
+
+// A rectangle given in twips (left, top, width, height), in pixels.
+inline QRect twipsToPixels(const QRect &twips, qreal dpi)
+{
+    return {twipsToPixels(twips.left(), dpi), twipsToPixels(twips.top(), dpi), twipsToPixels(twips.width(), dpi),
+            twipsToPixels(twips.height(), dpi)};
 }

@@ -2,6 +2,7 @@
 
 #include "catalog.h"
 #include "eventsounds.h"
+#include "messagebox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,6 +96,16 @@ void Session::closeCatalog()
 void Session::PlayEventSound(SoundEvent event)
 {
     ::PlayEventSound(event, SoundsOn, SndIni, services.sound);
+}
+
+bool Session::writeSetting(const IniAccessor &accessor, const QString &value)
+{
+    QString error;
+    if (accessor.setValue(value, &error)) {
+        return true;
+    }
+    services.messages.show(error, MessageBox::Stop, QStringLiteral("Voldex"));
+    return false;
 }
 
 void Session::RequeryFiles()

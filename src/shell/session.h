@@ -58,6 +58,9 @@ public:
     void closeCatalog();
 
     void PlayEventSound(SoundEvent event);
+    // Writes the accessor's entry of the settings file. When the file cannot be written the
+    // reason is shown and false returned.
+    bool writeSetting(const IniAccessor &accessor, const QString &value);
 
     // Re-fills the file view with the current disk's files in the FileSortColumn order.
     void RequeryFiles();

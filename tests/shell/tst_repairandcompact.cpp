@@ -76,7 +76,8 @@ private:
     QTemporaryDir m_dir;
     StandIns m_standIns;
     OrderedMessages m_messages{m_standIns.sound.played};
-    Services m_services{m_messages, m_standIns.sound, m_standIns.screen, m_standIns.clock, m_standIns.printer};
+    Services m_services{m_messages,       m_standIns.sound,   m_standIns.screen,
+                        m_standIns.clock, m_standIns.printer, m_standIns.launcher};
     std::unique_ptr<Session> m_session;
     qint64 m_roomy = 0;
 

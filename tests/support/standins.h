@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "launcher.h"
 #include "recordingprinter.h"
 #include "screeninfo.h"
 #include "scriptedmessagebox.h"
@@ -15,6 +16,19 @@ class RecordingSoundPlayer final : public SoundPlayer
 public:
     void play(const QString &fileName) override { played.append(fileName); }
     QStringList played;
+};
+
+// Records every command line it is asked to start and answers with `result`.
+class RecordingLauncher final : public Launcher
+{
+public:
+    bool start(const QString &commandLine) override
+    {
+        started.append(commandLine);
+        return result;
+    }
+    QStringList started;
+    bool result = true;
 };
 
 class FixedScreen final : public ScreenInfo
@@ -40,5 +54,6 @@ struct StandIns
     FixedScreen screen;
     FixedClock clock;
     RecordingPrintTarget printer;
-    Services services{messages, sound, screen, clock, printer};
+    RecordingLauncher launcher;
+    Services services{messages, sound, screen, clock, printer, launcher};
 };

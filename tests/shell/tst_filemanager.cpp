@@ -1,0 +1,84 @@
+#include "filemanager.h"
+#include "qtlauncher.h"
+#include "session.h"
+#include "standins.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The stand-ins with the real launcher, and CallFM assigned.
+struct Fixture
+{
+    explicit Fixture(const QString &home)
+        : session(home, services)
+    {
+        session.SoundsOn = 1;
+        session.SndIni.setFileName(session.settingsPath());
+        session.SndIni.setKey(QStringLiteral("CallFM"));
+        session.SndIni.setValue(QStringLiteral("/wav/call.wav"));
+    }
+
+    StandIns standIns;
+    QtLauncher launcher;
+    Services services{standIns.messages, standIns.sound, standIns.screen, standIns.clock, standIns.printer, launcher};
+    Session session;
+};
+
+} // namespace
+
+// The file-manager command through the real launcher; a small program records the arguments it
+// was started with. No shell stands between: "$HOME;ls" arrives as typed.
+class TestFileManager final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void commandWithArguments_startsAsTyped()
+    {
+        Fixture fixture(m_dir.path());
+        const QString record = m_dir.filePath(QStringLiteral("args.txt"));
+        qputenv("VOLDEX_RECORD_ARGS", QFile::encodeName(record));
+        fixture.session.FileManagerPath =
+            QStringLiteral("\"%1\" /media/floppy \"two words\" $HOME;ls").arg(QStringLiteral(RECORDARGS));
+        StartFileManager(fixture.session, nullptr);
+        QCOMPARE(fixture.standIns.sound.played, QStringList{QStringLiteral("/wav/call.wav")});
+        QVERIFY(fixture.standIns.messages.shown().isEmpty());
+        QTRY_VERIFY(QFile::exists(record));
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("/media/floppy\ntwo words\n$HOME;ls\n"));
+    }
+
+    void notStartable_showsTheError_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+        QTest::newRow("missing program") << m_dir.filePath(QStringLiteral("no-such-fm")) + QStringLiteral(" --tree");
+        QTest::newRow("a folder") << m_dir.path();
+    }
+
+    void notStartable_showsTheError()
+    {
+        QFETCH(QString, commandLine);
+        Fixture fixture(m_dir.path());
+        fixture.session.FileManagerPath = commandLine;
+        fixture.standIns.messages.expect(MessageBox::Ok);
+        StartFileManager(fixture.session, nullptr);
+        QCOMPARE(fixture.standIns.sound.played, QStringList{QStringLiteral("/wav/call.wav")});
+        QCOMPARE(fixture.standIns.messages.shown().size(), 1);
+        const ScriptedMessageBox::Shown box = fixture.standIns.messages.shown().constFirst();
+        QCOMPARE(box.text, QStringLiteral("Error starting your file manager!"));
+        QCOMPARE(box.code, 16);
+        QCOMPARE(box.title, QStringLiteral("Warning!"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileManager)
+#include "tst_filemanager.moc"
