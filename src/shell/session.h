@@ -4,6 +4,7 @@
 #include "fileview.h"
 #include "iniaccessor.h"
 #include "services.h"
+#include "statusline.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
 
     DiskView DiskData;
     FileView FileData;
+    // What the status bar shows.
+    StatusLine StatBar;
 
     QString settingsPath() const { return programFolder + QStringLiteral("/voldex.ini"); }
     Catalog *catalog() const { return m_catalog.get(); }
