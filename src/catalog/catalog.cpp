@@ -2,6 +2,7 @@
 
 #include "catalogerror.h"
 #include "schema.h"
+#include "statements.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -11,27 +12,14 @@
 #include <QUrl>
 #include <QVariant>
 
-namespace {
+using namespace CatalogStatements;
 
-const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+namespace {
 
 // A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
 QString text(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
-}
-
-QString engineText(const QSqlError &error)
-{
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
-}
-
-void execute(QSqlQuery &query)
-{
-    if (!query.exec()) {
-        throw CatalogError(engineText(query.lastError()));
-    }
 }
 
 QString newConnectionName()
@@ -62,19 +50,6 @@ QString diskOrderBy(DiskOrder order)
         break;
     }
     return QStringLiteral("DiskName COLLATE NOCASE, ID");
-}
-
-QString fileOrderBy(FileOrder order)
-{
-    switch (order) {
-    case FileOrder::FileName:
-        return QStringLiteral("FileName COLLATE NOCASE, FileID");
-    case FileOrder::FileSize:
-        return QStringLiteral("FileSize, FileID");
-    case FileOrder::Natural:
-        break;
-    }
-    return QStringLiteral("FileID");
 }
 
 } // namespace
@@ -127,12 +102,7 @@ Catalog::~Catalog()
 
 QSqlQuery Catalog::prepare(const QString &statement) const
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement)) {
-        throw CatalogError(engineText(query.lastError()));
-    }
-    return query;
+    return CatalogStatements::prepare(m_db, statement);
 }
 
 void Catalog::checkTables() const
@@ -177,26 +147,15 @@ QList<DiskRecord> Catalog::disks(DiskOrder order) const
 QList<FileRecord> Catalog::files(std::optional<qint64> diskId, FileOrder order) const
 {
     const QString where = diskId ? QStringLiteral(" WHERE ID = ?") : QString();
-    QSqlQuery query = prepare(QStringLiteral("SELECT FileID, ID, FileName, FilePath, FileSize, TimeStamp, "
-                                             "FoundOnUpdate, ZipInfo, FileDesc FROM Files") +
-                              where + QStringLiteral(" ORDER BY ") + fileOrderBy(order));
+    QSqlQuery query = prepare(QStringLiteral("SELECT ") + fileColumns() + QStringLiteral(" FROM Files") + where +
+                              QStringLiteral(" ORDER BY ") + fileOrderBy(order));
     if (diskId) {
         query.addBindValue(*diskId);
     }
     execute(query);
     QList<FileRecord> result;
     while (query.next()) {
-        FileRecord file;
-        file.FileID = query.value(0).toLongLong();
-        file.ID = query.value(1).toLongLong();
-        file.FileName = query.value(2).toString();
-        file.FilePath = query.value(3).toString();
-        file.FileSize = query.value(4).toLongLong();
-        file.TimeStamp = QDateTime::fromString(query.value(5).toString(), timeStampFormat);
-        file.FoundOnUpdate = query.value(6).toBool();
-        file.ZipInfo = query.value(7).toBool();
-        file.FileDesc = query.value(8).toString();
-        result.append(file);
+        result.append(readFile(query));
     }
     return result;
 }

@@ -32,6 +32,11 @@ public:
     QList<DiskRecord> disks(DiskOrder order) const;
     // The files of one disk, or of every disk when diskId is empty.
     QList<FileRecord> files(std::optional<qint64> diskId, FileOrder order) const;
+    // The FileIDs of the same rows in the same order: cheap enough for a disk of 100,000 files, so
+    // a view can read the rows themselves (filesWithIds) only as they are shown.
+    QList<qint64> fileIds(std::optional<qint64> diskId, FileOrder order) const;
+    // The Files rows with these FileIDs, in no particular order; an ID without a row is left out.
+    QList<FileRecord> filesWithIds(const QList<qint64> &ids) const;
 
     // Insert a row and return the identity the engine gave it.
     qint64 addDisk(const DiskRecord &disk);

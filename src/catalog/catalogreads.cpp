@@ -1,28 +1,28 @@
 #include "catalogreads.h"
 
 #include "catalog.h"
-#include "statement.h"
+#include "statements.h"
 
 #include <QVariant>
 
 TableCounts countRows(const Catalog &catalog)
 {
-    QSqlQuery query = Statement::prepare(catalog.database(),
-                                         QStringLiteral("SELECT (SELECT count(*) FROM DISKS), (SELECT count(*) FROM "
-                                                        "Files), (SELECT count(*) FROM ZipInfo)"));
-    Statement::execute(query);
+    QSqlQuery query = CatalogStatements::prepare(
+        catalog.database(), QStringLiteral("SELECT (SELECT count(*) FROM DISKS), (SELECT count(*) FROM "
+                                           "Files), (SELECT count(*) FROM ZipInfo)"));
+    CatalogStatements::execute(query);
     query.next();
     return {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toLongLong()};
 }
 
 QList<ZipEntryRecord> zipEntriesOf(const Catalog &catalog, qint64 fileId)
 {
-    QSqlQuery query = Statement::prepare(catalog.database(),
-                                         QStringLiteral("SELECT ItemID, FileID, ItemFileName, ItemDate, ItemTime, "
-                                                        "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
-                                                        "FoundOnUpdate FROM ZipInfo WHERE FileID = ? ORDER BY ItemID"));
+    QSqlQuery query = CatalogStatements::prepare(
+        catalog.database(), QStringLiteral("SELECT ItemID, FileID, ItemFileName, ItemDate, ItemTime, "
+                                           "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
+                                           "FoundOnUpdate FROM ZipInfo WHERE FileID = ? ORDER BY ItemID"));
     query.addBindValue(fileId);
-    Statement::execute(query);
+    CatalogStatements::execute(query);
     QList<ZipEntryRecord> entries;
     while (query.next()) {
         ZipEntryRecord entry;

@@ -3,7 +3,7 @@
 #include "catalog.h"
 #include "catalogerror.h"
 #include "schema.h"
-#include "statement.h"
+#include "statements.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +31,8 @@ bool isDamage(const QSqlError &error)
 
 void run(const QSqlDatabase &db, const QString &statement)
 {
-    QSqlQuery query = Statement::prepare(db, statement);
-    Statement::execute(query);
+    QSqlQuery query = CatalogStatements::prepare(db, statement);
+    CatalogStatements::execute(query);
 }
 
 bool isIntact(const QSqlDatabase &db)
@@ -43,7 +43,7 @@ bool isIntact(const QSqlDatabase &db)
         if (isDamage(check.lastError())) {
             return false;
         }
-        throw CatalogError(Statement::engineText(check.lastError()));
+        throw CatalogError(CatalogStatements::engineText(check.lastError()));
     }
     return check.next() && check.value(0).toString() == QLatin1String("ok");
 }
@@ -61,7 +61,7 @@ QHash<QString, qint64> counters(const QSqlDatabase &db)
         }
     }
     if (query.lastError().isValid() && !isDamage(query.lastError())) {
-        throw CatalogError(Statement::engineText(query.lastError()));
+        throw CatalogError(CatalogStatements::engineText(query.lastError()));
     }
     return result;
 }
@@ -69,14 +69,14 @@ QHash<QString, qint64> counters(const QSqlDatabase &db)
 // Whether the row with this counter (or the place it would stand in) can be read.
 bool readable(const QSqlDatabase &db, const Schema::Table &table, qint64 counter)
 {
-    QSqlQuery probe = Statement::prepare(
+    QSqlQuery probe = CatalogStatements::prepare(
         db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(table.fields.first(), QLatin1String(table.name)));
     probe.addBindValue(counter);
     if (probe.exec()) {
         probe.next();
     }
     if (probe.lastError().isValid() && !isDamage(probe.lastError())) {
-        throw CatalogError(Statement::engineText(probe.lastError()));
+        throw CatalogError(CatalogStatements::engineText(probe.lastError()));
     }
     return !probe.lastError().isValid();
 }
@@ -90,7 +90,7 @@ qint64 salvage(const QSqlDatabase &from, const QSqlDatabase &to, const Schema::T
     const QString fields = table.fields.join(QStringLiteral(", "));
     QStringList marks;
     marks.fill(QStringLiteral("?"), table.fields.size());
-    QSqlQuery insert = Statement::prepare(
+    QSqlQuery insert = CatalogStatements::prepare(
         to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, fields, marks.join(QStringLiteral(", "))));
     const QString scanText =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY %3").arg(fields, name, table.fields.first());
@@ -98,14 +98,14 @@ qint64 salvage(const QSqlDatabase &from, const QSqlDatabase &to, const Schema::T
     qint64 next = std::numeric_limits<qint64>::min();
     qint64 copied = 0;
     for (;;) {
-        QSqlQuery scan = Statement::prepare(from, scanText);
+        QSqlQuery scan = CatalogStatements::prepare(from, scanText);
         scan.addBindValue(next);
         if (scan.exec()) {
             while (scan.next()) {
                 for (int field = 0; field < table.fields.size(); ++field) {
                     insert.addBindValue(scan.value(field));
                 }
-                Statement::execute(insert);
+                CatalogStatements::execute(insert);
                 copied = scan.value(0).toLongLong();
                 next = copied + 1;
             }
@@ -114,7 +114,7 @@ qint64 salvage(const QSqlDatabase &from, const QSqlDatabase &to, const Schema::T
             return copied;
         }
         if (!isDamage(scan.lastError())) {
-            throw CatalogError(Statement::engineText(scan.lastError()));
+            throw CatalogError(CatalogStatements::engineText(scan.lastError()));
         }
         do {
             ++next;
@@ -135,14 +135,14 @@ void rebuild(const Catalog &damaged, const QString &rebuiltPath)
         const QString name = QLatin1String(table.name);
         const qint64 last = handedOut.value(name);
         const qint64 copied = salvage(damaged.database(), to, table, last);
-        QSqlQuery forget = Statement::prepare(to, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"));
+        QSqlQuery forget = CatalogStatements::prepare(to, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"));
         forget.addBindValue(name);
-        Statement::execute(forget);
+        CatalogStatements::execute(forget);
         QSqlQuery keep =
-            Statement::prepare(to, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+            CatalogStatements::prepare(to, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
         keep.addBindValue(name);
         keep.addBindValue(std::max(last, copied));
-        Statement::execute(keep);
+        CatalogStatements::execute(keep);
     }
     run(to, QStringLiteral("COMMIT"));
 }
@@ -180,9 +180,9 @@ void compact(const QString &catalogPath, const QString &temporaryPath)
     removeFile(temporaryPath);
     const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
     // An absolute path never starts with "file:", so the engine does not read it as a URI.
-    QSqlQuery vacuum = Statement::prepare(catalog->database(), QStringLiteral("VACUUM INTO ?"));
+    QSqlQuery vacuum = CatalogStatements::prepare(catalog->database(), QStringLiteral("VACUUM INTO ?"));
     vacuum.addBindValue(QFileInfo(temporaryPath).absoluteFilePath());
-    Statement::execute(vacuum);
+    CatalogStatements::execute(vacuum);
 }
 
 void replace(const QString &catalogPath, const QString &sourcePath)

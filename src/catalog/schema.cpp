@@ -52,6 +52,9 @@ const QStringList &createStatements()
         // the entries of one archive.
         QStringLiteral("CREATE INDEX DisksByName ON DISKS (DiskName COLLATE NOCASE)"),
         QStringLiteral("CREATE INDEX FilesByDiskPathName ON Files (ID, FilePath, FileName)"),
+        // The file grid's orders within one disk, so a large disk sorts without a scan.
+        QStringLiteral("CREATE INDEX FilesByDiskName ON Files (ID, FileName COLLATE NOCASE, FileID)"),
+        QStringLiteral("CREATE INDEX FilesByDiskSize ON Files (ID, FileSize, FileID)"),
         QStringLiteral("CREATE INDEX ZipInfoByFile ON ZipInfo (FileID)"),
     };
     return statements;

@@ -1,7 +1,17 @@
 #include "fileview.h"
 
 #include "catalog.h"
+#include "catalogerror.h"
 #include "displayformats.h"
+
+#include <QHash>
+
+namespace {
+
+// Rows read in one query: a few screens of a grid.
+constexpr int pageSize = 256;
+
+} // namespace
 
 FileView::FileView(QObject *parent)
     : CatalogView({"File", "File Date", "File Time", "File Size (Kb)"}, parent)
@@ -12,32 +22,69 @@ QVariant FileView::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    const FileRecord &file = m_rows.at(index.row());
     if (role == Qt::TextAlignmentRole && index.column() == 3) {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole) {
         return {};
     }
+    const FileRecord *file = nullptr;
+    try {
+        file = &at(index.row());
+    } catch (const CatalogError &) {
+        // A grid asks while painting; the row shows empty and is asked for again later.
+        return {};
+    }
     switch (index.column()) {
     case 0:
-        return QString(file.FilePath + file.FileName);
+        return QString(file->FilePath + file->FileName);
     case 1:
-        return DisplayFormats::shortDate(file.TimeStamp);
+        return DisplayFormats::shortDate(file->TimeStamp);
     case 2:
-        return DisplayFormats::shortTime(file.TimeStamp);
+        return DisplayFormats::shortTime(file->TimeStamp);
     default:
-        return DisplayFormats::count(file.FileSize);
+        return DisplayFormats::count(file->FileSize);
     }
 }
 
 void FileView::load(Catalog *catalog)
 {
-    m_rows = catalog ? catalog->files(m_diskId, m_order) : QList<FileRecord>();
+    m_pages.clear();
+    m_ids = catalog ? catalog->fileIds(m_diskId, m_order) : QList<qint64>();
+    m_pages.resize((m_ids.size() + pageSize - 1) / pageSize);
+    if (!m_ids.isEmpty()) {
+        // The first row becomes current: read its page now, so a failure is the refresh's.
+        record(0);
+    }
+}
+
+FileRecord &FileView::record(int row) const
+{
+    std::unique_ptr<Page> &page = m_pages.at(row / pageSize);
+    if (!page) {
+        if (!catalog()) {
+            throw CatalogError(QStringLiteral("The catalog is not open"));
+        }
+        const QList<qint64> ids = m_ids.mid(qsizetype(row / pageSize) * pageSize, pageSize);
+        QHash<qint64, FileRecord> found;
+        for (FileRecord &file : catalog()->filesWithIds(ids)) {
+            found.insert(file.FileID, std::move(file));
+        }
+        auto rows = std::make_unique<Page>();
+        rows->reserve(ids.size());
+        for (const qint64 id : ids) {
+            FileRecord file = found.value(id);
+            file.FileID = id;
+            rows->append(std::move(file));
+        }
+        page = std::move(rows);
+    }
+    return (*page)[row % pageSize];
 }
 
 void FileView::storeDescription(Catalog &catalog, int row, const QString &text)
 {
-    catalog.setFileDescription(m_rows.at(row).FileID, text);
-    m_rows[row].FileDesc = text;
+    FileRecord &file = record(row);
+    catalog.setFileDescription(file.FileID, text);
+    file.FileDesc = text;
 }

@@ -5,9 +5,14 @@
 
 #include <QList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The file view (FileData): the Files rows of one disk (or of every disk) in the chosen order.
+// Refresh reads only the FileIDs in order; the rows themselves are read a page at a time when
+// they are first asked for (a grid asks for the rows it shows), so a disk of 100,000 files
+// opens and scrolls at once. A page once read is kept until the next refresh.
 class FileView final : public CatalogView
 {
     Q_OBJECT
@@ -24,19 +29,27 @@ public:
         m_order = order;
     }
 
-    const FileRecord &current() const { return m_rows.at(currentRow()); }
-    const FileRecord &at(int row) const { return m_rows.at(row); }
+    // The current row; only valid while currentRow() >= 0.
+    const FileRecord &current() const { return at(currentRow()); }
+    // A row of the view; the reference stays valid until the next refresh. Throws CatalogError
+    // when its page cannot be read. A row deleted from the catalog since the refresh reads as
+    // a record with only its FileID.
+    const FileRecord &at(int row) const { return record(row); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 protected:
-    int rows() const override { return static_cast<int>(m_rows.size()); }
+    int rows() const override { return static_cast<int>(m_ids.size()); }
     void load(Catalog *catalog) override;
-    QString storedDescription(int row) const override { return m_rows.at(row).FileDesc; }
+    QString storedDescription(int row) const override { return at(row).FileDesc; }
     void storeDescription(Catalog &catalog, int row, const QString &text) override;
 
 private:
+    using Page = QList<FileRecord>;
+    FileRecord &record(int row) const;
+
     std::optional<qint64> m_diskId;
     FileOrder m_order = FileOrder::Natural;
-    QList<FileRecord> m_rows;
+    QList<qint64> m_ids;
+    mutable std::vector<std::unique_ptr<Page>> m_pages;
 };

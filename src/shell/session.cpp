@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "catalog.h"
+#include "catalogerror.h"
 #include "eventsounds.h"
 #include "messagebox.h"
 
@@ -122,7 +123,11 @@ void Session::RequeryFiles()
 
 bool Session::zipLightOn() const
 {
-    return FileData.currentRow() >= 0 && FileData.current().ZipInfo;
+    try {
+        return FileData.currentRow() >= 0 && FileData.current().ZipInfo;
+    } catch (const CatalogError &) {
+        return false; // the row could not be read: nothing is known to be logged
+    }
 }
 
 void ShutDownProgram(Session &session)

@@ -4,7 +4,7 @@
 #include "fileview.h"
 #include "iniaccessor.h"
 #include "services.h"
-#include "statusbartext.h"
+#include "statusline.h"
 
 #include <QString>
 
@@ -40,7 +40,8 @@ public:
 
     DiskView DiskData;
     FileView FileData;
-    StatusBarText StatBar;
+    // What the status bar shows.
+    StatusLine StatBar;
 
     QString settingsPath() const { return programFolder + QStringLiteral("/voldex.ini"); }
     Catalog *catalog() const { return m_catalog.get(); }

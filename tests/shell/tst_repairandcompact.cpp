@@ -135,7 +135,7 @@ private Q_SLOTS:
         m_session->openCatalog();
         m_session->openViews();
         const QByteArray before = hashOf(m_session->CatalogPath);
-        QSignalSpy status(&m_session->StatBar, &StatusBarText::changed);
+        QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
 
         RepairAndCompact(*m_session, nullptr);
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         m_session->DiskData.editDescription(QStringLiteral("typed"));
         QStringList expected = dumpRows(*m_session->catalog());
         expected.replace(1, QStringLiteral("DISKS|%1|b roomy|5¼|1.2 MB|900|typed").arg(m_roomy));
-        QSignalSpy status(&m_session->StatBar, &StatusBarText::changed);
+        QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
 
         RepairAndCompact(*m_session, nullptr);
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
             }
         }
         const QByteArray before = hashOf(m_session->CatalogPath);
-        QSignalSpy status(&m_session->StatBar, &StatusBarText::changed);
+        QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
 
         RepairAndCompact(*m_session, nullptr);
 

@@ -1,7 +1,7 @@
 #include "diskgraph.h"
 
 #include "catalogerror.h"
-#include "centering.h"
+#include "centerform.h"
 #include "countformat.h"
 #include "messagebox.h"
 #include "screeninfo.h"
@@ -100,6 +100,6 @@ void ShowStatistics(Session &session, QWidget *parent)
         return;
     }
     DiskGraph window(figures, session.services.screen.logicalDpi(), parent);
-    centerOnScreen(window);
+    CenterForm(&window, session.services.screen);
     window.exec();
 }

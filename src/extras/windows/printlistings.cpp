@@ -3,7 +3,7 @@
 #include "catalog.h"
 #include "catalogerror.h"
 #include "catalogreads.h"
-#include "centering.h"
+#include "centerform.h"
 #include "listsel.h"
 #include "messagebox.h"
 #include "printtarget.h"
@@ -42,7 +42,7 @@ void PrintListings(Session &session, QWidget *parent)
     Listing choice;
     {
         ListSel dialog(session.zipLightOn(), parent);
-        centerOnScreen(dialog);
+        CenterForm(&dialog, session.services.screen);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }

@@ -83,7 +83,7 @@ SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
     connect(m_Sounds, &QListWidget::currentRowChanged, this, &SetSnd::selectEvent);
     connect(btnAssign, &QPushButton::clicked, this, [this] {
         shape(true);
-        CenterForm(*this, m_session.services.screen);
+        CenterForm(this, m_session.services.screen);
     });
     connect(cmdClear, &QPushButton::clicked, this, [this] { assign(QString()); });
     connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
@@ -165,6 +165,6 @@ void SetSnd::folderShown()
 void AssignSounds(Session &session, QWidget *parent)
 {
     SetSnd window(session, FolderBrowser(mountedVolumes(), QDir::currentPath(), {QStringLiteral("*.WAV")}), parent);
-    CenterForm(window, session.services.screen);
+    CenterForm(&window, session.services.screen);
     window.exec();
 }

@@ -4,9 +4,14 @@
 
 #include <QWidget>
 
-void CenterForm(QWidget &window, const ScreenInfo &screen)
+void CenterForm(QWidget *window, const ScreenInfo &screen)
 {
-    const QSize outer = window.frameGeometry().size();
-    const QSize area = screen.pixelSize();
-    window.move((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    if (!window->testAttribute(Qt::WA_Resized)) {
+        // A window that was never given a size takes its layout's when shown; take it now.
+        window->adjustSize();
+    }
+    const QSize outer = window->frameGeometry().size();
+    const QSize room = screen.pixelSize();
+    // move() places the outer frame of a window.
+    window->move((room.width() - outer.width()) / 2, (room.height() - outer.height()) / 2);
 }

@@ -73,6 +73,6 @@ AboutBox::~AboutBox() = default;
 void ShowAbout(Session &session, QWidget *parent)
 {
     AboutBox window(session, parent);
-    CenterForm(window, session.services.screen);
+    CenterForm(&window, session.services.screen);
     window.exec();
 }

@@ -67,7 +67,7 @@ void ShowHelp(Session &session, QWidget *parent)
         window = new HelpWindow(session, parent);
         // Without an owner nobody else would free it.
         window->setAttribute(Qt::WA_DeleteOnClose, parent == nullptr);
-        CenterForm(*window, session.services.screen);
+        CenterForm(window, session.services.screen);
     }
     window->showContents();
     window->show();

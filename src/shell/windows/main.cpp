@@ -1,24 +1,29 @@
 #include "main.h"
 
 #include "catalogerror.h"
+#include "cataloggrid.h"
 #include "catalogview.h"
 #include "clock.h"
+#include "commands.h"
 #include "eventsounds.h"
+#include "headingclicks.h"
 #include "homefolder.h"
 #include "messagebox.h"
 #include "screeninfo.h"
 #include "session.h"
+#include "toolbutton.h"
 #include "twips.h"
 #include "waitcursor.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSvgRenderer>
-#include <QTableView>
 
 #include <optional>
 
@@ -37,6 +42,16 @@ QPixmap picture(const QString &resource)
     return pixmap;
 }
 
+// A picture held for another image to take; never shown itself.
+QLabel *hiddenPicture(const QString &name, const QString &resource, QWidget *parent)
+{
+    auto *held = new QLabel(parent);
+    held->setObjectName(name);
+    held->setPixmap(picture(resource));
+    held->hide();
+    return held;
+}
+
 QPlainTextEdit *descriptionBox(const QString &name, QWidget *parent)
 {
     auto *box = new QPlainTextEdit(parent);
@@ -44,19 +59,6 @@ QPlainTextEdit *descriptionBox(const QString &name, QWidget *parent)
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
     return box;
-}
-
-QTableView *grid(const QString &name, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(192, 192, 192); }"));
-    return view;
 }
 
 } // namespace
@@ -68,24 +70,25 @@ Main::Main(Session &session, QWidget *parent)
     Q_INIT_RESOURCE(voldex);
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(appTitle);
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    client->setAutoFillBackground(true);
-    QPalette background = client->palette();
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setAutoFillBackground(true);
+    QPalette background = m_client->palette();
     background.setColor(QPalette::Window, QColor(224, 224, 224));
-    client->setPalette(background);
-    setCentralWidget(client);
+    m_client->setPalette(background);
+    setCentralWidget(m_client);
 
-    m_grdDisks = grid(QStringLiteral("grdDisks"), client);
+    buildToolbar(m_client);
+    m_grdDisks = new CatalogGrid(QStringLiteral("grdDisks"), {51, 20, 18, 20}, m_client);
     m_grdDisks->setGeometry(twips(300, 960, 8955, 1215));
-    m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), client);
+    m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), m_client);
     m_txtDisk->setGeometry(twips(300, 2280, 8955, 435));
-    m_grdFiles = grid(QStringLiteral("grdFiles"), client);
+    m_grdFiles = new CatalogGrid(QStringLiteral("grdFiles"), {40, 25, 23, 17}, m_client);
     m_grdFiles->setGeometry(twips(300, 2940, 8955, 1455));
-    m_txtFile = descriptionBox(QStringLiteral("txtFile"), client);
+    m_txtFile = descriptionBox(QStringLiteral("txtFile"), m_client);
     m_txtFile->setGeometry(twips(300, 4500, 7875, 1575));
 
-    m_lblZip = new QLabel(QStringLiteral("Zip Info?"), client);
+    m_lblZip = new QLabel(QStringLiteral("Zip Info?"), m_client);
     m_lblZip->setObjectName(QStringLiteral("lblZip"));
     m_lblZip->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_lblZip->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -94,19 +97,38 @@ Main::Main(Session &session, QWidget *parent)
     m_ZipLight->setObjectName(QStringLiteral("ZipLight"));
     m_ZipLight->setGeometry(twips(240, 120, 480, 480));
     m_ZipLight->setScaledContents(true);
+    m_ZipOn = hiddenPicture(QStringLiteral("ZipOn"), QStringLiteral(":/icons/zipon.svg"), m_client);
+    m_ZipOff = hiddenPicture(QStringLiteral("ZipOff"), QStringLiteral(":/icons/zipoff.svg"), m_client);
 
-    m_StatBar = new QLabel(client);
+    m_StatBar = new QLabel(m_client);
     m_StatBar->setObjectName(QStringLiteral("StatBar"));
     m_StatBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_StatBar->setWordWrap(true);
     m_StatBar->setGeometry(twips(0, 6250, 9595, 375));
+    connect(&session.StatBar, &StatusLine::changed, m_StatBar, [this] {
+        m_StatBar->setText(m_session.StatBar.text());
+        // Commands announce each step before it starts: show it now, not at the next paint.
+        m_StatBar->repaint();
+    });
 
     bindGrid(m_grdDisks, session.DiskData, m_txtDisk);
     bindGrid(m_grdFiles, session.FileData, m_txtFile);
+    connect(m_grdDisks, &CatalogGrid::headingPressed, this,
+            [this](int column) { clickDiskHeading(m_session, column); });
+    connect(m_grdFiles, &CatalogGrid::headingPressed, this,
+            [this](int column) { clickFileHeading(m_session, column); });
     setTabOrder(m_grdDisks, m_txtDisk);
     setTabOrder(m_txtDisk, m_grdFiles);
     setTabOrder(m_grdFiles, m_txtFile);
     connect(&session.FileData, &CatalogView::currentRowChanged, this, &Main::RefreshZipLight);
+    connect(&session.FileData, &CatalogView::dataChanged, this, &Main::RefreshZipLight);
     RefreshZipLight();
+
+    // The pointer over the bare background or the disk grid empties the status bar.
+    m_client->setMouseTracking(true);
+    m_client->installEventFilter(this);
+    watchMoves(m_grdDisks);
+    buildMenus();
 }
 
 Main::~Main() = default;
@@ -117,11 +139,77 @@ QRect Main::twips(int left, int top, int width, int height) const
     return {twipsToPixels(left, dpi), twipsToPixels(top, dpi), twipsToPixels(width, dpi), twipsToPixels(height, dpi)};
 }
 
-void Main::bindGrid(QTableView *grid, CatalogView &view, QPlainTextEdit *box)
+void Main::buildToolbar(QWidget *client)
+{
+    const qreal dpi = m_session.services.screen.logicalDpi();
+    for (const Command &command : commands()) {
+        if (!command.button) {
+            continue;
+        }
+        auto *button =
+            new ToolButton(QLatin1String(command.button), QLatin1String(command.caption), QLatin1String(command.icon),
+                           picture(QLatin1String(command.picture)), dpi, client);
+        button->move(twipsToPixels(command.left, dpi), 0);
+        connect(button, &ToolButton::hovered, this,
+                [this, &command] { m_session.StatBar.show(QLatin1String(command.hint), 0); });
+        connect(button, &ToolButton::released, this, [this, &command] { runCommand(command, m_session, this); });
+    }
+}
+
+void Main::buildMenus()
+{
+    QHash<MenuId, QMenu *> byId;
+    for (const Menu &menu : menus()) {
+        QMenu *added = menuBar()->addMenu(QLatin1String(menu.title));
+        added->setObjectName(QLatin1String(menu.name));
+        byId.insert(menu.id, added);
+    }
+    for (const Command &command : commands()) {
+        QMenu *menu = byId.value(command.menu);
+        if (command.separatorAbove) {
+            menu->addSeparator()->setObjectName(QLatin1String(command.separatorAbove));
+        }
+        QAction *item = menu->addAction(QLatin1String(command.menuText));
+        item->setObjectName(QLatin1String(command.menuItem));
+        if (command.shortcut) {
+            item->setShortcut(QKeySequence(QLatin1String(command.shortcut)));
+        }
+        connect(item, &QAction::triggered, this, [this, &command] { runCommand(command, m_session, this); });
+    }
+}
+
+void Main::watchMoves(QWidget *widget)
+{
+    // Every part of the grid: its rows, its headings, its scroll bars.
+    QList<QWidget *> parts = widget->findChildren<QWidget *>();
+    parts.append(widget);
+    for (QWidget *part : parts) {
+        part->setMouseTracking(true);
+        part->installEventFilter(this);
+    }
+}
+
+bool Main::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        // Only moves over the bare background reach the client itself; children that ignore a
+        // move hand it up, so the client checks what lies under the pointer.
+        const auto *move = static_cast<QMouseEvent *>(event);
+        const bool bare = watched == m_client && !m_client->childAt(move->position().toPoint());
+        const bool overDisks = watched != m_client && watched->isWidgetType() &&
+                               (watched == m_grdDisks || m_grdDisks->isAncestorOf(static_cast<QWidget *>(watched)));
+        if (bare || overDisks) {
+            m_session.StatBar.clear();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Main::bindGrid(CatalogGrid *grid, CatalogView &view, QPlainTextEdit *box)
 {
     grid->setModel(&view);
     // The grid's current row and the view's current row follow each other; the box shows and
-    // edits the current row's description.
+    // edits the current row's description, and takes no typing while there is no row.
     auto showCurrent = [grid, &view, box] {
         const int row = view.currentRow();
         if (row >= 0 && grid->currentIndex().row() != row) {
@@ -129,6 +217,7 @@ void Main::bindGrid(QTableView *grid, CatalogView &view, QPlainTextEdit *box)
         }
         const QSignalBlocker blocker(box);
         box->setPlainText(view.description());
+        box->setReadOnly(row < 0);
     };
     connect(&view, &CatalogView::currentRowChanged, grid, showCurrent);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
@@ -146,14 +235,17 @@ void Main::bindGrid(QTableView *grid, CatalogView &view, QPlainTextEdit *box)
 
 void Main::setStatus(const QString &text, int displayMode)
 {
-    m_statusDisplayMode = displayMode;
-    m_StatBar->setText(text);
+    m_session.StatBar.show(text, displayMode);
+}
+
+int Main::statusDisplayMode() const
+{
+    return m_session.StatBar.displayMode();
 }
 
 void Main::RefreshZipLight()
 {
-    m_ZipLight->setPixmap(
-        picture(m_session.zipLightOn() ? QStringLiteral(":/icons/zipon.svg") : QStringLiteral(":/icons/zipoff.svg")));
+    m_ZipLight->setPixmap((m_session.zipLightOn() ? m_ZipOn : m_ZipOff)->pixmap());
 }
 
 void Main::applyStartupGeometry()

@@ -2,15 +2,17 @@
 
 #include <QMainWindow>
 
+class CatalogGrid;
+class CatalogView;
 class QLabel;
 class QPlainTextEdit;
-class QTableView;
 class Session;
-class CatalogView;
+struct Command;
 
-// The main window: the disk grid above the current disk's file grid, a description box under
-// each, the ZIP indicator and the status bar. It shows the session's two views and forwards
-// what the user does to them; it holds no catalog logic of its own.
+// The main window: the toolbar, the disk grid above the current disk's file grid, a
+// description box under each, the ZIP indicator and the status bar, with the menu bar above.
+// It shows the session's two views and status line and hands what the user does to them and
+// to the command routines; it holds no catalog logic of its own.
 class Main final : public QMainWindow
 {
     Q_OBJECT
@@ -22,13 +24,15 @@ public:
 
     // The status bar's text and display mode (1 while the start-up date shows, 0 otherwise).
     void setStatus(const QString &text, int displayMode);
-    int statusDisplayMode() const { return m_statusDisplayMode; }
+    int statusDisplayMode() const;
 
     // Opens at 9780 x 7380 twips, or maximized on a screen 640 pixels wide.
     void applyStartupGeometry();
+    // Shows ZipOn when the current file's archive entries are logged, ZipOff otherwise.
     void RefreshZipLight();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -38,17 +42,22 @@ private:
     QRect twips(int left, int top, int width, int height) const;
     void enforceSize();
     void snapBack();
-    void bindGrid(QTableView *grid, CatalogView &view, QPlainTextEdit *box);
+    void bindGrid(CatalogGrid *grid, CatalogView &view, QPlainTextEdit *box);
+    void buildToolbar(QWidget *client);
+    void buildMenus();
+    void watchMoves(QWidget *widget);
 
     Session &m_session;
-    QTableView *m_grdDisks;
+    QWidget *m_client;
+    CatalogGrid *m_grdDisks;
     QPlainTextEdit *m_txtDisk;
-    QTableView *m_grdFiles;
+    CatalogGrid *m_grdFiles;
     QPlainTextEdit *m_txtFile;
     QLabel *m_lblZip;
     QLabel *m_ZipLight;
+    QLabel *m_ZipOn;
+    QLabel *m_ZipOff;
     QLabel *m_StatBar;
-    int m_statusDisplayMode = 0;
 };
 
 // Start-up: reads the settings, opens (or first makes) the catalog, shows the main window with

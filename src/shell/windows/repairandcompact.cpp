@@ -11,20 +11,7 @@
 
 #include <optional>
 
-namespace {
-
-void showStatus(Session &session, QWidget *parent, const QString &text)
-{
-    session.StatBar.show(text, 0);
-    // Each text is on the screen before the step it announces starts.
-    if (parent) {
-        parent->repaint();
-    }
-}
-
-} // namespace
-
-void RepairAndCompact(Session &session, QWidget *parent)
+void RepairAndCompact(Session &session, QWidget * /*parent*/)
 {
     if (session.DiskData.rowCount() == 0) {
         return;
@@ -36,16 +23,16 @@ void RepairAndCompact(Session &session, QWidget *parent)
     std::optional<WaitCursor> hourglass(std::in_place);
     const QString temporary = session.programFolder + QStringLiteral("/newbase.mdb");
 
-    showStatus(session, parent, QStringLiteral("Closing database..."));
+    session.StatBar.show(QStringLiteral("Closing database..."));
     session.closeCatalog();
 
     QStringList failures;
     QString step;
     try {
-        showStatus(session, parent, QStringLiteral("Repairing..."));
+        session.StatBar.show(QStringLiteral("Repairing..."));
         step = QStringLiteral("repairing %1").arg(session.CatalogPath);
         Maintenance::repair(session.CatalogPath, temporary);
-        showStatus(session, parent, QStringLiteral("Compacting database..."));
+        session.StatBar.show(QStringLiteral("Compacting database..."));
         step = QStringLiteral("compacting the database into %1").arg(temporary);
         Maintenance::compact(session.CatalogPath, temporary);
         step = QStringLiteral("putting the compacted copy in the place of %1").arg(session.CatalogPath);
@@ -61,7 +48,7 @@ void RepairAndCompact(Session &session, QWidget *parent)
         }
     }
 
-    showStatus(session, parent, QStringLiteral("Re-opening database..."));
+    session.StatBar.show(QStringLiteral("Re-opening database..."));
     try {
         session.openCatalog();
         session.openViews();
@@ -73,12 +60,12 @@ void RepairAndCompact(Session &session, QWidget *parent)
     MessageBox &messages = session.services.messages;
     if (failures.isEmpty()) {
         session.PlayEventSound(SoundEvent::MaintainDB);
-        showStatus(session, parent, QString());
+        session.StatBar.clear();
         messages.show(QStringLiteral("Database repaired and compacted!"), MessageBox::Information,
                       QStringLiteral("Done!"));
         return;
     }
-    showStatus(session, parent, QString());
+    session.StatBar.clear();
     for (const QString &failure : failures) {
         messages.show(failure, MessageBox::Stop, QStringLiteral("Voldex"));
     }

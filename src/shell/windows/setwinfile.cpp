@@ -117,7 +117,7 @@ void SetWinFile::shape(bool expanded)
 void SetWinFile::browse()
 {
     shape(true);
-    CenterForm(*this, m_session.services.screen);
+    CenterForm(this, m_session.services.screen);
 }
 
 void SetWinFile::acceptCommandLine()
@@ -146,6 +146,6 @@ bool SetWinFile::eventFilter(QObject *watched, QEvent *event)
 void ChooseFileManager(Session &session, QWidget *parent)
 {
     SetWinFile window(session, FolderBrowser(mountedVolumes(), QDir::currentPath()), parent);
-    CenterForm(window, session.services.screen);
+    CenterForm(&window, session.services.screen);
     window.exec();
 }

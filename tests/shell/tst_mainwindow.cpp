@@ -1,0 +1,472 @@
+// Events go through the window system's path (QWindow), as a real pointer's do: presses grab
+// the pointer, moves reach the widget under the pointer and releases reach the grabber.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "centerform.h"
+#include "commands.h"
+#include "main.h"
+#include "privateprofile.h"
+#include "sessionfixture.h"
+#include "toolbutton.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+int routineRuns = 0;
+
+void countRun(Session &, QWidget *)
+{
+    ++routineRuns;
+}
+
+// The point of a heading's section, in its header's viewport.
+QPoint headingPoint(QTableView *grid, int column)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    return {header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2};
+}
+
+QPoint rowPoint(QTableView *grid, int row)
+{
+    return grid->visualRect(grid->model()->index(row, 0)).center();
+}
+
+} // namespace
+
+// The main window over a session's views, shown; fill() gives it two disks, the first by name
+// holding a logged archive and a file.
+struct MainFixture : SessionFixture
+{
+    void fill()
+    {
+        const qint64 games = addDisk(QStringLiteral("Games"), QStringLiteral("3½"), QStringLiteral("1.44 MB"), 10);
+        addDisk(QStringLiteral("Tools"), QStringLiteral("5¼"), QStringLiteral("360 KB"), 99);
+        addFile(games, QStringLiteral("DOOM.ZIP"), 2048, {}, true);
+        addFile(games, QStringLiteral("README.TXT"), 10);
+    }
+
+    bool show()
+    {
+        session.openViews();
+        main = std::make_unique<Main>(session);
+        main->applyStartupGeometry();
+        main->show();
+        return QTest::qWaitForWindowExposed(main.get());
+    }
+
+    template <typename T = QWidget>
+    T *child(const char *name) const
+    {
+        return main->findChild<T *>(QLatin1String(name));
+    }
+
+    // Sounds on, with a file for EndProgram: shutting down is then heard.
+    void listenForShutDown()
+    {
+        const QString ini = session.settingsPath();
+        PrivateProfile::write(ini, QStringLiteral("Sounds"), QStringLiteral("PlaySounds"), QStringLiteral("1"));
+        PrivateProfile::write(ini, QStringLiteral("Sounds"), QStringLiteral("EndProgram"), QStringLiteral("/bye.wav"));
+        session.readSettings();
+    }
+
+    std::unique_ptr<Main> main;
+};
+
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menusAndToolbar_holdEveryCommand()
+    {
+        SessionFixture fixture;
+        Main main(fixture.session);
+        QStringList menus;
+        for (QAction *menuAction : main.menuBar()->actions()) {
+            QMenu *menu = menuAction->menu();
+            menus.append(menu->objectName() + QLatin1Char(' ') + menu->title());
+            for (QAction *item : menu->actions()) {
+                const QString line =
+                    QStringLiteral("%1 %2 %3")
+                        .arg(item->objectName(), item->isSeparator() ? QStringLiteral("-") : item->text(),
+                             item->shortcut().toString(QKeySequence::PortableText));
+                menus.append(QStringLiteral("  ") + line.trimmed());
+            }
+        }
+        const QStringList expectedMenus{
+            "diskmnu &Disk",
+            "  addopt &Add... Ctrl+A",
+            "  updopt &Update... Ctrl+U",
+            "  delopt &Delete Ctrl+D",
+            "  sep1 -",
+            "  exitopt E&xit Voldex Ctrl+X",
+            "utilsmnu &Utilities",
+            "  ZipOpt Get *.ZIP info Ctrl+Z",
+            "  srchopt &Search... Ctrl+S",
+            "  GraphOpt Display Stats",
+            "  PrintOpt Print... Ctrl+P",
+            "  sep9 -",
+            "  FMopt &File Manager Ctrl+F",
+            "  SetWinFileOpt Select file manager...",
+            "  Sep8 -",
+            "  SndOpt Assign sounds...",
+            "  sep10 -",
+            "  rpropt &Compact database Ctrl+C",
+            "helpmnu &Help",
+            "  helpopt &Help with Voldex F1",
+            "  sep2 -",
+            "  aboutopt &About...",
+        };
+        QCOMPARE(menus, expectedMenus);
+
+        // Buttons by their left edge (twips / 15 at 96 dpi), each with a caption and a picture.
+        QStringList toolbar;
+        QList<ToolButton *> buttons = main.findChildren<ToolButton *>();
+        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+        for (ToolButton *button : buttons) {
+            auto *picture = button->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(!picture->pixmap().isNull());
+            QCOMPARE(button->size(), QSize(53, 57));
+            toolbar.append(QStringLiteral("%1 %2 %3 %4")
+                               .arg(button->x())
+                               .arg(button->objectName(), button->accessibleName(), picture->objectName()));
+        }
+        const QStringList expectedToolbar{
+            "0 btnAdd Add imgAdd",
+            "52 btnUpdate Update imgUpdate",
+            "104 btnDelete Delete imgDelete",
+            "160 btnDetails Details imgDetails",
+            "212 btnSearch Search imgSearch",
+            "264 btnGraph Stats imgGraph",
+            "316 btnPrint Print imgPrint",
+            "372 btnFM Files imgFM",
+            "424 btnSounds Sounds imgSounds",
+            "476 btnFixDB Compact imgFixDB",
+            "532 btnHelp Help imgHelp",
+            "584 btnExit Exit imgExit",
+        };
+        QCOMPARE(toolbar, expectedToolbar);
+
+        QStringList needDisk;
+        for (const Command &command : commands()) {
+            if (command.needsDisk) {
+                needDisk.append(QLatin1String(command.menuItem));
+            }
+        }
+        QCOMPARE(needDisk, QStringList({"updopt", "delopt", "ZipOpt", "srchopt", "GraphOpt", "PrintOpt", "rpropt"}));
+    }
+
+    void runCommand_needsADisk_data()
+    {
+        QTest::addColumn<bool>("needsDisk");
+        QTest::addColumn<bool>("withDisk");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("needs one, none there") << true << false << 0;
+        QTest::newRow("needs one, one there") << true << true << 1;
+        QTest::newRow("needs none, none there") << false << false << 1;
+    }
+
+    void runCommand_needsADisk()
+    {
+        QFETCH(bool, needsDisk);
+        QFETCH(bool, withDisk);
+        QFETCH(int, runs);
+        SessionFixture fixture;
+        if (withDisk) {
+            fixture.addDisk(QStringLiteral("disk"));
+        }
+        fixture.session.openViews();
+        routineRuns = 0;
+        runCommand({.needsDisk = needsDisk, .routine = countRun}, fixture.session, nullptr);
+        runCommand({.needsDisk = false, .routine = nullptr}, fixture.session, nullptr); // not built yet
+        QCOMPARE(routineRuns, runs);
+    }
+
+    void toolButton_pressCycle_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<int>("button");
+        QTest::newRow("left on the picture") << QStringLiteral("imgTry") << int(Qt::LeftButton);
+        QTest::newRow("right on the label") << QStringLiteral("btnTry") << int(Qt::RightButton);
+        QTest::newRow("middle on the picture") << QStringLiteral("imgTry") << int(Qt::MiddleButton);
+    }
+
+    void toolButton_pressCycle()
+    {
+        QFETCH(QString, on);
+        QFETCH(int, button);
+        QWidget window;
+        window.resize(300, 200);
+        auto *tool = new ToolButton(QStringLiteral("btnTry"), QStringLiteral("Try"), QStringLiteral("imgTry"),
+                                    QPixmap(32, 32), 96, &window);
+        tool->move(100, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy released(tool, &ToolButton::released);
+        QSignalSpy hovered(tool, &ToolButton::hovered);
+        QWidget *target = on == tool->objectName() ? tool : window.findChild<QWidget *>(on);
+
+        QTest::mousePress(target, Qt::MouseButton(button), {}, QPoint(3, 3));
+        QVERIFY(tool->isPressed());
+        QCOMPARE(tool->frameShadow(), QFrame::Sunken);
+        // Dragged off the button, then let go.
+        const qsizetype hintsBefore = hovered.count();
+        QTest::mouseMove(&window, QPoint(290, 190));
+        QCOMPARE(hovered.count(), hintsBefore + 1); // held, the button keeps its hint showing
+        QCOMPARE(released.count(), 0);
+        QTest::mouseRelease(&window, Qt::MouseButton(button), {}, QPoint(290, 190));
+        QCOMPARE(released.count(), 1);
+        QVERIFY(!tool->isPressed());
+        QCOMPARE(tool->frameShadow(), QFrame::Raised);
+
+        // A release with no press before it runs nothing.
+        QTest::mouseRelease(tool, Qt::MouseButton(button));
+        QCOMPARE(released.count(), 1);
+    }
+
+    void toolButton_twoButtonsHeld_runOnce()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        auto *tool = new ToolButton(QStringLiteral("btnTry"), QStringLiteral("Try"), QStringLiteral("imgTry"),
+                                    QPixmap(32, 32), 96, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy released(tool, &ToolButton::released);
+        QTest::mousePress(tool, Qt::LeftButton);
+        QTest::mousePress(tool, Qt::RightButton);
+        QTest::mouseRelease(tool, Qt::LeftButton);
+        QCOMPARE(released.count(), 0);
+        QVERIFY(tool->isPressed());
+        QTest::mouseRelease(tool, Qt::RightButton);
+        QCOMPARE(released.count(), 1);
+    }
+
+    void exit_fromButtonAndShortcut_shutsDown()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        fixture.listenForShutDown();
+        QVERIFY(fixture.show());
+        auto *txtDisk = fixture.child<QPlainTextEdit>("txtDisk");
+        txtDisk->setFocus();
+        QTest::keyClicks(txtDisk, QStringLiteral("saved"));
+
+        // Right button on the picture, dragged off the window before the release.
+        QTest::mousePress(fixture.child("imgExit"), Qt::RightButton);
+        QTest::mouseMove(fixture.main.get(), QPoint(-30, -30));
+        QVERIFY(fixture.standIns.sound.played.isEmpty());
+        QTest::mouseRelease(fixture.main.get(), Qt::RightButton, {}, QPoint(-30, -30));
+        QCOMPARE(fixture.standIns.sound.played, QStringList{QStringLiteral("/bye.wav")});
+        QCOMPARE(fixture.catalog().disks(DiskOrder::DiskName).at(0).Description, QStringLiteral("saved"));
+
+        // The menu item's shortcut runs the same routine; in a description box Ctrl+X cuts.
+        fixture.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        txtDisk->selectAll();
+        QTest::keyClick(txtDisk, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(txtDisk->toPlainText(), QString());
+        QCOMPARE(fixture.standIns.sound.played.size(), 1);
+        fixture.child<QTableView>("grdDisks")->setFocus();
+        QTest::keyClick(fixture.main.get(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.sound.played.size(), 2);
+    }
+
+    void pointerMoves_hintOrClearOrKeep_data()
+    {
+        // Where the pointer moves, and the status text it leaves: "=" keeps the start-up date.
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("Add button") << QStringLiteral("btnAdd") << QPoint(2, 2)
+                                    << QStringLiteral("Add a new disk to the catalog");
+        QTest::newRow("Compact picture") << QStringLiteral("imgFixDB") << QPoint()
+                                         << QStringLiteral("Repair and compact your Voldex database");
+        QTest::newRow("Exit button") << QStringLiteral("btnExit") << QPoint() << QStringLiteral("Exit Voldex");
+        QTest::newRow("bare background") << QStringLiteral("client") << QPoint(5, 100) << QString();
+        QTest::newRow("between two groups of buttons") << QStringLiteral("client") << QPoint(158, 20) << QString();
+        QTest::newRow("disk grid rows") << QStringLiteral("grdDisks") << QPoint() << QString();
+        QTest::newRow("disk grid headings") << QStringLiteral("grdDisks") << QPoint(30, 8) << QString();
+        QTest::newRow("file grid") << QStringLiteral("grdFiles") << QPoint() << QStringLiteral("=");
+        QTest::newRow("disk description") << QStringLiteral("txtDisk") << QPoint() << QStringLiteral("=");
+        QTest::newRow("file description") << QStringLiteral("txtFile") << QPoint() << QStringLiteral("=");
+        QTest::newRow("ZIP indicator") << QStringLiteral("lblZip") << QPoint(3, 50) << QStringLiteral("=");
+        QTest::newRow("ZIP light") << QStringLiteral("ZipLight") << QPoint() << QStringLiteral("=");
+        QTest::newRow("status bar") << QStringLiteral("StatBar") << QPoint() << QStringLiteral("=");
+    }
+
+    void pointerMoves_hintOrClearOrKeep()
+    {
+        QFETCH(QString, over);
+        QFETCH(QPoint, at);
+        QFETCH(QString, status);
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        auto *target = fixture.main->findChild<QWidget *>(over);
+        QVERIFY(target);
+        const QString date = QStringLiteral("Tuesday, March 03, 1998");
+        QTest::mouseMove(fixture.main->menuBar(), QPoint(300, 5)); // from somewhere that changes nothing
+        fixture.main->setStatus(date, 1);
+
+        QTest::mouseMove(target, at.isNull() ? target->rect().center() : at);
+        if (status == QStringLiteral("=")) {
+            QCOMPARE(fixture.child<QLabel>("StatBar")->text(), date);
+            QCOMPARE(fixture.main->statusDisplayMode(), 1);
+        } else {
+            QCOMPARE(fixture.child<QLabel>("StatBar")->text(), status);
+            QCOMPARE(fixture.main->statusDisplayMode(), 0);
+        }
+    }
+
+    void headingPresses_inTheWindow()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        auto *grdDisks = fixture.child<QTableView>("grdDisks");
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+
+        // A press on a row sorts nothing.
+        QTest::mousePress(grdFiles->viewport(), Qt::LeftButton, {}, rowPoint(grdFiles, 1));
+        QTest::mouseRelease(grdFiles->viewport(), Qt::LeftButton, {}, rowPoint(grdFiles, 1));
+        QCOMPARE(fixture.session.FileSortColumn, 1);
+        QCOMPARE(fixture.session.FileData.currentRow(), 1);
+
+        // Any button on a heading sorts, on the press.
+        QTest::mousePress(grdFiles->horizontalHeader()->viewport(), Qt::RightButton, {}, headingPoint(grdFiles, 3));
+        QCOMPARE(fixture.session.FileSortColumn, 4);
+        QCOMPARE(grdFiles->model()->index(0, 0).data().toString(), QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(grdFiles->currentIndex().row(), 0);
+        QTest::mouseRelease(grdFiles->horizontalHeader()->viewport(), Qt::RightButton, {}, headingPoint(grdFiles, 3));
+
+        QTest::mouseClick(grdDisks->horizontalHeader()->viewport(), Qt::LeftButton, {}, headingPoint(grdDisks, 3));
+        QCOMPARE(grdDisks->model()->index(0, 0).data().toString(), QStringLiteral("Tools"));
+        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral(" 99 Kb"));
+        QCOMPARE(grdDisks->currentIndex().row(), 0);
+        QCOMPARE(grdFiles->model()->rowCount(), 0);
+    }
+
+    void typedNotes_thenAnotherDisk_areSaved()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        auto *grdDisks = fixture.child<QTableView>("grdDisks");
+        auto *txtDisk = fixture.child<QPlainTextEdit>("txtDisk");
+        auto *txtFile = fixture.child<QPlainTextEdit>("txtFile");
+        QTest::mouseClick(txtDisk->viewport(), Qt::LeftButton);
+        QTest::keyClicks(txtDisk, QStringLiteral("disk note"));
+        QTest::mouseClick(txtFile->viewport(), Qt::LeftButton);
+        QTest::keyClicks(txtFile, QStringLiteral("file note"));
+
+        QTest::mouseClick(grdDisks->viewport(), Qt::LeftButton, {}, rowPoint(grdDisks, 1));
+        QCOMPARE(fixture.session.DiskData.current().DiskName, QStringLiteral("Tools"));
+        QCOMPARE(txtDisk->toPlainText(), QString());
+        // Tools has no files: nothing to type a note on.
+        QVERIFY(txtFile->isReadOnly());
+        const QList<DiskRecord> disks = fixture.catalog().disks(DiskOrder::DiskName);
+        QCOMPARE(disks.at(0).Description, QStringLiteral("disk note"));
+        const QList<FileRecord> files = fixture.catalog().files(disks.at(0).ID, FileOrder::FileName);
+        QCOMPARE(files.at(0).FileDesc, QStringLiteral("file note"));
+        QCOMPARE(files.at(1).FileDesc, QString());
+    }
+
+    void zipLight_followsTheCurrentFile()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        const qint64 on = fixture.child<QLabel>("ZipOn")->pixmap().cacheKey();
+        const qint64 off = fixture.child<QLabel>("ZipOff")->pixmap().cacheKey();
+        QVERIFY(!fixture.child<QLabel>("ZipOn")->isVisible());
+        auto light = [&fixture] { return fixture.child<QLabel>("ZipLight")->pixmap().cacheKey(); };
+
+        QCOMPARE(light(), on); // DOOM.ZIP, logged first
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+        QTest::mouseClick(grdFiles->viewport(), Qt::LeftButton, {}, rowPoint(grdFiles, 1));
+        QCOMPARE(light(), off);
+        QTest::mouseClick(grdFiles->viewport(), Qt::LeftButton, {}, rowPoint(grdFiles, 0));
+        QCOMPARE(light(), on);
+        fixture.session.DiskData.setCurrentRow(1); // a disk without files
+        QCOMPARE(light(), off);
+    }
+
+    void emptyCatalog_showsNothingAndSortsNothing()
+    {
+        MainFixture fixture;
+        fixture.listenForShutDown();
+        QVERIFY(fixture.show());
+        auto *grdDisks = fixture.child<QTableView>("grdDisks");
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+        QCOMPARE(grdDisks->model()->rowCount(), 0);
+        QCOMPARE(grdFiles->model()->rowCount(), 0);
+        QCOMPARE(fixture.child<QLabel>("ZipLight")->pixmap().cacheKey(),
+                 fixture.child<QLabel>("ZipOff")->pixmap().cacheKey());
+        QVERIFY(fixture.child<QPlainTextEdit>("txtDisk")->isReadOnly());
+
+        QSignalSpy fileResets(&fixture.session.FileData, &QAbstractItemModel::modelReset);
+        QTest::mouseClick(grdFiles->horizontalHeader()->viewport(), Qt::LeftButton, {}, headingPoint(grdFiles, 2));
+        QTest::mouseClick(grdDisks->horizontalHeader()->viewport(), Qt::LeftButton, {}, headingPoint(grdDisks, 0));
+        QCOMPARE(fixture.session.FileSortColumn, 3);
+        QCOMPARE(fileResets.count(), 0);
+        QCOMPARE(fixture.session.FileData.diskId(), std::nullopt);
+
+        // Every button that needs a disk does nothing; Exit still ends the program.
+        for (const Command &command : commands()) {
+            if (command.button && (command.needsDisk || qstrcmp(command.button, "btnExit") == 0)) {
+                QTest::mouseClick(fixture.child<ToolButton>(command.button), Qt::LeftButton);
+            }
+        }
+        QCOMPARE(fixture.standIns.sound.played, QStringList{QStringLiteral("/bye.wav")});
+        QVERIFY(fixture.standIns.messages.shown().isEmpty());
+    }
+
+    void focusOrder_gridsThenTheirBoxes()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        fixture.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+        fixture.child("grdDisks")->setFocus();
+        QStringList order{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(order, QStringList({"grdDisks", "txtDisk", "grdFiles", "txtFile", "grdDisks"}));
+    }
+
+    void centerForm_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("smaller than the screen") << QSize(400, 300) << QPoint(312, 234);
+        QTest::newRow("taller than the screen") << QSize(400, 1000) << QPoint(312, -116);
+        QTest::newRow("wider than the screen") << QSize(1200, 300) << QPoint(-88, 234);
+    }
+
+    void centerForm()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QPoint, place);
+        FixedScreen screen; // 1024 x 768
+        QWidget form;
+        form.resize(window);
+        CenterForm(&form, screen);
+        QCOMPARE(form.pos(), place);
+        QCOMPARE(form.size(), window);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "catalog.h"
+#include "session.h"
+#include "standins.h"
+
+#include <QTemporaryDir>
+
+// A session with stand-in services on a new, empty catalog in a home folder of its own. Add
+// rows through catalog(), then openViews() as start-up does. Only for tests that link the
+// shell library.
+struct SessionFixture
+{
+    SessionFixture()
+    {
+        session.readSettings();
+        session.openCatalog();
+    }
+
+    Catalog &catalog() { return *session.catalog(); }
+
+    qint64 addDisk(const QString &name, const QString &format = {}, const QString &capacity = {}, qint64 space = 0)
+    {
+        return catalog().addDisk({0, name, format, capacity, space, {}});
+    }
+
+    qint64 addFile(qint64 disk, const QString &name, qint64 size = 0, const QDateTime &stamp = {}, bool zipInfo = false,
+                   const QString &path = QStringLiteral("A:\\"))
+    {
+        return catalog().addFile({0, disk, name, path, size, stamp, true, zipInfo, {}});
+    }
+
+    QTemporaryDir home;
+    StandIns standIns;
+    Session session{home.path(), standIns.services};
+};
