@@ -6,6 +6,7 @@
 #include "qtsoundplayer.h"
 #include "services.h"
 #include "session.h"
+#include "systemdrives.h"
 
 #include <QApplication>
 
@@ -19,9 +20,11 @@ int main(int argc, char *argv[])
     QtSoundPlayer sound;
     QtScreenInfo screen;
     SystemClock clock;
-    Services services{messages, sound, screen, clock};
+    const QString home = homeFolder();
+    SystemDrives drives(home + QStringLiteral("/voldex.ini"));
+    Services services{messages, sound, screen, clock, drives};
 
-    Session session(homeFolder(), services);
+    Session session(home, services);
     const std::unique_ptr<Main> window = StartProgram(session);
     if (!window) {
         return 1;

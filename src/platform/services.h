@@ -1,6 +1,7 @@
 #pragma once
 
 class Clock;
+class Drives;
 class ScreenInfo;
 class MessageBox;
 class SoundPlayer;
@@ -13,4 +14,5 @@ struct Services
     SoundPlayer &sound;
     ScreenInfo &screen;
     Clock &clock;
+    Drives &drives;
 };

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "screeninfo.h"
+#include "scripteddrives.h"
 #include "scriptedmessagebox.h"
 #include "services.h"
 #include "soundplayer.h"
@@ -38,5 +39,6 @@ struct StandIns
     RecordingSoundPlayer sound;
     FixedScreen screen;
     FixedClock clock;
-    Services services{messages, sound, screen, clock};
+    ScriptedDrives drives;
+    Services services{messages, sound, screen, clock, drives};
 };
