@@ -9,9 +9,10 @@ packages=(
     libzip-dev libsimpleini-dev
     fonts-liberation2
 )
-# Only the tests need these: a headless X server for the screenshot check and sqlite3 to inspect catalogs.
+# Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs,
+# and Info-ZIP zip and zipinfo (in unzip) as an independent maker and reader of archives.
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth sqlite3)
+    packages+=(xvfb xauth sqlite3 zip unzip)
 fi
 
 missing=()
