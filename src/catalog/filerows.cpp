@@ -7,40 +7,40 @@
 using SqlStatement::text;
 
 FileRows::FileRows(Catalog &catalog)
-    : m_find(SqlStatement::prepare(catalog, QStringLiteral("SELECT FileID, ZipInfo FROM Files "
-                                                           "WHERE ID = ? AND FilePath = ? AND FileName = ? "
-                                                           "ORDER BY FileID LIMIT 1")))
-    , m_insert(SqlStatement::prepare(catalog, QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, "
+    : m_inFolder(SqlStatement::prepare(
+          catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo FROM Files WHERE ID = ? AND FilePath = ? "
+                                  "ORDER BY FileID")))
+    , m_insert(SqlStatement::prepare(catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, "
                                                              "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) "
-                                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+                                                             "VALUES (?, ?, ?, ?, ?, 1, 0, '')")))
     , m_markFound(SqlStatement::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
 {}
 
-std::optional<FileRows::Found> FileRows::find(qint64 diskId, const QString &filePath, const QString &fileName)
+QHash<QString, FileRows::Found> FileRows::inFolder(qint64 diskId, const QString &filePath)
 {
-    m_find.bindValue(0, diskId);
-    m_find.bindValue(1, text(filePath));
-    m_find.bindValue(2, text(fileName));
-    SqlStatement::execute(m_find);
-    std::optional<Found> found;
-    if (m_find.next()) {
-        found = Found{m_find.value(0).toLongLong(), m_find.value(1).toBool()};
+    m_inFolder.bindValue(0, diskId);
+    m_inFolder.bindValue(1, text(filePath));
+    SqlStatement::execute(m_inFolder);
+    QHash<QString, Found> rows;
+    while (m_inFolder.next()) {
+        const QString name = m_inFolder.value(1).toString();
+        if (!rows.contains(name)) {
+            rows.insert(name, {m_inFolder.value(0).toLongLong(), m_inFolder.value(2).toBool()});
+        }
     }
-    m_find.finish();
-    return found;
+    m_inFolder.finish();
+    return rows;
 }
 
-qint64 FileRows::insert(const FileRecord &file)
+qint64 FileRows::insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
+                           const QDateTime &stamp)
 {
-    m_insert.bindValue(0, file.ID);
-    m_insert.bindValue(1, text(file.FileName));
-    m_insert.bindValue(2, text(file.FilePath));
-    m_insert.bindValue(3, file.FileSize);
-    m_insert.bindValue(4, SqlStatement::timeStamp(file.TimeStamp));
-    m_insert.bindValue(5, file.FoundOnUpdate ? 1 : 0);
-    m_insert.bindValue(6, file.ZipInfo ? 1 : 0);
-    m_insert.bindValue(7, text(file.FileDesc));
+    m_insert.bindValue(0, diskId);
+    m_insert.bindValue(1, text(filePath));
+    m_insert.bindValue(2, text(fileName));
+    m_insert.bindValue(3, size);
+    m_insert.bindValue(4, SqlStatement::timeStamp(stamp));
     SqlStatement::execute(m_insert);
     return m_insert.lastInsertId().toLongLong();
 }

@@ -2,14 +2,14 @@
 
 #include "records.h"
 
+#include <QHash>
 #include <QSqlQuery>
-
-#include <optional>
 
 class Catalog;
 
-// The Files rows of the logging engine: a file found again by disk, folder and name, a new file
-// added, a file marked as found. The statements are prepared once, for a whole walk.
+// The Files rows of the logging engine: the rows of one folder of a disk, to find files again by
+// name; a new file added; a file marked as found. The statements are prepared once, for a whole
+// walk.
 class FileRows final
 {
     Q_DISABLE_COPY_MOVE(FileRows)
@@ -22,15 +22,18 @@ public:
         qint64 FileID = 0;
         bool ZipInfo = false;
     };
-    // The first row of the disk with exactly this FilePath and FileName.
-    std::optional<Found> find(qint64 diskId, const QString &filePath, const QString &fileName);
-    // Adds the row and returns its FileID.
-    qint64 insert(const FileRecord &file);
+    // The rows of the disk with exactly this FilePath, by exact FileName; of several rows of one
+    // name, the first added.
+    QHash<QString, Found> inFolder(qint64 diskId, const QString &filePath);
+    // Adds the row of a file met for the first time (marked found, without note or ZIP entries)
+    // and returns its FileID.
+    qint64 insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
+                     const QDateTime &stamp);
     // FoundOnUpdate := True, with the time stamp and size the medium gives now.
     void markFound(qint64 fileId, const QDateTime &stamp, qint64 size);
 
 private:
-    QSqlQuery m_find;
+    QSqlQuery m_inFolder;
     QSqlQuery m_insert;
     QSqlQuery m_markFound;
 };

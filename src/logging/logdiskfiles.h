@@ -19,6 +19,7 @@ struct LogOptions
 // the ZIP logger by the options' rules.
 //
 // Returns true when the walk went through; false when the medium failed (taken out, a folder
-// unreadable): the system's text has then been shown and the rows written so far are left to the
-// caller's transaction. Throws CatalogError when the engine fails.
+// unreadable): the system's text has then been shown and the rows written so far are kept, or
+// undone with the caller's transaction. Throws CatalogError, with nothing of the walk written,
+// when the engine fails.
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options);
