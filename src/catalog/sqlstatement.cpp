@@ -34,9 +34,12 @@ void execute(QSqlQuery &query)
     }
 }
 
-void run(const Catalog &catalog, const QString &statement)
+void run(const Catalog &catalog, const QString &statement, const QVariantList &values)
 {
     QSqlQuery query = prepare(catalog, statement);
+    for (const QVariant &value : values) {
+        query.addBindValue(value);
+    }
     execute(query);
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 class Catalog;
 
@@ -13,8 +14,8 @@ namespace SqlStatement {
 // Prepared once, forward-only; run as often as needed with new bound values.
 QSqlQuery prepare(const Catalog &catalog, const QString &statement);
 void execute(QSqlQuery &query);
-// Prepares and runs a statement that returns no rows.
-void run(const Catalog &catalog, const QString &statement);
+// Prepares and runs a statement that returns no rows, with its values bound in order.
+void run(const Catalog &catalog, const QString &statement, const QVariantList &values = {});
 
 // A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
 QString text(const QString &value);

@@ -5,38 +5,35 @@
 #include "loggingcontext.h"
 #include "messagebox.h"
 
+#include <array>
+
 namespace {
 
 const QString errorTitle = QStringLiteral("Error!");
 
-// Format and capacity by drive type code; code 5 is none of them, code 6 the 2.88 MB drive.
-void describeDriveType(qint16 type, DiskFormat &format)
+struct DriveType
 {
-    const QString fiveAndAQuarter = QStringLiteral("5¼");
-    const QString threeAndAHalf = QStringLiteral("3½");
-    switch (type) {
-    case 1:
-        format.Format = fiveAndAQuarter;
-        format.Capacity = QStringLiteral("360 KB");
-        break;
-    case 2:
-        format.Format = fiveAndAQuarter;
-        format.Capacity = QStringLiteral("1.2 MB");
-        break;
-    case 3:
-        format.Format = threeAndAHalf;
-        format.Capacity = QStringLiteral("720 KB");
-        break;
-    case 4:
-        format.Format = threeAndAHalf;
-        format.Capacity = QStringLiteral("1.44 MB");
-        break;
-    case 6:
-        format.Format = threeAndAHalf;
-        format.Capacity = QStringLiteral("2.88 MB");
-        break;
-    default:
-        break;
+    qint16 code;
+    const char *format;
+    const char *capacity;
+};
+
+// Format and capacity by drive type code; code 5 is none of them, code 6 the 2.88 MB drive.
+constexpr std::array<DriveType, 5> driveTypes = {{
+    {1, "5¼", "360 KB"},
+    {2, "5¼", "1.2 MB"},
+    {3, "3½", "720 KB"},
+    {4, "3½", "1.44 MB"},
+    {6, "3½", "2.88 MB"},
+}};
+
+void describeDriveType(qint16 code, DiskFormat &format)
+{
+    for (const DriveType &type : driveTypes) {
+        if (type.code == code) {
+            format.Format = QString::fromUtf8(type.format);
+            format.Capacity = QString::fromUtf8(type.capacity);
+        }
     }
 }
 

@@ -82,7 +82,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        const QString name = QString::fromLatin1(QTest::currentTestFunction());
+        const QString name = testCaseName();
         m_floppy = m_home.filePath(name + QStringLiteral("-floppy"));
         writeMediumFile(m_floppy + QStringLiteral("/README.TXT"), "readme");
         writeMediumFile(m_floppy + QStringLiteral("/GAMES/DOOM.ZIP"), craftZip({{"DOOM.EXE", "exe", 0}}));
@@ -182,10 +182,9 @@ private Q_SLOTS:
             QVERIFY(accept->isEnabled());
             QTest::mouseClick(accept, Qt::LeftButton);
             QVERIFY(dialog.isVisible());
-            QCOMPARE(m_standIns->messages.shown().size(), 1);
-            QCOMPARE(m_standIns->messages.shown()[0].text, QStringLiteral("Please give the disk a name!"));
-            QCOMPARE(m_standIns->messages.shown()[0].code, int(MessageBox::Exclamation));
-            QCOMPARE(m_standIns->messages.shown()[0].title, QStringLiteral("Error!"));
+            QCOMPARE(m_standIns->messages.shown(),
+                     (QList<ScriptedMessageBox::Shown>{{QStringLiteral("Please give the disk a name!"),
+                                                        int(MessageBox::Exclamation), QStringLiteral("Error!")}}));
         });
         QVERIFY(diskNames().isEmpty());
     }
@@ -236,8 +235,8 @@ private Q_SLOTS:
             QVERIFY(dialog.isVisible());
             QCOMPARE(nameBox(dialog)->text(), QStringLiteral("kept"));
         });
-        QCOMPARE(m_standIns->messages.shown().size(), 1);
-        QCOMPARE(m_standIns->messages.shown()[0].text, message);
+        QCOMPARE(m_standIns->messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{{message, MessageBox::Exclamation, QStringLiteral("Error!")}}));
         QVERIFY(diskNames().isEmpty());
         QCOMPARE(m_standIns->sound.played.contains(sound), !sound.isEmpty());
         QVERIFY(!m_standIns->sound.played.contains(QStringLiteral("end.wav")));
@@ -252,7 +251,9 @@ private Q_SLOTS:
             QTest::keyClicks(nameBox(dialog), QStringLiteral("half"));
             QTest::keyClick(nameBox(dialog), Qt::Key_Return);
         });
-        QCOMPARE(m_standIns->messages.shown()[0].title, QStringLiteral("Voldex"));
+        QCOMPARE(m_standIns->messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("Drive not ready"), MessageBox::OkOnly, QStringLiteral("Voldex")}}));
         QVERIFY(!hiddenDialog());
         QCOMPARE(diskNames(), QStringList{"half"});
         QCOMPARE(m_session->DiskData.current().DiskName, QStringLiteral("half"));

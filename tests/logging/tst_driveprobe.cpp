@@ -103,10 +103,8 @@ private Q_SLOTS:
             QTEST(int(format->freeKB), "freeKB");
             QVERIFY(messages.shown().isEmpty());
         } else {
-            QCOMPARE(messages.shown().size(), 1);
-            QCOMPARE(messages.shown()[0].text, message);
-            QCOMPARE(messages.shown()[0].code, int(MessageBox::Exclamation));
-            QCOMPARE(messages.shown()[0].title, QStringLiteral("Error!"));
+            QCOMPARE(messages.shown(), (QList<ScriptedMessageBox::Shown>{
+                                           {message, int(MessageBox::Exclamation), QStringLiteral("Error!")}}));
         }
     }
 
@@ -125,10 +123,9 @@ private Q_SLOTS:
         messages.expect(MessageBox::Ok);
         ReportNoDiskette(context);
         QCOMPARE(happened, QStringList{"NoDiskette with 0 boxes shown"});
-        QCOMPARE(messages.shown().size(), 1);
-        QCOMPARE(messages.shown()[0].text, QStringLiteral("No diskette in drives!"));
-        QCOMPARE(messages.shown()[0].code, int(MessageBox::Exclamation));
-        QCOMPARE(messages.shown()[0].title, QStringLiteral("Error!"));
+        QCOMPARE(messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{{QStringLiteral("No diskette in drives!"),
+                                                    int(MessageBox::Exclamation), QStringLiteral("Error!")}}));
     }
 };
 

@@ -1,14 +1,15 @@
 #include "catalog.h"
 #include "eventsounds.h"
+#include "filerows.h"
 #include "foldermedium.h"
 #include "logdiskfiles.h"
 #include "loggingcontext.h"
 #include "scripteddrives.h"
 #include "scriptedmessagebox.h"
+#include "sqlstatement.h"
 #include "zipentryrows.h"
 #include "zipfixture.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,17 +84,13 @@ private:
     }
     void markForUpdate()
     {
-        QSqlQuery query(m_catalog->database());
-        query.prepare(QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"));
-        query.addBindValue(m_disk);
-        QVERIFY(query.exec());
+        SqlStatement::run(*m_catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {m_disk});
     }
 
 private Q_SLOTS:
     void init()
     {
-        const QString name = QString::fromLatin1(QTest::currentTestFunction()) +
-                             QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(' '));
+        const QString name = testCaseName();
         m_floppy = m_dir.filePath(name);
         QDir().mkpath(m_floppy);
         m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
@@ -176,8 +173,7 @@ private Q_SLOTS:
         put(QStringLiteral("GAMES/SAME.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
         put(QStringLiteral("GAMES/UNREAD.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
         QVERIFY(logDisk({true, false}));
-        QSqlQuery unread(m_catalog->database());
-        QVERIFY(unread.exec(QStringLiteral("UPDATE Files SET ZipInfo = 0 WHERE FileName = 'UNREAD.ZIP'")));
+        setZipInfo(*m_catalog, row(QStringLiteral("A:\\GAMES\\UNREAD.ZIP")).value().FileID, false);
         const FileRecord before = row(QStringLiteral("A:\\NOTE.TXT")).value();
         m_catalog->setFileDescription(before.FileID, QStringLiteral("my note"));
 
@@ -252,10 +248,8 @@ private Q_SLOTS:
         m_messages.expect(MessageBox::Ok);
         QVERIFY(!logDisk());
         QTEST(fullNames(), "written");
-        QCOMPARE(m_messages.shown().size(), 1);
-        QCOMPARE(m_messages.shown()[0].text, text);
-        QCOMPARE(m_messages.shown()[0].code, int(MessageBox::OkOnly));
-        QCOMPARE(m_messages.shown()[0].title, QStringLiteral("Voldex"));
+        QCOMPARE(m_messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{{text, int(MessageBox::OkOnly), QStringLiteral("Voldex")}}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QtEndian>
 
 namespace {
@@ -90,4 +91,13 @@ void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTi
     if (modified.isValid()) {
         file.setFileTime(modified, QFileDevice::FileModificationTime);
     }
+}
+
+QString testCaseName()
+{
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char *row = QTest::currentDataTag()) {
+        name += QLatin1Char('-') + QString::fromLatin1(row);
+    }
+    return name.replace(QLatin1Char(' '), QLatin1Char('_'));
 }

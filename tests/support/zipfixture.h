@@ -32,5 +32,8 @@ struct CraftedEntry
 // CRC fields are zero: a directory reader never looks at them.
 QByteArray craftZip(const QList<CraftedEntry> &entries);
 
+// A name of the running test function and data row, fit for a file or folder of that case alone.
+QString testCaseName();
+
 // Writes the file (making its folders) with the given last-write time, when one is given.
 void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});

@@ -3,10 +3,10 @@
 #include "logzipentries.h"
 #include "scripteddrives.h"
 #include "scriptedmessagebox.h"
+#include "sqlstatement.h"
 #include "zipentryrows.h"
 #include "zipfixture.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,18 +69,14 @@ private:
     }
     void comment(const QString &name, const QString &text)
     {
-        QSqlQuery query(m_catalog->database());
-        query.prepare(QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemFileName = ?"));
-        query.addBindValue(text);
-        query.addBindValue(name);
-        QVERIFY(query.exec());
+        SqlStatement::run(*m_catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemFileName = ?"),
+                          {text, name});
     }
 
 private Q_SLOTS:
     void init()
     {
-        const QString name = QString::fromLatin1(QTest::currentTestFunction()) +
-                             QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(' '));
+        const QString name = testCaseName();
         m_floppy = m_dir.filePath(name);
         m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
         const qint64 disk = m_catalog->addDisk({0, QStringLiteral("games"), {}, {}, 0, {}});
@@ -239,10 +235,8 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QVERIFY(m_messages.shown().isEmpty());
         } else {
-            QCOMPARE(m_messages.shown().size(), 1);
-            QCOMPARE(m_messages.shown()[0].text, message);
-            QCOMPARE(m_messages.shown()[0].code, int(MessageBox::Exclamation));
-            QCOMPARE(m_messages.shown()[0].title, QStringLiteral("Error"));
+            QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
+                                             {message, int(MessageBox::Exclamation), QStringLiteral("Error")}}));
         }
     }
 };
