@@ -13,8 +13,9 @@
 
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
 {
-    // Windows repaint before the walk blocks the user interface.
-    QCoreApplication::processEvents();
+    // Windows repaint before the walk blocks the user interface. User input waits: a second
+    // Accept queued meanwhile must not start another add inside this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     qint64 ignored = 0;
     const int drive = context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2 : 1;
