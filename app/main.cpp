@@ -8,6 +8,7 @@
 #include "qtsoundplayer.h"
 #include "services.h"
 #include "session.h"
+#include "systemdrives.h"
 
 #include <QApplication>
 
@@ -21,11 +22,13 @@ int main(int argc, char *argv[])
     QtSoundPlayer sound;
     QtScreenInfo screen;
     SystemClock clock;
+    const QString home = homeFolder();
     QtPrintTarget printer;
     QtLauncher launcher;
-    Services services{messages, sound, screen, clock, printer, launcher};
+    SystemDrives drives(home + QStringLiteral("/voldex.ini"));
+    Services services{messages, sound, screen, clock, printer, launcher, drives};
 
-    Session session(homeFolder(), services);
+    Session session(home, services);
     const std::unique_ptr<Main> window = StartProgram(session);
     if (!window) {
         return 1;

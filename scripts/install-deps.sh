@@ -9,10 +9,11 @@ packages=(
     libzip-dev libsimpleini-dev
     fonts-liberation2
 )
-# Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs
-# and pdftotext (poppler-utils) to read back a listing printed into a PDF file.
+# Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs,
+# pdftotext (poppler-utils) to read back a listing printed into a PDF file, and Info-ZIP zip and
+# zipinfo (in unzip) as an independent maker and reader of archives.
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth sqlite3 poppler-utils)
+    packages+=(xvfb xauth sqlite3 poppler-utils zip unzip)
 fi
 
 missing=()

@@ -16,12 +16,6 @@ using namespace CatalogStatements;
 
 namespace {
 
-// A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
-QString text(const QString &value)
-{
-    return value.isNull() ? QStringLiteral("") : value;
-}
-
 QString newConnectionName()
 {
     static QAtomicInteger<int> counter;
@@ -181,7 +175,7 @@ qint64 Catalog::addFile(const FileRecord &file)
     query.addBindValue(text(file.FileName));
     query.addBindValue(text(file.FilePath));
     query.addBindValue(file.FileSize);
-    query.addBindValue(text(file.TimeStamp.toString(timeStampFormat)));
+    query.addBindValue(timeStamp(file.TimeStamp));
     query.addBindValue(file.FoundOnUpdate ? 1 : 0);
     query.addBindValue(file.ZipInfo ? 1 : 0);
     query.addBindValue(text(file.FileDesc));

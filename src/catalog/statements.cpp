@@ -1,5 +1,6 @@
 #include "statements.h"
 
+#include "catalog.h"
 #include "catalogerror.h"
 
 #include <QSqlDatabase>
@@ -25,11 +26,35 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &text)
     return query;
 }
 
+QSqlQuery prepare(const Catalog &catalog, const QString &text)
+{
+    return prepare(catalog.database(), text);
+}
+
 void execute(QSqlQuery &query)
 {
     if (!query.exec()) {
         throw CatalogError(engineText(query.lastError()));
     }
+}
+
+void run(const Catalog &catalog, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query = prepare(catalog, statement);
+    for (const QVariant &value : values) {
+        query.addBindValue(value);
+    }
+    execute(query);
+}
+
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QString timeStamp(const QDateTime &stamp)
+{
+    return text(stamp.toString(timeStampFormat));
 }
 
 QString fileColumns()

@@ -4,7 +4,9 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
+class Catalog;
 class QSqlDatabase;
 class QSqlError;
 
@@ -18,7 +20,15 @@ QString engineText(const QSqlError &error);
 // A forward-only query, prepared; values are bound to it afterwards. Throws CatalogError.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &text);
 // Runs a prepared statement; throws CatalogError with the engine's text when it fails.
+QSqlQuery prepare(const Catalog &catalog, const QString &text);
 void execute(QSqlQuery &query);
+// Prepares and runs a statement that returns no rows, with its values bound in order.
+void run(const Catalog &catalog, const QString &statement, const QVariantList &values = {});
+
+// A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
+QString text(const QString &value);
+// TimeStamp as the catalog holds it.
+QString timeStamp(const QDateTime &stamp);
 
 // The Files columns readFile() takes, in its order.
 QString fileColumns();

@@ -2,6 +2,7 @@
 
 class Clock;
 class Launcher;
+class Drives;
 class ScreenInfo;
 class MessageBox;
 class PrintTarget;
@@ -17,4 +18,5 @@ struct Services
     Clock &clock;
     PrintTarget &printer;
     Launcher &launcher;
+    Drives &drives;
 };

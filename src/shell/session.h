@@ -32,6 +32,10 @@ public:
     qint16 SoundsOn = 0;
     qint16 FileSortColumn = 1;
     bool UpdateInProgress = false;
+    // The add-disk dialog's option "Automatically log *.ZIP file information", kept in step by the
+    // dialog while it exists (hidden after Cancel included); false when none exists, the state a new
+    // dialog starts in. The logging engine reads it during an update too.
+    bool GetZip = false;
     int ScreenPixelWidth = 0;
 
     // Settings accessors on voldex.ini; SndIni stays on section Sounds.

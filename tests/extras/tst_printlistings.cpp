@@ -277,8 +277,7 @@ private Q_SLOTS:
     {
         const QString pdf = m_home.filePath(QStringLiteral("listing.pdf"));
         PdfTarget target(pdf);
-        Services services{m_standIns.messages, m_standIns.sound, m_standIns.screen,
-                          m_standIns.clock,    target,           m_standIns.launcher};
+        Services services = replacing(m_standIns.services, target);
         startSession(services);
         Catalog &catalog = *m_session->catalog();
         const qint64 disk = m_session->DiskData.current().ID;

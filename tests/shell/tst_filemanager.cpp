@@ -23,7 +23,7 @@ struct Fixture
 
     StandIns standIns;
     QtLauncher launcher;
-    Services services{standIns.messages, standIns.sound, standIns.screen, standIns.clock, standIns.printer, launcher};
+    Services services = replacing(standIns.services, launcher);
     Session session;
 };
 

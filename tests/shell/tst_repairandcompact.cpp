@@ -76,8 +76,7 @@ private:
     QTemporaryDir m_dir;
     StandIns m_standIns;
     OrderedMessages m_messages{m_standIns.sound.played};
-    Services m_services{m_messages,       m_standIns.sound,   m_standIns.screen,
-                        m_standIns.clock, m_standIns.printer, m_standIns.launcher};
+    Services m_services = replacing(m_standIns.services, m_messages);
     std::unique_ptr<Session> m_session;
     qint64 m_roomy = 0;
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <QTest>
 
 // Answers message boxes from a queue and records every box shown. A box with no answer queued
 // fails the running test and is answered with Cancel, so a test never hangs on it.
@@ -15,6 +16,12 @@ public:
         QString text;
         int code;
         QString title;
+
+        bool operator==(const Shown &) const = default;
+        friend char *toString(const Shown &shown)
+        {
+            return QTest::toString(QStringLiteral("\"%1\" %2 \"%3\"").arg(shown.text).arg(shown.code).arg(shown.title));
+        }
     };
 
     void expect(Answer answer) { m_answers.enqueue(answer); }

@@ -4,6 +4,7 @@
 #include "launcher.h"
 #include "recordingprinter.h"
 #include "screeninfo.h"
+#include "scripteddrives.h"
 #include "scriptedmessagebox.h"
 #include "services.h"
 #include "soundplayer.h"
@@ -55,5 +56,22 @@ struct StandIns
     FixedClock clock;
     RecordingPrintTarget printer;
     RecordingLauncher launcher;
-    Services services{messages, sound, screen, clock, printer, launcher};
+    ScriptedDrives drives;
+    Services services{messages, sound, screen, clock, printer, launcher, drives};
 };
+
+// The stand-ins' services with one of them replaced by the test's own.
+inline Services replacing(const Services &s, MessageBox &messages)
+{
+    return {messages, s.sound, s.screen, s.clock, s.printer, s.launcher, s.drives};
+}
+
+inline Services replacing(const Services &s, PrintTarget &printer)
+{
+    return {s.messages, s.sound, s.screen, s.clock, printer, s.launcher, s.drives};
+}
+
+inline Services replacing(const Services &s, Launcher &launcher)
+{
+    return {s.messages, s.sound, s.screen, s.clock, s.printer, launcher, s.drives};
+}

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "aboutbox.h"
+#include "adddisk.h"
 #include "diskgraph.h"
 #include "filemanager.h"
 #include "helpwindow.h"
@@ -36,7 +37,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+A",
      .hint = "Add a new disk to the catalog",
      .needsDisk = false,
-     .routine = nullptr},
+     .routine = AddNewDisk},
     {.button = "btnUpdate",
      .icon = "imgUpdate",
      .picture = ":/icons/update.svg",

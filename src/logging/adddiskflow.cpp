@@ -1,0 +1,38 @@
+#include "adddiskflow.h"
+
+#include "catalog.h"
+#include "catalogerror.h"
+#include "catalogtransaction.h"
+#include "driveprobe.h"
+#include "logdiskfiles.h"
+#include "loggingcontext.h"
+#include "messagebox.h"
+
+std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip)
+{
+    const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
+    if (!probed) {
+        ReportNoDiskette(context);
+        return std::nullopt;
+    }
+    const std::optional<DiskFormat> format = IdentifyDiskFormat(context.drives, context.messages, probed->drive);
+    if (!format) {
+        return std::nullopt;
+    }
+    try {
+        CatalogTransaction transaction(context.catalog);
+        DiskRecord disk;
+        disk.DiskName = diskName;
+        disk.Format = format->Format;
+        disk.Capacity = format->Capacity;
+        disk.SpaceAvailable = format->freeKB;
+        AddedDisk added;
+        added.ID = context.catalog.addDisk(disk);
+        added.complete = LogDiskFiles(context, added.ID, {getZip, false});
+        transaction.commit();
+        return added;
+    } catch (const CatalogError &failure) {
+        context.messages.show(failure.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class Catalog;
+class Drives;
+class MessageBox;
+enum class SoundEvent : int;
+
+// What disk logging works with: the catalog, the drives, the user's message boxes and the event
+// sounds. A command builds one from the session for its run.
+struct LoggingContext
+{
+    Catalog &catalog;
+    Drives &drives;
+    MessageBox &messages;
+    std::function<void(SoundEvent)> playEventSound;
+};

@@ -1,0 +1,158 @@
+#include "adddisk.h"
+
+#include "adddiskflow.h"
+#include "centerform.h"
+#include "eventsounds.h"
+#include "messagebox.h"
+#include "session.h"
+#include "sessionlogging.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int longestDiskName = 25;
+
+template <typename Widget>
+Widget *named(Widget *widget, const QString &name, const QString &caption)
+{
+    widget->setObjectName(name);
+    widget->setAccessibleName(caption);
+    return widget;
+}
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *push = named(new QPushButton(caption, parent), name, QString(caption).remove(QLatin1Char('&')));
+    // Enter belongs to the name box; no button takes it as the dialog's default.
+    push->setAutoDefault(false);
+    push->setDefault(false);
+    return push;
+}
+
+// The disk view shows the new disk and the file view its files in the order they were logged.
+void showDisk(Session &session, qint64 diskId)
+{
+    session.DiskData.refresh();
+    for (int row = 0; row < session.DiskData.rowCount(); ++row) {
+        if (session.DiskData.at(row).ID == diskId) {
+            session.DiskData.setCurrentRow(row);
+            break;
+        }
+    }
+    session.FileData.setSource(diskId, FileOrder::Natural);
+    session.FileData.refresh();
+}
+
+} // namespace
+
+AddDisk::AddDisk(Session &session, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("AddDisk"));
+    setWindowTitle(QStringLiteral("Add New Disk"));
+
+    auto *nameFrame = named(new QFrame(this), QStringLiteral("Mh3dFrame1"), QString());
+    nameFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto *label = named(new QLabel(QStringLiteral("Disk name:"), nameFrame), QStringLiteral("Label1"),
+                        QStringLiteral("Disk name:"));
+    m_NewName = named(new QLineEdit(nameFrame), QStringLiteral("NewName"), QStringLiteral("Disk name:"));
+    m_NewName->setMaxLength(longestDiskName);
+    label->setBuddy(m_NewName);
+    auto *nameRow = new QHBoxLayout(nameFrame);
+    nameRow->addWidget(label);
+    nameRow->addWidget(m_NewName, 1);
+
+    auto *optionFrame = named(new QFrame(this), QStringLiteral("Mh3dFrame2"), QString());
+    optionFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const QString option = QStringLiteral("Automatically log *.ZIP file information");
+    m_GetZip = named(new QCheckBox(option, optionFrame), QStringLiteral("GetZip"), option);
+    (new QVBoxLayout(optionFrame))->addWidget(m_GetZip);
+
+    m_btnAccept = button(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
+    m_btnAccept->setEnabled(false);
+    QPushButton *cancel = button(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnAccept);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(nameFrame);
+    layout->addWidget(optionFrame);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_session.GetZip = false;
+    connect(m_GetZip, &QCheckBox::toggled, this, [this](bool ticked) { m_session.GetZip = ticked; });
+    // Only what the user does to the text decides about Accept; clearing it on a showing does not.
+    connect(m_NewName, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_btnAccept->setEnabled(!text.isEmpty()); });
+    connect(m_NewName, &QLineEdit::returnPressed, this, [this] {
+        if (!m_NewName->text().isEmpty()) {
+            AcceptNewDisk();
+        }
+    });
+    connect(m_btnAccept, &QPushButton::clicked, this, &AddDisk::AcceptNewDisk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+AddDisk::~AddDisk()
+{
+    m_session.GetZip = false;
+}
+
+void AddDisk::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    m_NewName->clear();
+    m_NewName->setFocus();
+    m_session.PlayEventSound(SoundEvent::AddDisk);
+}
+
+void AddDisk::AcceptNewDisk()
+{
+    const QString name = m_NewName->text();
+    if (name.isEmpty()) {
+        m_session.services.messages.show(QStringLiteral("Please give the disk a name!"), MessageBox::Exclamation,
+                                         QStringLiteral("Error!"));
+        m_NewName->setFocus();
+        return;
+    }
+    m_session.DiskData.updateRecord();
+    m_session.FileData.updateRecord();
+    LoggingContext context = loggingContext(m_session);
+    const std::optional<AddedDisk> added = addDiskToCatalog(context, name, m_GetZip->isChecked());
+    if (!added) {
+        return;
+    }
+    showDisk(m_session, added->ID);
+    if (added->complete) {
+        m_session.PlayEventSound(SoundEvent::EndAdd);
+    }
+    accept();
+}
+
+void AddNewDisk(Session &session, QWidget *parent)
+{
+    Q_ASSERT(parent);
+    auto *dialog = parent->findChild<AddDisk *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dialog) {
+        dialog = new AddDisk(session, parent);
+    }
+    CenterForm(dialog, session.services.screen);
+    if (dialog->exec() == QDialog::Accepted) {
+        delete dialog;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class Catalog;
+class Drives;
+class MessageBox;
+
+// Brings the ZipInfo rows of one archive up to date with its central directory: entries not yet
+// recorded are added, entries whose date or uncompressed size changed are rewritten, the others
+// only marked as found, and rows of entries that left the archive are removed; the archive's
+// Files row then gets ZipInfo := True. The archive is folderPath + fileName ("A:\GAMES\" and
+// "DOOM.ZIP", as Files holds them) and fileId its Files row.
+//
+// All catalog work is one transaction. When the reader fails, the failure is shown (title "Error")
+// and the catalog stays as it was; so it does for an archive that reports no entries. Returns
+// whether the entries were logged. Throws CatalogError when the engine fails.
+bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
+                   const QString &fileName, qint64 fileId);
+
+// The name an entry is recorded under: its last 13 characters in lower case, without the folders
+// those hold ("A/B/C/LONGFILENAME1.DOC" gives "filename1.doc", "SUBDIR/" the empty name).
+QString shortZipName(const QString &entryName);
+// "None", "Shrunk", "Reduced", "Imploded", "Tokenized", "Deflated" or "Unknown".
+QString zipMethodName(int method);

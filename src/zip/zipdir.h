@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Drives;
+class Medium;
+class QIODevice;
+
+// One file header of an archive's central directory, its fields as stored.
+struct ZipDirEntry
+{
+    QString name; // folders separated by "/"
+    qint64 compressedSize = 0;
+    qint64 uncompressedSize = 0;
+    quint16 dosDate = 0; // bits 15-9 year - 1980, 8-5 month, 4-0 day
+    quint16 dosTime = 0; // bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
+    quint16 method = 0;
+
+    // The date as "mm/dd/yy" (03/07/98): the fields as stored, two digits each.
+    QString date() const;
+    // The time as 24-hour "hh:nn:ss" (14:07:08).
+    QString time() const;
+};
+
+// The ZIP directory reader: reads an archive's central directory at once, in one go, and keeps
+// its entries (in directory order) until the next reset or read.
+class ZipDir final
+{
+public:
+    enum Result : int {
+        Read = 0,
+        FileNotFound = 7,
+        DriveNotReady = 53,
+        Corrupt = 29998,
+        NotAZipFile = 29999,
+        // A failure of none of the kinds above (a multi-disk archive, no memory): no entries.
+        OtherFailure = -1,
+    };
+
+    void reset() { m_entries.clear(); }
+
+    // Reads the archive a catalog path names ("A:\GAMES\DOOM.ZIP") from the medium in its drive.
+    Result setArchiveFileName(Drives &drives, const QString &catalogPath);
+    // Reads the archive at path ("GAMES/DOOM.ZIP") on the medium.
+    Result read(Medium &medium, const QString &path);
+
+    const QList<ZipDirEntry> &entries() const { return m_entries; }
+
+private:
+    Result readDirectory(QIODevice &archive);
+
+    QList<ZipDirEntry> m_entries;
+};

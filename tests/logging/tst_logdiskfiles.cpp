@@ -1,0 +1,257 @@
+#include "catalog.h"
+#include "eventsounds.h"
+#include "filerows.h"
+#include "foldermedium.h"
+#include "logdiskfiles.h"
+#include "loggingcontext.h"
+#include "scripteddrives.h"
+#include "scriptedmessagebox.h"
+#include "statements.h"
+#include "zipentryrows.h"
+#include "zipfixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A folder medium that fails when one of its folders is listed, as a diskette taken out does.
+class FailingFolder final : public Medium
+{
+public:
+    FailingFolder(const QString &root, QString failing)
+        : m_folder(root)
+        , m_failing(std::move(failing))
+    {}
+    QList<MediumEntry> list(const QString &folder) override
+    {
+        if (folder == m_failing) {
+            throw MediumError(QStringLiteral("Input/output error"));
+        }
+        return m_folder.list(folder);
+    }
+    std::unique_ptr<QIODevice> open(const QString &path) override { return m_folder.open(path); }
+
+private:
+    FolderMedium m_folder;
+    QString m_failing;
+};
+
+const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
+
+} // namespace
+
+class TestLogDiskFiles final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_floppy;
+    std::unique_ptr<Catalog> m_catalog;
+    ScriptedDrives m_drives;
+    ScriptedMessageBox m_messages;
+    QList<SoundEvent> m_sounds;
+    qint64 m_disk = 0;
+
+    void put(const QString &path, const QByteArray &bytes = "data", const QDateTime &modified = logged)
+    {
+        writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, modified);
+    }
+    bool logDisk(LogOptions options = {})
+    {
+        LoggingContext context{*m_catalog, m_drives, m_messages, [this](SoundEvent event) { m_sounds.append(event); }};
+        return LogDiskFiles(context, m_disk, options);
+    }
+    QList<FileRecord> rows() const { return m_catalog->files(m_disk, FileOrder::Natural); }
+    // "A:\TWO\M.TXT" for every row, in the order they were written.
+    QStringList fullNames() const
+    {
+        QStringList names;
+        for (const FileRecord &row : rows()) {
+            names.append(row.FilePath + row.FileName);
+        }
+        return names;
+    }
+    std::optional<FileRecord> row(const QString &fullName) const
+    {
+        for (const FileRecord &file : rows()) {
+            if (file.FilePath + file.FileName == fullName) {
+                return file;
+            }
+        }
+        return std::nullopt;
+    }
+    void markForUpdate()
+    {
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {m_disk});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        const QString name = testCaseName();
+        m_floppy = m_dir.filePath(name);
+        QDir().mkpath(m_floppy);
+        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
+        m_disk = m_catalog->addDisk({0, QStringLiteral("logged"), {}, {}, 0, {}});
+        m_drives = ScriptedDrives();
+        m_drives.insert(1, m_floppy);
+        m_messages = ScriptedMessageBox();
+        m_sounds.clear();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_messages.allAnswered());
+        m_catalog.reset();
+    }
+
+    void walk_visitsTheRootsFoldersLastToFirstThenTheRoot()
+    {
+        put(QStringLiteral("ROOT.TXT"), "twelve bytes");
+        put(QStringLiteral("AAA.TXT"));
+        put(QStringLiteral("MixedCase.Txt"));
+        put(QStringLiteral(".hidden"));
+        put(QStringLiteral("ONE/Z.TXT"));
+        put(QStringLiteral("ONE/A.TXT"));
+        put(QStringLiteral("ONE/SUB/DEEP.TXT")); // two levels down: not visited
+        put(QStringLiteral("TWO/M.TXT"));
+        put(QStringLiteral("HIDDENONLY/.profile"));
+        put(QStringLiteral(".CACHE/X.TXT")); // a hidden folder is not visited
+        QDir(m_floppy).mkdir(QStringLiteral("EMPTY"));
+
+        QVERIFY(logDisk());
+        QCOMPARE(fullNames(), QStringList({"A:\\TWO\\M.TXT", "A:\\ONE\\A.TXT", "A:\\ONE\\Z.TXT", "A:\\AAA.TXT",
+                                           "A:\\MixedCase.Txt", "A:\\ROOT.TXT"}));
+        const std::optional<FileRecord> root = row(QStringLiteral("A:\\ROOT.TXT"));
+        QVERIFY(root);
+        QCOMPARE(root->ID, m_disk);
+        QCOMPARE(root->FileSize, 12);
+        QCOMPARE(root->TimeStamp, logged);
+        QVERIFY(root->FoundOnUpdate);
+        QVERIFY(!root->ZipInfo);
+        QCOMPARE(m_sounds, QList<SoundEvent>{SoundEvent::ReadingDisk});
+    }
+
+    void walk_readsDriveBWhenANeverAnswers()
+    {
+        m_drives = ScriptedDrives();
+        m_drives.insert(2, m_floppy);
+        put(QStringLiteral("DIR/ON.B"));
+        QVERIFY(logDisk());
+        QCOMPARE(fullNames(), QStringList{"B:\\DIR\\ON.B"});
+        QCOMPARE(m_drives.calls, QStringList({"free 1", "medium 2"}));
+    }
+
+    void archives_areReadOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("getZip");
+        QTest::newRow("option ticked") << true;
+        QTest::newRow("option not ticked") << false;
+    }
+
+    void archives_areReadOnlyWhenAsked()
+    {
+        QFETCH(bool, getZip);
+        const QStringList archives{"archive.zip", "PACK.ZIP", "OLDZIP", "SUB/IN.ZIP"};
+        for (const QString &name : archives + QStringList{"ZIP.TXT", "ZI"}) {
+            put(name, craftZip({{"ENTRY.TXT", "entry", 0}}));
+        }
+        QVERIFY(logDisk({getZip, false}));
+        for (const FileRecord &file : rows()) {
+            const bool archive = archives.contains(QString(file.FilePath + file.FileName).mid(3).replace('\\', '/'));
+            QCOMPARE(file.ZipInfo, getZip && archive);
+            QCOMPARE(ZipEntryRows(*m_catalog).ofArchive(file.FileID).size(), getZip && archive ? 1 : 0);
+        }
+        QCOMPARE(rows().size(), 6);
+    }
+
+    void update_keepsRowsOfFilesFoundAgain()
+    {
+        put(QStringLiteral("NOTE.TXT"), "before");
+        put(QStringLiteral("GAMES/SAME.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
+        put(QStringLiteral("GAMES/UNREAD.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
+        QVERIFY(logDisk({true, false}));
+        setZipInfo(*m_catalog, row(QStringLiteral("A:\\GAMES\\UNREAD.ZIP")).value().FileID, false);
+        const FileRecord before = row(QStringLiteral("A:\\NOTE.TXT")).value();
+        m_catalog->setFileDescription(before.FileID, QStringLiteral("my note"));
+
+        const QDateTime changed(QDate(2001, 1, 2), QTime(3, 4, 6));
+        put(QStringLiteral("NOTE.TXT"), "after, and longer", changed);
+        put(QStringLiteral("GAMES/SAME.ZIP"), craftZip({{"ONE.TXT", "1", 0}, {"TWO.TXT", "2", 0}}));
+        put(QStringLiteral("GAMES/UNREAD.ZIP"), craftZip({{"ONE.TXT", "1", 0}, {"TWO.TXT", "2", 0}}));
+        put(QStringLiteral("GAMES/NEW.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
+        markForUpdate();
+        // As the update runs the engine with no add-disk dialog around: the option is unticked.
+        QVERIFY(logDisk({false, true}));
+
+        const FileRecord after = row(QStringLiteral("A:\\NOTE.TXT")).value();
+        QCOMPARE(after.FileID, before.FileID);
+        QCOMPARE(after.FileDesc, QStringLiteral("my note"));
+        QCOMPARE(after.FileSize, 17);
+        QCOMPARE(after.TimeStamp, changed);
+        for (const FileRecord &file : rows()) {
+            QVERIFY2(file.FoundOnUpdate, qPrintable(file.FileName));
+        }
+        // An archive whose entries are logged is read again; others are not.
+        QCOMPARE(ZipEntryRows(*m_catalog).ofArchive(row(QStringLiteral("A:\\GAMES\\SAME.ZIP")).value().FileID).size(),
+                 2);
+        QCOMPARE(ZipEntryRows(*m_catalog).ofArchive(row(QStringLiteral("A:\\GAMES\\UNREAD.ZIP")).value().FileID).size(),
+                 1);
+        QVERIFY(!row(QStringLiteral("A:\\GAMES\\NEW.ZIP")).value().ZipInfo);
+        QCOMPARE(rows().size(), 4);
+    }
+
+    void namesAreLookedUpAsValues()
+    {
+        // Quotes, wildcards and a name differing only in letter case are all names like others.
+        const QStringList names{"O\"NEIL.TXT", "it's.txt", "100%_[x].txt", "note.txt", "NOTE.TXT"};
+        for (const QString &name : names) {
+            put(name);
+        }
+        QVERIFY(logDisk());
+        markForUpdate();
+        QVERIFY(logDisk({false, true}));
+        QStringList found;
+        for (const FileRecord &file : rows()) {
+            QVERIFY(file.FoundOnUpdate);
+            found.append(file.FileName);
+        }
+        QCOMPARE(found.size(), names.size());
+        QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), QSet<QString>(names.cbegin(), names.cend()));
+    }
+
+    void failingMedium_endsTheWalkWithTheSystemsText_data()
+    {
+        QTest::addColumn<bool>("mediumAtAll");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("taken out during the walk") << true << "Input/output error" << QStringList{"A:\\TWO\\M.TXT"};
+        QTest::newRow("no diskette in the drive") << false << "Drive not ready" << QStringList();
+    }
+
+    void failingMedium_endsTheWalkWithTheSystemsText()
+    {
+        QFETCH(bool, mediumAtAll);
+        QFETCH(QString, text);
+        put(QStringLiteral("ONE/A.TXT"));
+        put(QStringLiteral("TWO/M.TXT"));
+        put(QStringLiteral("ROOT.TXT"));
+        const QString floppy = m_floppy;
+        m_drives.drive(1).openMedium = [floppy]() -> std::unique_ptr<Medium> {
+            return std::make_unique<FailingFolder>(floppy, QStringLiteral("ONE"));
+        };
+        if (!mediumAtAll) {
+            m_drives.drive(1).openMedium = nullptr;
+        }
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(!logDisk());
+        QTEST(fullNames(), "written");
+        QCOMPARE(m_messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{{text, int(MessageBox::OkOnly), QStringLiteral("Voldex")}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogDiskFiles)
+#include "tst_logdiskfiles.moc"

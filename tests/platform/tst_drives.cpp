@@ -1,0 +1,293 @@
+#include "drives.h"
+#include "foldermedium.h"
+#include "privateprofile.h"
+#include "systemdrives.h"
+#include "zipfixture.h"
+
+#include <QBuffer>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A reader of one kind of file: it takes files ending in ".img" and opens them as the folder
+// named inside.
+std::optional<OpenedMedium> openImage(const QString &file)
+{
+    if (!file.endsWith(QLatin1String(".img"))) {
+        return std::nullopt;
+    }
+    QFile image(file);
+    if (!image.open(QIODevice::ReadOnly)) {
+        throw MediumError(image.errorString());
+    }
+    const QString folder = QString::fromUtf8(image.readAll());
+    if (folder.isEmpty()) {
+        throw MediumError(QStringLiteral("damaged image"));
+    }
+    return OpenedMedium{std::make_unique<FolderMedium>(folder), 2048 * 1024, 3};
+}
+
+QStringList names(const QList<MediumEntry> &entries)
+{
+    QStringList result;
+    for (const MediumEntry &entry : entries) {
+        result.append(entry.name);
+    }
+    result.sort();
+    return result;
+}
+
+} // namespace
+
+class TestDrives final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString settings() const { return m_dir.filePath(QStringLiteral("voldex.ini")); }
+    void setDrive(const QString &key, const QString &value)
+    {
+        QVERIFY(PrivateProfile::write(settings(), QStringLiteral("Drives"), key, value));
+    }
+
+private Q_SLOTS:
+    void init() { QFile::remove(settings()); }
+
+    void driveTypeForSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("type");
+        QTest::newRow("160 KB") << qint64(163840) << 1;
+        QTest::newRow("360 KB") << qint64(368640) << 1;
+        QTest::newRow("a byte over 360 KB") << qint64(368641) << 3;
+        QTest::newRow("720 KB") << qint64(737280) << 3;
+        QTest::newRow("1.2 MB") << qint64(1228800) << 2;
+        QTest::newRow("1.44 MB as a FAT12 file system counts it") << qint64(1457664) << 4;
+        QTest::newRow("1.44 MB") << qint64(1474560) << 4;
+        QTest::newRow("2.88 MB") << qint64(2949120) << 6;
+        QTest::newRow("larger") << qint64(2949121) << 0;
+    }
+
+    void driveTypeForSize()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(int, type);
+        QCOMPARE(::driveTypeForSize(bytes), type);
+    }
+
+    void splitDrivePath_data()
+    {
+        QTest::addColumn<QString>("catalogPath");
+        QTest::addColumn<int>("drive"); // 0: not a drive path
+        QTest::addColumn<QString>("path");
+        QTest::newRow("file in a folder")
+            << QStringLiteral("A:\\GAMES\\DOOM.ZIP") << 1 << QStringLiteral("GAMES/DOOM.ZIP");
+        QTest::newRow("root file of B:") << QStringLiteral("B:\\X.ZIP") << 2 << QStringLiteral("X.ZIP");
+        QTest::newRow("lower-case letter") << QStringLiteral("b:\\X.ZIP") << 2 << QStringLiteral("X.ZIP");
+        QTest::newRow("another drive") << QStringLiteral("C:\\X.ZIP") << 0 << QString();
+        QTest::newRow("no backslash") << QStringLiteral("A:X.ZIP") << 0 << QString();
+        QTest::newRow("too short") << QStringLiteral("A:") << 0 << QString();
+    }
+
+    void splitDrivePath()
+    {
+        QFETCH(QString, catalogPath);
+        QFETCH(int, drive);
+        QFETCH(QString, path);
+        const std::optional<DrivePath> split = ::splitDrivePath(catalogPath);
+        QCOMPARE(split.has_value(), drive != 0);
+        if (split) {
+            QCOMPARE(split->drive, drive);
+            QCOMPARE(split->path, path);
+        }
+    }
+
+    void folderMedium_listsFoldersAndFilesWithTheirAttributes()
+    {
+        QTemporaryDir root;
+        const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 9));
+        writeMediumFile(root.filePath(QStringLiteral("README.TXT")), "twelve bytes", stamp);
+        writeMediumFile(root.filePath(QStringLiteral(".profile")), "x");
+        writeMediumFile(root.filePath(QStringLiteral("GAMES/DOOM.ZIP")), "zip");
+        QDir(root.path()).mkpath(QStringLiteral(".cache"));
+        // Neither a pipe nor a link to nothing is a file of the medium.
+        QCOMPARE(mkfifo(QFile::encodeName(root.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QCOMPARE(symlink("nowhere", QFile::encodeName(root.filePath(QStringLiteral("dangling"))).constData()), 0);
+
+        FolderMedium medium(root.path());
+        const QList<MediumEntry> entries = medium.list(QString());
+        QCOMPARE(names(entries), QStringList({".cache", ".profile", "GAMES", "README.TXT"}));
+        for (const MediumEntry &entry : entries) {
+            QCOMPARE(entry.hidden, entry.name.startsWith(QLatin1Char('.')));
+            QCOMPARE(entry.folder, entry.name == QLatin1String("GAMES") || entry.name == QLatin1String(".cache"));
+            QVERIFY(!entry.system);
+            if (entry.name == QLatin1String("README.TXT")) {
+                QCOMPARE(entry.size, 12);
+                QCOMPARE(entry.modified, stamp);
+            }
+        }
+        QCOMPARE(names(medium.list(QStringLiteral("GAMES"))), QStringList{"DOOM.ZIP"});
+
+        const std::unique_ptr<QIODevice> file = medium.open(QStringLiteral("GAMES/DOOM.ZIP"));
+        QCOMPARE(file->readAll(), QByteArray("zip"));
+    }
+
+    void folderMedium_failsWithTheSystemsText()
+    {
+        QTemporaryDir root;
+        FolderMedium medium(root.path());
+        const QString noSuchFile = QString::fromLocal8Bit(strerror(ENOENT));
+        try {
+            medium.list(QStringLiteral("GONE"));
+            QFAIL("a missing folder was listed");
+        } catch (const MediumError &error) {
+            QCOMPARE(error.text(), noSuchFile);
+        }
+        try {
+            medium.open(QStringLiteral("GONE.TXT"));
+            QFAIL("a missing file was opened");
+        } catch (const MediumError &error) {
+            QCOMPARE(error.text(), noSuchFile);
+        }
+    }
+
+    void mountPointIn_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("mountPoint"); // null: not mounted
+        const QByteArray table = "proc /proc proc rw 0 0\n"
+                                 "/dev/sdb1 /media/me/FLOPPY\\040DISK vfat ro,nosuid 0 0\n"
+                                 "/dev/sdb1 /mnt/again vfat ro 0 0\n"
+                                 "/dev/fd0 /media/back\\134slash msdos rw 0 0\n";
+        QTest::newRow("escaped blank") << table << QStringLiteral("/media/me/FLOPPY DISK");
+        QTest::newRow("escaped backslash")
+            << table.mid(table.indexOf("/dev/fd0")) << QStringLiteral("/media/back\\slash");
+        QTest::newRow("not mounted") << QByteArray("proc /proc proc rw 0 0\n") << QString();
+        QTest::newRow("empty table") << QByteArray() << QString();
+    }
+
+    void mountPointIn()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, mountPoint);
+        const std::optional<QString> found = ::mountPointIn(table, [](const QString &device) {
+            return device == QLatin1String("/dev/sdb1") || device == QLatin1String("/dev/fd0");
+        });
+        QCOMPARE(found.has_value(), !mountPoint.isNull());
+        if (found) {
+            QCOMPARE(*found, mountPoint);
+        }
+    }
+
+    void systemDrives_folderEntries()
+    {
+        QTemporaryDir floppy;
+        writeMediumFile(floppy.filePath(QStringLiteral("A.TXT")), "a");
+        setDrive(QStringLiteral("a"), floppy.path()); // key names ignore letter case
+        setDrive(QStringLiteral("B"), m_dir.filePath(QStringLiteral("missing")));
+        SystemDrives drives(settings());
+
+        qint64 freeKB = -5;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::Done));
+        const QStorageInfo storage(floppy.path());
+        QVERIFY(qAbs(freeKB - storage.bytesAvailable() / 1024) < 1024); // others may write meanwhile
+        qint16 type = -5;
+        QCOMPARE(drives.GetFloppyDriveType(1, type), int(Drives::Done));
+        QCOMPARE(type, ::driveTypeForSize(storage.bytesTotal()));
+        QCOMPARE(names(drives.medium(1)->list(QString())), QStringList{"A.TXT"});
+
+        freeKB = -5;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(2, freeKB), int(Drives::NotReady));
+        QCOMPARE(freeKB, -5);
+        QVERIFY(drives.GetFloppyDriveType(2, type) != Drives::Done);
+        QVERIFY_THROWS_EXCEPTION(MediumError, drives.medium(2));
+
+        QCOMPARE(drives.GetFreeDiskSpaceKB(0, freeKB), int(Drives::InvalidFreeSpaceParameter));
+        QCOMPARE(drives.GetFreeDiskSpaceKB(3, freeKB), int(Drives::InvalidFreeSpaceParameter));
+        QCOMPARE(drives.GetFloppyDriveType(3, type), int(Drives::InvalidTypeParameter));
+    }
+
+    void systemDrives_defaultsToTheFloppyDevices()
+    {
+        if (QFileInfo::exists(QStringLiteral("/dev/fd0"))) {
+            QSKIP("this machine has a floppy drive");
+        }
+        SystemDrives drives(settings());
+        qint64 freeKB = 0;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+        QVERIFY_THROWS_EXCEPTION(MediumError, drives.medium(1));
+    }
+
+    void systemDrives_fileEntriesGoToTheirReader()
+    {
+        QTemporaryDir contents;
+        writeMediumFile(contents.filePath(QStringLiteral("IN.TXT")), "in");
+        writeMediumFile(m_dir.filePath(QStringLiteral("disk.img")), contents.path().toUtf8());
+        writeMediumFile(m_dir.filePath(QStringLiteral("broken.img")), QByteArray());
+        writeMediumFile(m_dir.filePath(QStringLiteral("notes.txt")), "not a medium");
+        setDrive(QStringLiteral("A"), m_dir.filePath(QStringLiteral("disk.img")));
+
+        SystemDrives drives(settings(), openImage);
+        qint64 freeKB = 0;
+        qint16 type = 0;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::Done));
+        QCOMPARE(freeKB, 2048);
+        QCOMPARE(drives.GetFloppyDriveType(1, type), int(Drives::Done));
+        QCOMPARE(type, 3);
+        QCOMPARE(names(drives.medium(1)->list(QString())), QStringList{"IN.TXT"});
+
+        // A file no reader takes, or one its reader cannot read, is a drive without a diskette.
+        for (const char *file : {"notes.txt", "broken.img"}) {
+            setDrive(QStringLiteral("A"), m_dir.filePath(QLatin1String(file)));
+            QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+            QVERIFY(drives.GetFloppyDriveType(1, type) != Drives::Done);
+            QVERIFY_THROWS_EXCEPTION(MediumError, drives.medium(1));
+        }
+        // Without a reader for files, none is read.
+        setDrive(QStringLiteral("A"), m_dir.filePath(QStringLiteral("disk.img")));
+        QCOMPARE(SystemDrives(settings()).GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+    }
+
+    void systemDrives_blockDeviceIsReadAtItsMountPoint()
+    {
+        // Any block device serves; the mount table is the test's own.
+        const QString device = QStringLiteral("/dev/loop0");
+        struct stat info
+        {};
+        if (stat(QFile::encodeName(device).constData(), &info) != 0 || !S_ISBLK(info.st_mode)) {
+            QSKIP("no block device /dev/loop0 to name");
+        }
+        QTemporaryDir mountPoint;
+        writeMediumFile(mountPoint.filePath(QStringLiteral("ON.DSK")), "x");
+        const QString table = m_dir.filePath(QStringLiteral("mounts"));
+        writeMediumFile(table, "/dev/other /elsewhere vfat ro 0 0\n" + device.toUtf8() + ' ' +
+                                   mountPoint.path().toUtf8() + " vfat ro 0 0\n");
+        setDrive(QStringLiteral("A"), device);
+
+        SystemDrives drives(settings(), {}, table);
+        qint64 freeKB = -5;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::Done));
+        QVERIFY(freeKB >= 0);
+        QCOMPARE(names(drives.medium(1)->list(QString())), QStringList{"ON.DSK"});
+
+        // Not mounted: no diskette.
+        writeMediumFile(table, "/dev/other /elsewhere vfat ro 0 0\n");
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+        try {
+            drives.medium(1);
+            QFAIL("an unmounted device gave a medium");
+        } catch (const MediumError &error) {
+            QCOMPARE(error.text(), QStringLiteral("/dev/loop0 is not mounted"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDrives)
+#include "tst_drives.moc"

@@ -1,0 +1,103 @@
+#include "zipfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+class Bytes
+{
+public:
+    void u16(quint16 value) { append(qToLittleEndian(value)); }
+    void u32(quint32 value) { append(qToLittleEndian(value)); }
+    void raw(const QByteArray &bytes) { m_bytes += bytes; }
+    qint64 size() const { return m_bytes.size(); }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    template <typename Value>
+    void append(Value value)
+    {
+        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+    }
+
+    QByteArray m_bytes;
+};
+
+// The fields a local and a central header share, from "version needed" to the extra length.
+void commonFields(Bytes &out, const CraftedEntry &entry)
+{
+    out.u16(20);
+    out.u16(0);
+    out.u16(entry.method);
+    out.u16(entry.time);
+    out.u16(entry.date);
+    out.u32(0);
+    out.u32(quint32(entry.data.size()));
+    out.u32(quint32(entry.uncompressedSize < 0 ? entry.data.size() : entry.uncompressedSize));
+    out.u16(quint16(entry.name.size()));
+    out.u16(0);
+}
+
+} // namespace
+
+QByteArray craftZip(const QList<CraftedEntry> &entries)
+{
+    Bytes out;
+    QList<quint32> offsets;
+    for (const CraftedEntry &entry : entries) {
+        offsets.append(quint32(out.size()));
+        out.u32(0x04034b50);
+        commonFields(out, entry);
+        out.raw(entry.name);
+        out.raw(entry.data);
+    }
+    const auto directoryStart = quint32(out.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        out.u32(0x02014b50);
+        out.u16(20); // made by
+        commonFields(out, entries.at(i));
+        out.u16(0); // comment length
+        out.u16(0); // disk number
+        out.u16(0); // internal attributes
+        out.u32(0); // external attributes
+        out.u32(offsets.at(i));
+        out.raw(entries.at(i).name);
+    }
+    const auto directorySize = quint32(out.size() - directoryStart);
+    out.u32(0x06054b50);
+    out.u16(0);
+    out.u16(0);
+    out.u16(quint16(entries.size()));
+    out.u16(quint16(entries.size()));
+    out.u32(directorySize);
+    out.u32(directoryStart);
+    out.u16(0);
+    return out.bytes();
+}
+
+void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    // Buffered bytes written at close would move the time again.
+    file.flush();
+    if (modified.isValid()) {
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+}
+
+QString testCaseName()
+{
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char *row = QTest::currentDataTag()) {
+        name += QLatin1Char('-') + QString::fromLatin1(row);
+    }
+    return name.replace(QLatin1Char(' '), QLatin1Char('_'));
+}

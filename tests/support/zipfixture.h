@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Archives and media files built by the tests themselves.
+
+// An MS-DOS date and time as a ZIP header stores them.
+constexpr quint16 dosDate(int year, int month, int day)
+{
+    return quint16(((year - 1980) << 9) | (month << 5) | day);
+}
+constexpr quint16 dosTime(int hours, int minutes, int seconds)
+{
+    return quint16((hours << 11) | (minutes << 5) | (seconds / 2));
+}
+
+struct CraftedEntry
+{
+    QByteArray name;
+    QByteArray data; // stored as they are, whatever method the headers name
+    quint16 method = 0;
+    quint16 date = dosDate(1998, 3, 7);
+    quint16 time = dosTime(14, 7, 8);
+    qint64 uncompressedSize = -1; // -1: the length of data
+};
+
+// The bytes of a ZIP archive with the entries in this order. The headers say what the entry
+// sets, so a test can make what no tool makes: old compression methods, impossible dates. The
+// CRC fields are zero: a directory reader never looks at them.
+QByteArray craftZip(const QList<CraftedEntry> &entries);
+
+// A name of the running test function and data row, fit for a file or folder of that case alone.
+QString testCaseName();
+
+// Writes the file (making its folders) with the given last-write time, when one is given.
+void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
