@@ -9,9 +9,11 @@ packages=(
     libzip-dev libsimpleini-dev
     fonts-liberation2
 )
-# Only the tests need these: a headless X server for the screenshot check and sqlite3 to inspect catalogs.
+# Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs,
+# mtools to build diskette images, and clang 14 with its libFuzzer and sanitizer runtimes
+# (libclang-rt-14-dev) for scripts/fuzz.sh.
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth sqlite3)
+    packages+=(xvfb xauth sqlite3 mtools clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -66,8 +66,8 @@ QString shortName(QByteArray stored, bool label)
     return extension.isEmpty() ? base : base + u'.' + extension;
 }
 
-// A DOS date and time (two-second steps) as local time. A field out of range, as in entries
-// written without a clock, reads as the first day or the first second of DOS time.
+// A DOS date and time (two-second steps) as local time. A date out of range, as in entries written
+// without a clock (all zero), reads as 1 January 1980, a time out of range as midnight.
 QDateTime dosTime(quint16 date, quint16 time)
 {
     QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);

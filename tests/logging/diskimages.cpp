@@ -100,7 +100,9 @@ void exportFuzzSeed(const QString &image)
     if (seeds.isEmpty()) {
         return;
     }
-    QByteArray bytes = readFile(image);
+    // The start of a large image holds all the reader's structures that the tests fill.
+    QFile file(image);
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(4 << 20) : QByteArray();
     const qsizetype lastUsed =
         bytes.size() - (std::find_if(bytes.crbegin(), bytes.crend(), [](char c) { return c != 0; }) - bytes.crbegin());
     bytes.truncate(std::min(bytes.size(), (lastUsed + 4095) / 4096 * 4096)); // whole clusters

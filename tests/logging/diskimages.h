@@ -36,7 +36,8 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 
 // When VOLDEX_FUZZ_SEEDS names a folder, copies the image there as a seed for the reader's fuzz
-// target, without its zero tail (the reader takes images cut short after their last cluster).
+// target: its first 4 MB without their zero tail (the reader takes images cut short after their
+// last cluster).
 void exportFuzzSeed(const QString &image);
 
 } // namespace DiskImages

@@ -338,7 +338,7 @@ private Q_SLOTS:
         }
     }
 
-    void freeSpaceAndDriveType_data()
+    void diskSizes_data()
     {
         QTest::addColumn<QStringList>("format");
         QTest::addColumn<int>("driveType");
@@ -352,9 +352,11 @@ private Q_SLOTS:
         QTest::newRow("2.88 MB") << QStringList{"-f", "2880"} << 6;
         QTest::newRow("1.68 MB (DMF-like, 21 sectors)") << QStringList{"-t", "80", "-h", "2", "-s", "21"} << 0;
         QTest::newRow("32 MB FAT16") << QStringList{"-t", "64", "-h", "16", "-s", "63"} << 0;
+        QTest::newRow("2 GB FAT16, 32 KB clusters") << QStringList{"-t", "1000", "-h", "64", "-s", "63"} << 0;
     }
 
-    void freeSpaceAndDriveType()
+    // Each size: its drive type, free space as mdir counts it, and a file read back.
+    void diskSizes()
     {
         QFETCH(QStringList, format);
         QFETCH(int, driveType);
@@ -362,11 +364,12 @@ private Q_SLOTS:
         QFile::remove(image);
         QVERIFY(build(image, {QStringList{"mformat", "-C"} + format + QStringList{"::"},
                               {"mcopy", local("DATA.BIN"), "::DATA.BIN"}}));
-        const FatImage fat(image);
+        FatImage fat(image);
         QCOMPARE(fat.driveType(), driveType);
         const qint64 bytesFree = mdirBytesFree(image);
         QVERIFY(bytesFree > 0);
         QCOMPARE(fat.freeKB(), bytesFree / 1024);
+        QCOMPARE(fat.open(QStringLiteral("DATA.BIN"))->readAll(), readFile(local("DATA.BIN")));
     }
 
     void dos1Diskette_data()
@@ -432,6 +435,38 @@ private Q_SLOTS:
         FatImage fat(image);
         QVERIFY(findEntry(fat.list(QString()), name));
         QCOMPARE(fat.open(name)->size(), 1536);
+    }
+
+    void times_data()
+    {
+        QTest::addColumn<quint16>("date");
+        QTest::addColumn<quint16>("time");
+        QTest::addColumn<QDateTime>("modified");
+        QTest::newRow("as written") << quint16(0x52EE) << quint16(0x7BD5)
+                                    << QDateTime(QDate(2021, 7, 14), QTime(15, 30, 42));
+        QTest::newRow("last day of DOS time")
+            << quint16(0xFF9F) << quint16(0xBF7D) << QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58));
+        QTest::newRow("never set") << quint16(0) << quint16(0) << QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+        QTest::newRow("month 13, hour 31")
+            << quint16(0x01A1) << quint16(0xF800) << QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+    }
+
+    void times()
+    {
+        QFETCH(quint16, date);
+        QFETCH(quint16, time);
+        QFETCH(QDateTime, modified);
+        QByteArray bytes = smallDiskette();
+        QVERIFY(!bytes.isEmpty());
+        const qsizetype entry = entryOffset(bytes, rootOffset, "DATA    BIN");
+        qToLittleEndian<quint16>(time, bytes.data() + entry + 22);
+        qToLittleEndian<quint16>(date, bytes.data() + entry + 24);
+        const QString image = local(QStringLiteral("times.img"));
+        writeFile(image, bytes);
+        const QList<MediumEntry> root = FatImage(image).list(QString());
+        const MediumEntry *data = findEntry(root, QStringLiteral("DATA.BIN"));
+        QVERIFY(data);
+        QCOMPARE(data->modified, modified);
     }
 
     void damaged_data()
