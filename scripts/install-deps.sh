@@ -10,10 +10,11 @@ packages=(
     fonts-liberation2
 )
 # Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs,
-# pdftotext (poppler-utils) to read back a listing printed into a PDF file, and Info-ZIP zip and
-# zipinfo (in unzip) as an independent maker and reader of archives.
+# pdftotext (poppler-utils) to read back a listing printed into a PDF file, Info-ZIP zip and zipinfo
+# (in unzip) as an independent maker and reader of archives, mtools to build diskette images, and
+# clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev) for scripts/fuzz.sh.
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth sqlite3 poppler-utils zip unzip)
+    packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools clang-14 libclang-rt-14-dev)
 fi
 
 missing=()
