@@ -27,7 +27,10 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
     if (!disks.isEmpty()) {
         qint64 capacity = 0;
         for (const DiskRecord &disk : disks) {
-            capacity += capacityKb(disk.Capacity);
+            // A medium of unknown size (no diskette format, say a folder of many gigabytes) uses
+            // no known space: counting its free space alone would drive the total below zero.
+            const int known = capacityKb(disk.Capacity);
+            capacity += known > 0 ? known : disk.SpaceAvailable;
             figures.spaceAvailable += disk.SpaceAvailable;
         }
         const TableCounts counts = countRows(catalog);

@@ -29,8 +29,10 @@ private Q_SLOTS:
         QTest::newRow("720 KB") << QStringList{"720 KB"} << QList<qint64>{13} << 700LL << 13LL;
         QTest::newRow("2.88 MB, full") << QStringList{"2.88 MB"} << QList<qint64>{0} << 2863LL << 0LL;
         QTest::newRow("a capacity without a blank") << QStringList{"1.44"} << QList<qint64>{3} << 1420LL << 3LL;
-        // A capacity not in the table adds nothing, but its free space still counts.
-        QTest::newRow("unknown capacity") << QStringList{"", "1.44 MB"} << QList<qint64>{100, 1000} << 323LL << 1100LL;
+        // A capacity not in the table uses nothing known; its free space still counts as available.
+        QTest::newRow("unknown capacity") << QStringList{"", "1.44 MB"} << QList<qint64>{100, 1000} << 423LL << 1100LL;
+        QTest::newRow("only unknown capacities")
+            << QStringList{"", ""} << QList<qint64>{80683412, 5} << 0LL << 80683417LL;
     }
 
     void spaceUsedAndAvailable()
