@@ -71,8 +71,13 @@ std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &message
     return format;
 }
 
+void showNoDiskette(MessageBox &messages)
+{
+    messages.show(QStringLiteral("No diskette in drives!"), MessageBox::Exclamation, errorTitle);
+}
+
 void ReportNoDiskette(const LoggingContext &context)
 {
     context.playEventSound(SoundEvent::NoDiskette);
-    context.messages.show(QStringLiteral("No diskette in drives!"), MessageBox::Exclamation, errorTitle);
+    showNoDiskette(context.messages);
 }

@@ -30,5 +30,7 @@ struct DiskFormat
 // (free space).
 std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &messages, int drive);
 
-// Plays NoDiskette and shows "No diskette in drives!".
+// Shows "No diskette in drives!".
+void showNoDiskette(MessageBox &messages);
+// Plays NoDiskette, then shows "No diskette in drives!".
 void ReportNoDiskette(const LoggingContext &context);

@@ -36,6 +36,8 @@ public:
     // dialog while it exists (hidden after Cancel included); false when none exists, the state a new
     // dialog starts in. The logging engine reads it during an update too.
     bool GetZip = false;
+    // The update confirmation window's answer: "YES" after Accept, "NO" otherwise.
+    QString ConfirmAnswer = QStringLiteral("NO");
     int ScreenPixelWidth = 0;
 
     // Settings accessors on voldex.ini; SndIni stays on section Sounds.

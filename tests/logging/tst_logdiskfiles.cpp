@@ -1,7 +1,7 @@
 #include "catalog.h"
 #include "eventsounds.h"
+#include "failingfolder.h"
 #include "filerows.h"
-#include "foldermedium.h"
 #include "logdiskfiles.h"
 #include "loggingcontext.h"
 #include "scripteddrives.h"
@@ -14,28 +14,6 @@
 #include <QTest>
 
 namespace {
-
-// A folder medium that fails when one of its folders is listed, as a diskette taken out does.
-class FailingFolder final : public Medium
-{
-public:
-    FailingFolder(const QString &root, QString failing)
-        : m_folder(root)
-        , m_failing(std::move(failing))
-    {}
-    QList<MediumEntry> list(const QString &folder) override
-    {
-        if (folder == m_failing) {
-            throw MediumError(QStringLiteral("Input/output error"));
-        }
-        return m_folder.list(folder);
-    }
-    std::unique_ptr<QIODevice> open(const QString &path) override { return m_folder.open(path); }
-
-private:
-    FolderMedium m_folder;
-    QString m_failing;
-};
 
 const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
 

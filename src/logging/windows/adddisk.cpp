@@ -37,20 +37,6 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return push;
 }
 
-// The disk view shows the new disk and the file view its files in the order they were logged.
-void showDisk(Session &session, qint64 diskId)
-{
-    session.DiskData.refresh();
-    for (int row = 0; row < session.DiskData.rowCount(); ++row) {
-        if (session.DiskData.at(row).ID == diskId) {
-            session.DiskData.setCurrentRow(row);
-            break;
-        }
-    }
-    session.FileData.setSource(diskId, FileOrder::Natural);
-    session.FileData.refresh();
-}
-
 } // namespace
 
 AddDisk::AddDisk(Session &session, QWidget *parent)
@@ -137,7 +123,8 @@ void AddDisk::AcceptNewDisk()
     if (!added) {
         return;
     }
-    showDisk(m_session, added->ID);
+    // The new disk's files in the order they were logged.
+    showDisk(m_session, added->ID, FileOrder::Natural);
     if (added->complete) {
         m_session.PlayEventSound(SoundEvent::EndAdd);
     }

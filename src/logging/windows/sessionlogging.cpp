@@ -8,3 +8,16 @@ LoggingContext loggingContext(Session &session)
     return {*session.catalog(), session.services.drives, session.services.messages,
             [&session](SoundEvent event) { session.PlayEventSound(event); }};
 }
+
+void showDisk(Session &session, qint64 diskId, FileOrder fileOrder)
+{
+    session.DiskData.refresh();
+    for (int row = 0; row < session.DiskData.rowCount(); ++row) {
+        if (session.DiskData.at(row).ID == diskId) {
+            session.DiskData.setCurrentRow(row);
+            break;
+        }
+    }
+    session.FileData.setSource(diskId, fileOrder);
+    session.FileData.refresh();
+}

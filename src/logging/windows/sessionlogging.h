@@ -2,8 +2,15 @@
 
 #include "loggingcontext.h"
 
+#include <QtGlobal>
+
 class Session;
+enum class FileOrder;
 
 // The logging context of a command run from the main window: the session's catalog, drives,
 // message boxes and event sounds. The session's catalog must be open.
 LoggingContext loggingContext(Session &session);
+
+// Re-reads both views after a command wrote a disk's rows: the disk view in its order with that
+// disk current, the file view on the disk's files in the given order.
+void showDisk(Session &session, qint64 diskId, FileOrder fileOrder);

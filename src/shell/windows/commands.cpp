@@ -2,6 +2,8 @@
 
 #include "aboutbox.h"
 #include "adddisk.h"
+#include "confirmlists.h"
+#include "deletedisk.h"
 #include "diskgraph.h"
 #include "filemanager.h"
 #include "helpwindow.h"
@@ -49,7 +51,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+U",
      .hint = "Update this disk's files",
      .needsDisk = true,
-     .routine = nullptr},
+     .routine = UpdateCurrentDisk},
     {.button = "btnDelete",
      .icon = "imgDelete",
      .picture = ":/icons/delete.svg",
@@ -61,7 +63,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+D",
      .hint = "Delete this disk from the catalog",
      .needsDisk = true,
-     .routine = nullptr},
+     .routine = DeleteCurrentDisk},
     {.button = "btnExit",
      .icon = "imgExit",
      .picture = ":/icons/exit.svg",

@@ -1,0 +1,92 @@
+#include "diskupdate.h"
+
+#include "catalog.h"
+#include "catalogerror.h"
+#include "catalogtransaction.h"
+#include "diskrows.h"
+#include "diskwalk.h"
+#include "driveprobe.h"
+#include "drives.h"
+#include "logdiskfiles.h"
+#include "loggingcontext.h"
+#include "messagebox.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString programTitle = QStringLiteral("Voldex");
+
+// Thrown to end the fill where a list can take no more names.
+struct ListFull
+{};
+
+void append(QStringList &list, const QString &name, qsizetype capacity)
+{
+    if (list.size() >= capacity) {
+        throw ListFull{};
+    }
+    list.append(name);
+}
+
+} // namespace
+
+std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64 diskId, qsizetype capacity)
+{
+    // Windows repaint before the walk blocks the user interface; user input waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ConfirmListNames names;
+    try {
+        for (const FileRecord &file : context.catalog.files(diskId, FileOrder::Natural)) {
+            append(names.current, file.FileName, capacity);
+        }
+        const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
+        if (!probed) {
+            ReportNoDiskette(context);
+            return names;
+        }
+        const std::unique_ptr<Medium> medium = context.drives.medium(probed->drive);
+        DiskWalk walk(*medium, probed->drive);
+        walk.run([&](const QString &, const QList<MediumEntry> &files) {
+            for (const MediumEntry &file : files) {
+                append(names.updated, file.name, capacity);
+            }
+        });
+    } catch (const ListFull &) {
+        context.messages.show(QStringLiteral("You've filled the listbox. Search being abandoned..."),
+                              MessageBox::OkOnly, programTitle);
+    } catch (const MediumError &failure) {
+        context.messages.show(failure.text(), MessageBox::OkOnly, programTitle);
+        return std::nullopt;
+    } catch (const CatalogError &failure) {
+        context.messages.show(failure.text(), MessageBox::Stop, programTitle);
+        return std::nullopt;
+    }
+    return names;
+}
+
+UpdateOutcome updateDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
+{
+    try {
+        CatalogTransaction transaction(context.catalog);
+        markFilesNotFound(context.catalog, diskId);
+        if (!LogDiskFiles(context, diskId, options)) {
+            return UpdateOutcome::Undone; // the guard undoes the mark and what the walk wrote
+        }
+        // Only this disk's rows: whatever another disk holds is never swept.
+        sweepFilesNotFound(context.catalog, diskId);
+        const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
+        if (probed) {
+            setSpaceAvailable(context.catalog, diskId, probed->freeKB);
+        }
+        transaction.commit();
+        if (!probed) {
+            showNoDiskette(context.messages);
+            return UpdateOutcome::SpaceNotMeasured;
+        }
+        return UpdateOutcome::Updated;
+    } catch (const CatalogError &failure) {
+        context.messages.show(failure.text(), MessageBox::Stop, programTitle);
+        return UpdateOutcome::Undone;
+    }
+}

@@ -1,0 +1,142 @@
+#include "confirmlists.h"
+
+#include "centerform.h"
+#include "controls.h"
+#include "diskupdate.h"
+#include "driveprobe.h"
+#include "eventsounds.h"
+#include "logdiskfiles.h"
+#include "messagebox.h"
+#include "session.h"
+#include "sessionlogging.h"
+#include "waitcursor.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+const QString yes = QStringLiteral("YES");
+const QString no = QStringLiteral("NO");
+
+// A frame holding a caption above an unsorted list of names.
+QFrame *namesFrame(const QString &frameName, const QString &caption, const QString &listName, const QStringList &names,
+                   QWidget *parent)
+{
+    QFrame *frame = panel(frameName, parent);
+    auto *label = new QLabel(caption, frame);
+    label->setObjectName(QStringLiteral("Label1"));
+    auto *list = new QListWidget(frame);
+    list->setObjectName(listName);
+    list->setAccessibleName(caption);
+    list->setUniformItemSizes(true); // a long list is laid out without measuring every name
+    list->addItems(names);
+    label->setBuddy(list);
+    auto *layout = new QVBoxLayout(frame);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    return frame;
+}
+
+} // namespace
+
+ConfirmLists::ConfirmLists(Session &session, const ConfirmListNames &names, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("ConfirmLists"));
+    setWindowTitle(QStringLiteral("Update Confirmation"));
+    m_session.ConfirmAnswer = no;
+
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(namesFrame(QStringLiteral("Mh3dFrame1"), QStringLiteral("Current files:"),
+                                QStringLiteral("CurrentList"), names.current, this));
+    lists->addWidget(namesFrame(QStringLiteral("Mh3dFrame2"), QStringLiteral("After update:"),
+                                QStringLiteral("UpdatedList"), names.updated, this));
+
+    QPushButton *btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
+    QPushButton *btnCancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnAccept);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(lists);
+    layout->addLayout(buttons);
+    resize(480, 360);
+
+    connect(btnAccept, &QPushButton::clicked, this, [this] {
+        m_session.ConfirmAnswer = yes;
+        accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        m_session.ConfirmAnswer = no;
+        reject();
+    });
+}
+
+void ConfirmLists::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        m_session.PlayEventSound(SoundEvent::ConfirmUpdate);
+    }
+}
+
+void UpdateCurrentDisk(Session &session, QWidget *parent)
+{
+    if (session.DiskData.rowCount() == 0) {
+        return;
+    }
+    const DiskRecord disk = session.DiskData.current();
+    session.PlayEventSound(SoundEvent::UpdateDisk);
+    const QString question = QStringLiteral("Please insert the disk you've named\n\"") + disk.DiskName +
+                             QStringLiteral("\".\n\nClick OK to begin the update.");
+    if (session.services.messages.show(question, int(MessageBox::Information) | int(MessageBox::OkCancel),
+                                       QStringLiteral("Confirm")) != MessageBox::Ok) {
+        return;
+    }
+    // A note the engine refuses to save stays pending, and nothing is read.
+    if (!session.DiskData.updateRecord() || !session.FileData.updateRecord()) {
+        return;
+    }
+
+    std::optional<WaitCursor> hourglass(std::in_place);
+    LoggingContext context = loggingContext(session);
+    if (!ProbeDrive(session.services.drives)) {
+        ReportNoDiskette(context);
+        return;
+    }
+    const std::optional<ConfirmListNames> names = FillConfirmLists(context, disk.ID);
+    hourglass.reset();
+    if (!names) {
+        return;
+    }
+    {
+        ConfirmLists window(session, *names, parent);
+        CenterForm(&window, session.services.screen);
+        window.exec();
+    }
+    if (session.ConfirmAnswer != yes) {
+        return;
+    }
+
+    hourglass.emplace();
+    const FileOrder fileOrder = session.FileData.order();
+    session.UpdateInProgress = true;
+    const UpdateOutcome outcome = updateDiskFiles(context, disk.ID, {session.GetZip, session.UpdateInProgress});
+    session.UpdateInProgress = false;
+    showDisk(session, disk.ID, fileOrder);
+    hourglass.reset();
+    if (outcome == UpdateOutcome::Updated) {
+        session.PlayEventSound(SoundEvent::EndUpdate);
+    }
+}

@@ -1,0 +1,41 @@
+#include "deletedisk.h"
+
+#include "catalogerror.h"
+#include "diskrows.h"
+#include "eventsounds.h"
+#include "messagebox.h"
+#include "session.h"
+#include "waitcursor.h"
+
+void DeleteCurrentDisk(Session &session, QWidget * /*parent*/)
+{
+    if (session.DiskData.rowCount() == 0) {
+        return;
+    }
+    const DiskRecord disk = session.DiskData.current();
+    const QString question = QStringLiteral("This will permanently delete all info\nrelated to the \"") +
+                             disk.DiskName +
+                             QStringLiteral("\" disk.\n\nClick OK to continue or Cancel to abort\nthe operation.");
+    session.PlayEventSound(SoundEvent::DeleteDisk);
+    MessageBox &messages = session.services.messages;
+    if (messages.show(question, int(MessageBox::Exclamation) | int(MessageBox::OkCancel), QStringLiteral("Confirm")) !=
+        MessageBox::Ok) {
+        return;
+    }
+
+    WaitCursor hourglass;
+    // A note the engine refuses to save stays pending, and nothing is deleted.
+    if (!session.DiskData.updateRecord() || !session.FileData.updateRecord()) {
+        return;
+    }
+    try {
+        deleteDisk(*session.catalog(), disk.ID);
+    } catch (const CatalogError &failure) {
+        messages.show(failure.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        return;
+    }
+    // The file view, still on the deleted disk, empties; the disk view then moves to its first disk
+    // and the file view follows, unless no disk is left.
+    session.FileData.refresh();
+    session.DiskData.refresh();
+}

@@ -1,0 +1,574 @@
+#include "adddisk.h"
+#include "adddiskflow.h"
+#include "catalogfixtures.h"
+#include "catalogreads.h"
+#include "confirmlists.h"
+#include "diskupdate.h"
+#include "eventsounds.h"
+#include "failingfolder.h"
+#include "filerows.h"
+#include "foldermedium.h"
+#include "privateprofile.h"
+#include "sessionfixture.h"
+#include "sessionlogging.h"
+#include "windowtests.h"
+#include "zipfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
+const QDateTime changed(QDate(2001, 1, 2), QTime(3, 4, 6));
+
+void accept(ConfirmLists &window)
+{
+    QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton);
+}
+
+QStringList items(const ConfirmLists &window, const char *list)
+{
+    QStringList texts;
+    const auto *widget = child<QListWidget>(&window, list);
+    for (int row = 0; row < widget->count(); ++row) {
+        texts.append(widget->item(row)->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestUpdateDisk final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_floppy;
+    std::unique_ptr<SessionFixture> m_fixture;
+    std::unique_ptr<QWidget> m_main;
+    bool m_hourglassOverWindow = false;
+
+    Session &session() { return m_fixture->session; }
+    ScriptedMessageBox &messages() { return m_fixture->standIns.messages; }
+    ScriptedDrives &drives() { return m_fixture->standIns.drives; }
+
+    void put(const QString &path, const QByteArray &bytes = "data", const QDateTime &modified = logged)
+    {
+        writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, modified);
+    }
+    void remove(const QString &path) { QVERIFY(QFile::remove(m_floppy + QLatin1Char('/') + path)); }
+
+    // Logs the floppy as a new disk, as the add command does, and makes it the current disk.
+    qint64 logDisk(const QString &name, bool getZip = true)
+    {
+        LoggingContext context = loggingContext(session());
+        const std::optional<AddedDisk> added = addDiskToCatalog(context, name, getZip);
+        if (!added) {
+            qFatal("the disk could not be logged");
+        }
+        showDisk(session(), added->ID, FileOrder::Natural);
+        m_fixture->standIns.sound.played.clear();
+        return added->ID;
+    }
+
+    // The events whose sounds played, in order.
+    QStringList sounds() const
+    {
+        QStringList events = m_fixture->standIns.sound.played;
+        return events.replaceInStrings(QStringLiteral(".wav"), QString());
+    }
+
+    // Runs the update command; act works on the confirmation window while it is shown modally, and
+    // a window act leaves open is then cancelled. Queue the answers to the message boxes first.
+    // Returns whether the window was shown.
+    bool update(const std::function<void(ConfirmLists &)> &act = {})
+    {
+        bool shown = false;
+        // The window opens only after the diskette has been read: look for it until it is there.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
+            if (!window) {
+                return;
+            }
+            poll.stop();
+            shown = true;
+            m_hourglassOverWindow = QApplication::overrideCursor() != nullptr;
+            if (act) {
+                act(*window);
+            }
+            if (window && window->isVisible()) {
+                window->reject();
+            }
+        });
+        poll.start(0);
+        UpdateCurrentDisk(session(), m_main.get());
+        return shown;
+    }
+
+    std::optional<FileRecord> row(qint64 disk, const QString &fullName)
+    {
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            if (file.FilePath + file.FileName == fullName) {
+                return file;
+            }
+        }
+        return std::nullopt;
+    }
+    // Every field of the disk's rows, one line a row.
+    QStringList rowTexts(qint64 disk)
+    {
+        QStringList lines;
+        for (const FileRecord &f : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            lines.append(QStringLiteral("%1|%2%3|%4|%5|%6|%7|%8")
+                             .arg(f.FileID)
+                             .arg(f.FilePath, f.FileName)
+                             .arg(f.FileSize)
+                             .arg(f.TimeStamp.toString(Qt::ISODate))
+                             .arg(f.FoundOnUpdate)
+                             .arg(f.ZipInfo)
+                             .arg(f.FileDesc));
+        }
+        return lines;
+    }
+    QStringList fullNames(qint64 disk)
+    {
+        QStringList names;
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            names.append(file.FilePath + file.FileName);
+        }
+        return names;
+    }
+    DiskRecord diskRow(qint64 disk)
+    {
+        for (const DiskRecord &record : m_fixture->catalog().disks(DiskOrder::DiskName)) {
+            if (record.ID == disk) {
+                return record;
+            }
+        }
+        qFatal("no disk %lld", disk);
+    }
+
+    // The first open of the medium is the confirmation window's look at it; later opens, those of
+    // the update's walk, get what make gives.
+    void duringTheUpdateWalk(const std::function<std::unique_ptr<Medium>()> &make)
+    {
+        drives().drive(1).openMedium = [floppy = m_floppy, make, opens = 0]() mutable -> std::unique_ptr<Medium> {
+            return ++opens == 1 ? std::make_unique<FolderMedium>(floppy) : make();
+        };
+    }
+
+    // A disk "Games" logged with its notes and its archive's entries, and then changed on the
+    // diskette: GROW.TXT grew, GONE.ZIP went, OLD\MOVED.TXT moved to NEW\, ADDED.TXT and a second
+    // KEEP.TXT in NEW\ came; the free space is now 999 KB.
+    qint64 logAndChange()
+    {
+        put(QStringLiteral("KEEP.TXT"), "same");
+        put(QStringLiteral("GROW.TXT"), "small");
+        put(QStringLiteral("GONE.ZIP"), craftZip({{"A.TXT", "a", 0}, {"B.TXT", "b", 0}}));
+        put(QStringLiteral("OLD/MOVED.TXT"));
+        put(QStringLiteral("OLD/STAY.TXT"));
+        const qint64 disk = logDisk(QStringLiteral("Games"));
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            m_fixture->catalog().setFileDescription(file.FileID, file.FileName + QStringLiteral(" note"));
+        }
+
+        put(QStringLiteral("GROW.TXT"), "grown a good deal", changed);
+        remove(QStringLiteral("GONE.ZIP"));
+        remove(QStringLiteral("OLD/MOVED.TXT"));
+        put(QStringLiteral("NEW/MOVED.TXT"));
+        put(QStringLiteral("NEW/KEEP.TXT"));
+        put(QStringLiteral("ADDED.TXT"));
+        drives().drive(1).freeKB = 999;
+        return disk;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_floppy = m_dir.filePath(testCaseName());
+        QDir().mkpath(m_floppy);
+        m_fixture = std::make_unique<SessionFixture>();
+        const QString settings = session().settingsPath();
+        PrivateProfile::write(settings, QStringLiteral("Sounds"), QStringLiteral("PlaySounds"), QStringLiteral("1"));
+        for (int event = 0; event < soundEventCount; ++event) {
+            const QString key = soundEventKey(SoundEvent(event));
+            PrivateProfile::write(settings, QStringLiteral("Sounds"), key, key + QStringLiteral(".wav"));
+        }
+        session().readSettings();
+        session().openViews();
+        drives().insert(1, m_floppy, 1213, 4);
+        m_main = std::make_unique<QWidget>();
+        m_hourglassOverWindow = false;
+    }
+
+    void cleanup()
+    {
+        QVERIFY(messages().allAnswered());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!session().UpdateInProgress);
+        m_main.reset(); // an add-disk dialog, a child of the main window, goes before the session
+        m_fixture.reset();
+    }
+
+    void update_bringsTheDisksRowsInLineWithTheDiskette()
+    {
+        const qint64 disk = logAndChange();
+        const FileRecord keep = row(disk, QStringLiteral("A:\\KEEP.TXT")).value();
+        const FileRecord grow = row(disk, QStringLiteral("A:\\GROW.TXT")).value();
+        const FileRecord gone = row(disk, QStringLiteral("A:\\GONE.ZIP")).value();
+        const FileRecord moved = row(disk, QStringLiteral("A:\\OLD\\MOVED.TXT")).value();
+        QVERIFY(gone.ZipInfo);
+        // Another disk, with a row an interrupted run left marked not found: none of it is swept.
+        const qint64 other = m_fixture->addDisk(QStringLiteral("Other"));
+        m_fixture->catalog().addFile({0, other, QStringLiteral("KEEP.TXT"), QStringLiteral("A:\\"), 4, logged, false,
+                                      false, QStringLiteral("other note")});
+        m_fixture->addFile(other, QStringLiteral("MORE.TXT"));
+        const QStringList otherRows = rowTexts(other);
+
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+
+        const FileRecord keepAfter = row(disk, QStringLiteral("A:\\KEEP.TXT")).value();
+        QCOMPARE(keepAfter.FileID, keep.FileID);
+        QCOMPARE(keepAfter.FileDesc, QStringLiteral("KEEP.TXT note"));
+        const FileRecord growAfter = row(disk, QStringLiteral("A:\\GROW.TXT")).value();
+        QCOMPARE(growAfter.FileID, grow.FileID);
+        QCOMPARE(growAfter.FileDesc, QStringLiteral("GROW.TXT note"));
+        QCOMPARE(growAfter.FileSize, 17);
+        QCOMPARE(growAfter.TimeStamp, changed);
+        // The deleted archive's row and note go; its entries stay behind, joined to no file.
+        QVERIFY(!row(disk, QStringLiteral("A:\\GONE.ZIP")));
+        QCOMPARE(zipEntriesOf(m_fixture->catalog(), gone.FileID).size(), 2);
+        // The moved file is a new row without the old one's note.
+        const FileRecord movedAfter = row(disk, QStringLiteral("A:\\NEW\\MOVED.TXT")).value();
+        QVERIFY(movedAfter.FileID != moved.FileID);
+        QCOMPARE(movedAfter.FileDesc, QString());
+        QCOMPARE(fullNames(disk), QStringList({"A:\\OLD\\STAY.TXT", "A:\\GROW.TXT", "A:\\KEEP.TXT", "A:\\NEW\\KEEP.TXT",
+                                               "A:\\NEW\\MOVED.TXT", "A:\\ADDED.TXT"}));
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            QVERIFY2(file.FoundOnUpdate, qPrintable(file.FileName));
+        }
+        QCOMPARE(rowTexts(other), otherRows);
+
+        const DiskRecord after = diskRow(disk);
+        QCOMPARE(after.SpaceAvailable, 999);
+        QCOMPARE(after.DiskName, QStringLiteral("Games"));
+        QCOMPARE(after.Format, QStringLiteral("3½"));
+        QCOMPARE(after.Capacity, QStringLiteral("1.44 MB"));
+        QVERIFY(!session().UpdateInProgress);
+    }
+
+    void update_asksShowsBothListsAndEndsOnTheDisk()
+    {
+        const qint64 disk = logAndChange();
+        m_fixture->addDisk(QStringLiteral("AAA first by name"));
+        session().FileSortColumn = 4;
+        session().DiskData.refresh();
+        session().DiskData.setCurrentRow(1);
+        QCOMPARE(session().DiskData.current().ID, disk);
+
+        QStringList current;
+        QStringList updated;
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update([&](ConfirmLists &window) {
+            QCOMPARE(window.windowTitle(), QStringLiteral("Update Confirmation"));
+            current = items(window, "CurrentList");
+            updated = items(window, "UpdatedList");
+            QCOMPARE(session().ConfirmAnswer, QStringLiteral("NO"));
+            accept(window);
+            QCOMPARE(session().ConfirmAnswer, QStringLiteral("YES"));
+        }));
+        QVERIFY(!m_hourglassOverWindow);
+        // The catalog's names in the order they were logged; the diskette's in walk order (folders
+        // from the last to the first, then the root), a name in two folders twice.
+        QCOMPARE(current, QStringList({"MOVED.TXT", "STAY.TXT", "GONE.ZIP", "GROW.TXT", "KEEP.TXT"}));
+        QCOMPARE(updated, QStringList({"STAY.TXT", "KEEP.TXT", "MOVED.TXT", "ADDED.TXT", "GROW.TXT", "KEEP.TXT"}));
+        QCOMPARE(messages().shown(),
+                 (QList<ScriptedMessageBox::Shown>{{QStringLiteral("Please insert the disk you've named\n\"Games\".\n\n"
+                                                                   "Click OK to begin the update."),
+                                                    65, QStringLiteral("Confirm")}}));
+        QCOMPARE(sounds(), QStringList({"UpdateDisk", "ConfirmUpdate", "ReadingDisk", "EndUpdate"}));
+
+        // The views show the updated disk, its new free space and its rows in the order chosen.
+        QCOMPARE(session().DiskData.current().ID, disk);
+        QCOMPARE(session().DiskData.current().SpaceAvailable, 999);
+        QCOMPARE(session().FileData.diskId(), disk);
+        QCOMPARE(session().FileData.order(), FileOrder::FileSize);
+        QCOMPARE(session().FileData.rowCount(), 6);
+    }
+
+    void cancel_changesNothing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("inWindow");
+        QTest::addColumn<QStringList>("sounds");
+        QTest::newRow("first question") << int(MessageBox::Cancel) << "" << QStringList{"UpdateDisk"};
+        QTest::newRow("Cancel in the window")
+            << int(MessageBox::Ok) << "btnCancel" << QStringList{"UpdateDisk", "ConfirmUpdate"};
+        QTest::newRow("window closed") << int(MessageBox::Ok) << "close" << QStringList{"UpdateDisk", "ConfirmUpdate"};
+    }
+
+    void cancel_changesNothing()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, inWindow);
+        logAndChange();
+        const QStringList before = dumpRows(m_fixture->catalog());
+        messages().expect(MessageBox::Answer(answer));
+        const bool shown = update([&](ConfirmLists &window) {
+            if (inWindow == QLatin1String("btnCancel")) {
+                QTest::mouseClick(child<QPushButton>(&window, "btnCancel"), Qt::LeftButton);
+            } else {
+                window.close();
+            }
+        });
+        QCOMPARE(shown, !inWindow.isEmpty());
+        QCOMPARE(session().ConfirmAnswer, QStringLiteral("NO"));
+        QCOMPARE(dumpRows(m_fixture->catalog()), before);
+        QTEST(sounds(), "sounds");
+    }
+
+    void otherRows_replaceEveryRow_data()
+    {
+        QTest::addColumn<int>("loggedIn");
+        QTest::addColumn<bool>("otherDiskette");
+        QTest::newRow("another diskette than the named one") << 1 << true;
+        QTest::newRow("logged in B:, updated in A:") << 2 << false;
+    }
+
+    void otherRows_replaceEveryRow()
+    {
+        QFETCH(int, loggedIn);
+        QFETCH(bool, otherDiskette);
+        put(QStringLiteral("ROOT.TXT"));
+        put(QStringLiteral("DIR/IN.TXT"));
+        drives() = ScriptedDrives();
+        drives().insert(loggedIn, m_floppy, 700, 3);
+        const qint64 disk = logDisk(QStringLiteral("Named"));
+        QList<qint64> oldIds;
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            oldIds.append(file.FileID);
+            m_fixture->catalog().setFileDescription(file.FileID, QStringLiteral("note"));
+        }
+
+        if (otherDiskette) {
+            m_floppy = m_dir.filePath(testCaseName() + QStringLiteral("-other"));
+            put(QStringLiteral("OTHER.TXT"));
+            put(QStringLiteral("DIR/ELSE.TXT"));
+        }
+        drives() = ScriptedDrives();
+        drives().insert(1, m_floppy, 111, 4);
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+
+        const QStringList expected = otherDiskette ? QStringList{"A:\\DIR\\ELSE.TXT", "A:\\OTHER.TXT"}
+                                                   : QStringList{"A:\\DIR\\IN.TXT", "A:\\ROOT.TXT"};
+        QCOMPARE(fullNames(disk), expected);
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            QVERIFY(!oldIds.contains(file.FileID));
+            QCOMPARE(file.FileDesc, QString());
+        }
+        // The disk keeps its name and the format it was logged with.
+        const DiskRecord after = diskRow(disk);
+        QCOMPARE(after.DiskName, QStringLiteral("Named"));
+        QCOMPARE(after.Capacity, QStringLiteral("720 KB"));
+        QCOMPARE(after.SpaceAvailable, 111);
+    }
+
+    void archives_duringAnUpdate_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("no add-disk dialog") << false << false;
+        QTest::newRow("hidden dialog, option ticked") << true << true;
+        QTest::newRow("hidden dialog, option not ticked") << true << false;
+    }
+
+    void archives_duringAnUpdate()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(bool, ticked);
+        put(QStringLiteral("LOGGED.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
+        put(QStringLiteral("UNREAD.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
+        const qint64 disk = logDisk(QStringLiteral("Archives"));
+        setZipInfo(m_fixture->catalog(), row(disk, QStringLiteral("A:\\UNREAD.ZIP")).value().FileID, false);
+        // Unchanged in size and time, but with another directory: only a re-read can tell.
+        const QDateTime stamp = row(disk, QStringLiteral("A:\\LOGGED.ZIP")).value().TimeStamp;
+        put(QStringLiteral("LOGGED.ZIP"), craftZip({{"TWO.TXT", "2", 0}}), stamp);
+        put(QStringLiteral("UNREAD.ZIP"), craftZip({{"TWO.TXT", "2", 0}}), stamp);
+        put(QStringLiteral("NEW.ZIP"), craftZip({{"NEW.TXT", "n", 0}}));
+        if (dialog) {
+            // An add-disk dialog left hidden by Cancel, with its option as the user left it.
+            auto *addDisk = new AddDisk(session(), m_main.get());
+            addDisk->findChild<QCheckBox *>(QStringLiteral("GetZip"))->setChecked(ticked);
+        }
+
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+
+        const auto entryNames = [this, disk](const char *fullName) {
+            QStringList names;
+            for (const ZipEntryRecord &entry :
+                 zipEntriesOf(m_fixture->catalog(), row(disk, QLatin1String(fullName)).value().FileID)) {
+                names.append(entry.ItemFileName);
+            }
+            return names;
+        };
+        QCOMPARE(entryNames("A:\\LOGGED.ZIP"), QStringList{"two.txt"});
+        QCOMPARE(entryNames("A:\\UNREAD.ZIP"), QStringList{"one.txt"});
+        QCOMPARE(row(disk, QStringLiteral("A:\\NEW.ZIP")).value().ZipInfo, ticked);
+        QCOMPARE(entryNames("A:\\NEW.ZIP"), ticked ? QStringList{"new.txt"} : QStringList());
+    }
+
+    void failingWalk_leavesTheCatalogAsItWas_data()
+    {
+        QTest::addColumn<bool>("mediumAtAll");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("text");
+        // The walk visits OLD before NEW (the folders from the last in name order): when NEW fails
+        // it has written OLD's rows.
+        QTest::newRow("taken out in the middle") << true << "NEW"
+                                                 << "Input/output error";
+        QTest::newRow("root unreadable") << true << ""
+                                         << "Input/output error";
+        QTest::newRow("gone before the walk") << false << ""
+                                              << "Drive not ready";
+    }
+
+    void failingWalk_leavesTheCatalogAsItWas()
+    {
+        QFETCH(bool, mediumAtAll);
+        QFETCH(QString, failing);
+        QFETCH(QString, text);
+        // An archive in the folder the walk reaches first, changed so that its re-read writes rows.
+        put(QStringLiteral("OLD/PACK.ZIP"), craftZip({{"ONE.TXT", "1", 0}}));
+        const qint64 disk = logAndChange();
+        put(QStringLiteral("OLD/PACK.ZIP"), craftZip({{"ONE.TXT", "1", 0}, {"TWO.TXT", "2", 0}}), changed);
+        put(QStringLiteral("OLD/LATE.TXT"));
+        remove(QStringLiteral("GROW.TXT"));
+        drives().drive(1).freeKB = 5;
+        const QStringList before = dumpRows(m_fixture->catalog());
+        const QString floppy = m_floppy;
+        duringTheUpdateWalk([floppy, mediumAtAll, failing]() -> std::unique_ptr<Medium> {
+            if (!mediumAtAll) {
+                throw MediumError(QStringLiteral("Drive not ready"));
+            }
+            return std::make_unique<FailingFolder>(floppy, failing);
+        });
+        m_fixture->standIns.sound.played.clear();
+
+        messages().expect(MessageBox::Ok);
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+        QCOMPARE(dumpRows(m_fixture->catalog()), before);
+        QCOMPARE(messages().shown().constLast(),
+                 (ScriptedMessageBox::Shown{text, MessageBox::OkOnly, QStringLiteral("Voldex")}));
+        QVERIFY(!sounds().contains(QStringLiteral("EndUpdate")));
+        QCOMPARE(session().DiskData.current().ID, disk);
+
+        // The program goes on: with the diskette back, the next update goes through.
+        drives().insert(1, m_floppy, 5, 4);
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+        QVERIFY(row(disk, QStringLiteral("A:\\OLD\\LATE.TXT")));
+        QCOMPARE(
+            zipEntriesOf(m_fixture->catalog(), row(disk, QStringLiteral("A:\\OLD\\PACK.ZIP")).value().FileID).size(),
+            2);
+        QVERIFY(!row(disk, QStringLiteral("A:\\GROW.TXT")));
+        QCOMPARE(diskRow(disk).SpaceAvailable, 5);
+        QCOMPARE(sounds().constLast(), QStringLiteral("EndUpdate"));
+    }
+
+    void noDisketteAfterTheWalk_keepsTheOldSpace()
+    {
+        const qint64 disk = logAndChange();
+        const QString floppy = m_floppy;
+        ScriptedDrives *scripted = &drives();
+        duringTheUpdateWalk([floppy, scripted]() -> std::unique_ptr<Medium> {
+            return std::make_unique<FailingFolder>(floppy, std::nullopt,
+                                                   [scripted] { scripted->drive(1).freeStatus = Drives::NotReady; });
+        });
+        messages().expect(MessageBox::Ok);
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+        QVERIFY(row(disk, QStringLiteral("A:\\ADDED.TXT")));
+        QVERIFY(!row(disk, QStringLiteral("A:\\GONE.ZIP")));
+        QCOMPARE(diskRow(disk).SpaceAvailable, 1213);
+        QCOMPARE(messages().shown().constLast(),
+                 (ScriptedMessageBox::Shown{QStringLiteral("No diskette in drives!"), MessageBox::Exclamation,
+                                            QStringLiteral("Error!")}));
+        QCOMPARE(sounds(), QStringList({"UpdateDisk", "ConfirmUpdate", "ReadingDisk"}));
+        QCOMPARE(session().FileData.rowCount(), 6);
+    }
+
+    void unreadableDiskette_endsBeforeTheWindow_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("sounds");
+        QTest::newRow("no diskette") << false << "No diskette in drives!" << int(MessageBox::Exclamation) << "Error!"
+                                     << QStringList{"UpdateDisk", "NoDiskette"};
+        QTest::newRow("diskette unreadable")
+            << true << "Drive not ready" << int(MessageBox::OkOnly) << "Voldex" << QStringList{"UpdateDisk"};
+    }
+
+    void unreadableDiskette_endsBeforeTheWindow()
+    {
+        QFETCH(bool, answers);
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        QFETCH(QString, title);
+        logAndChange();
+        const QStringList before = dumpRows(m_fixture->catalog());
+        drives().drive(1).openMedium = nullptr;
+        if (!answers) {
+            drives().drive(1).freeStatus = Drives::NotReady;
+        }
+        messages().expect(MessageBox::Ok);
+        messages().expect(MessageBox::Ok);
+        QVERIFY(!update());
+        QCOMPARE(messages().shown().constLast(), (ScriptedMessageBox::Shown{text, code, title}));
+        QCOMPARE(dumpRows(m_fixture->catalog()), before);
+        QTEST(sounds(), "sounds");
+    }
+
+    void fullList_endsTheFillWithTheListsAsTheyAre_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QStringList>("updated");
+        QTest::newRow("the catalog's list") << 3 << QStringList{"MOVED.TXT", "STAY.TXT", "GONE.ZIP"} << QStringList();
+        QTest::newRow("the diskette's list")
+            << 5 << QStringList{"MOVED.TXT", "STAY.TXT", "GONE.ZIP", "GROW.TXT", "KEEP.TXT"}
+            << QStringList{"STAY.TXT", "KEEP.TXT", "MOVED.TXT", "ADDED.TXT", "GROW.TXT"};
+    }
+
+    void fullList_endsTheFillWithTheListsAsTheyAre()
+    {
+        QFETCH(int, capacity);
+        const qint64 disk = logAndChange();
+        messages().expect(MessageBox::Ok);
+        LoggingContext context = loggingContext(session());
+        const std::optional<ConfirmListNames> names = FillConfirmLists(context, disk, capacity);
+        QVERIFY(names);
+        QTEST(names->current, "current");
+        QTEST(names->updated, "updated");
+        QCOMPARE(messages().shown(), (QList<ScriptedMessageBox::Shown>{
+                                         {QStringLiteral("You've filled the listbox. Search being abandoned..."),
+                                          MessageBox::OkOnly, QStringLiteral("Voldex")}}));
+    }
+};
+
+QTEST_MAIN(TestUpdateDisk)
+#include "tst_updatedisk.moc"
