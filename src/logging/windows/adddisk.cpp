@@ -2,6 +2,7 @@
 
 #include "adddiskflow.h"
 #include "centerform.h"
+#include "controls.h"
 #include "eventsounds.h"
 #include "messagebox.h"
 #include "session.h"
@@ -26,15 +27,6 @@ Widget *named(Widget *widget, const QString &name, const QString &caption)
     widget->setObjectName(name);
     widget->setAccessibleName(caption);
     return widget;
-}
-
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *push = named(new QPushButton(caption, parent), name, QString(caption).remove(QLatin1Char('&')));
-    // Enter belongs to the name box; no button takes it as the dialog's default.
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
 }
 
 } // namespace
@@ -63,9 +55,9 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     m_GetZip = named(new QCheckBox(option, optionFrame), QStringLiteral("GetZip"), option);
     (new QVBoxLayout(optionFrame))->addWidget(m_GetZip);
 
-    m_btnAccept = button(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
+    m_btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     m_btnAccept->setEnabled(false);
-    QPushButton *cancel = button(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
+    QPushButton *cancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnAccept);
