@@ -342,9 +342,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("format");
         QTest::addColumn<int>("driveType");
-        QTest::newRow("160 KB") << QStringList{"-f", "160"} << 0;
-        QTest::newRow("180 KB") << QStringList{"-f", "180"} << 0;
-        QTest::newRow("320 KB") << QStringList{"-f", "320"} << 0;
+        QTest::newRow("160 KB") << QStringList{"-f", "160"} << 1;
+        QTest::newRow("180 KB") << QStringList{"-f", "180"} << 1;
+        QTest::newRow("320 KB") << QStringList{"-f", "320"} << 1;
         QTest::newRow("360 KB") << QStringList{"-f", "360"} << 1;
         QTest::newRow("720 KB") << QStringList{"-f", "720"} << 3;
         QTest::newRow("1.2 MB") << QStringList{"-f", "1200"} << 2;
@@ -377,9 +377,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("driveType");
-        QTest::newRow("160 KB") << "160" << true << 0;
-        QTest::newRow("180 KB") << "180" << true << 0;
-        QTest::newRow("320 KB") << "320" << true << 0;
+        QTest::newRow("160 KB") << "160" << true << 1;
+        QTest::newRow("180 KB") << "180" << true << 1;
+        QTest::newRow("320 KB") << "320" << true << 1;
         QTest::newRow("360 KB") << "360" << true << 1;
         QTest::newRow("720 KB, which DOS 1 never wrote") << "720" << false << 0;
     }
@@ -575,6 +575,41 @@ private Q_SLOTS:
         } catch (const MediumError &error) {
             QCOMPARE(reached, steps.size());
             QVERIFY2(error.text().startsWith(message) || error.text().endsWith(message), qPrintable(error.text()));
+        }
+    }
+
+    void openFatImage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fat"); // the file holds a diskette; otherwise text
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("image") << "disk.img" << true << "opened";
+        QTest::newRow("FAT under another name") << "disk.bin" << true << "opened";
+        QTest::newRow("other file") << "notes.txt" << false << "left";
+        for (const char *name : {"bad.img", "BAD.IMA", "bad.vfd", "bad.flp", "bad.Dsk"}) {
+            QTest::addRow("not FAT, named %s", name) << name << false << "error";
+        }
+    }
+
+    // The drives' reader of image files: images by name, or other files that read as FAT.
+    void openFatImage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fat);
+        QFETCH(QString, outcome);
+        const QString file = local(name);
+        writeFile(file, fat ? smallDiskette() : QByteArray("no diskette here\n"));
+        try {
+            const std::optional<OpenedMedium> opened = ::openFatImage(file);
+            QCOMPARE(opened ? QStringLiteral("opened") : QStringLiteral("left"), outcome);
+            if (opened) {
+                QCOMPARE(opened->driveType, 4);
+                QCOMPARE(opened->freeBytes, mdirBytesFree(local(QStringLiteral("small.img"))) / 1024 * 1024);
+                QVERIFY(findEntry(opened->medium->list(QString()), QStringLiteral("DATA.BIN")));
+            }
+        } catch (const MediumError &error) {
+            QCOMPARE(QStringLiteral("error"), outcome);
+            QCOMPARE(error.text(), file + QStringLiteral(" is not a FAT12 or FAT16 disk image."));
         }
     }
 
