@@ -2,8 +2,10 @@
 #include "catalog.h"
 #include "diskimages.h"
 #include "fatimage.h"
+#include "folderbrowser.h"
 #include "privateprofile.h"
 #include "session.h"
+#include "setdrives.h"
 #include "standins.h"
 #include "systemdrives.h"
 #include "windowtests.h"
@@ -11,7 +13,10 @@
 #include "zipfixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -281,6 +286,89 @@ private Q_SLOTS:
             names.append(row.path + row.name);
         }
         QCOMPARE(names, QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\GAMES\\LEVEL.DAT"}));
+    }
+
+    // The command opens the dialog modally, showing what each drive names and is.
+    void chooseDrives_showsEachDrive()
+    {
+        const QString image = gamesDiskette(QStringLiteral("shown.img"));
+        setDrive(QStringLiteral("A"), image);
+        setDrive(QStringLiteral("B"), QString());
+        const QString fd1 = QStringLiteral("/dev/fd1");
+        QVERIFY(whileModal<SetDrives>(
+            [this] { ChooseDrives(*m_session, m_main.get()); },
+            [&](SetDrives &window) {
+                QCOMPARE(window.windowTitle(), QStringLiteral("Drives"));
+                QCOMPARE(child<QLabel>(&window, "lblDriveA")->text(), image);
+                QCOMPARE(child<QLabel>(&window, "lblStateA")->text(), QStringLiteral("Image file"));
+                QCOMPARE(child<QLabel>(&window, "lblDriveB")->text(), fd1);
+                QCOMPARE(child<QLabel>(&window, "lblStateB")->text(),
+                         QFileInfo::exists(fd1) ? QStringLiteral("Device") : fd1 + QStringLiteral(" does not exist."));
+                QVERIFY(child<QRadioButton>(&window, "optDriveA")->isChecked());
+                QCOMPARE(child<QLineEdit>(&window, "txtPath")->text(), image);
+            }));
+    }
+
+    // Each path is checked before it is written; what is written counts for the next add.
+    void setDrives_writesCheckedPathsAtOnce_andAddReadsThem()
+    {
+        setDrive(QStringLiteral("A"), gamesDiskette(QStringLiteral("first.img")));
+        const QString images = local(QStringLiteral("images"));
+        const QString other = images + QStringLiteral("/other.img");
+        QVERIFY(QDir().mkpath(images));
+        QVERIFY(
+            buildImage(other, {{"mformat", "-C", "-f", "720", "::"}, {"mcopy", local("README.TXT"), "::OTHER.TXT"}}));
+        writeFile(images + QStringLiteral("/notes.txt"), "not a diskette");
+        const auto entry = [this](const char *key) {
+            return PrivateProfile::read(m_session->settingsPath(), QStringLiteral("Drives"), QLatin1String(key));
+        };
+        const QString before = entry("A");
+
+        auto window = shown(
+            std::make_unique<SetDrives>(*m_session, openFatImage, FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
+        QVERIFY(window);
+        auto *path = child<QLineEdit>(window.get(), "txtPath");
+        const auto refused = [&](const QString &typed, const QString &message) {
+            m_standIns.messages.expect(MessageBox::Ok);
+            path->setText(typed);
+            QTest::keyClick(path, Qt::Key_Return);
+            QCOMPARE(m_standIns.messages.shown().constLast(),
+                     (ScriptedMessageBox::Shown{message, MessageBox::Exclamation, QStringLiteral("Error!")}));
+            QCOMPARE(entry("A"), before);
+            QCOMPARE(path->selectedText(), typed);
+        };
+        refused(images + QStringLiteral("/gone.img"), images + QStringLiteral("/gone.img does not exist."));
+        refused(images + QStringLiteral("/notes.txt"),
+                images + QStringLiteral("/notes.txt is not a medium Voldex can read"));
+
+        // An image from the chooser's lists: the folder opened, the file double-clicked.
+        auto *folders = child<QListWidget>(window.get(), "DrvDir");
+        doubleClickItem(folders, itemNamed(folders, QStringLiteral("images")));
+        auto *files = child<QListWidget>(window.get(), "DrvFiles");
+        doubleClickItem(files, itemNamed(files, QStringLiteral("other.img")));
+        QCOMPARE(entry("A"), other);
+        QCOMPARE(child<QLabel>(window.get(), "lblDriveA")->text(), other);
+        QCOMPARE(child<QLabel>(window.get(), "lblStateA")->text(), QStringLiteral("Image file"));
+
+        // Drive B:, chosen from the keyboard, gets the folder the lists show.
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(child<QRadioButton>(window.get(), "optDriveB")->isChecked()); // a mnemonic clicks with a delay
+        QCOMPARE(path->text(), local(QStringLiteral("no-such-drive")));
+        QTest::mouseClick(child<QPushButton>(window.get(), "cmdFolder"), Qt::LeftButton);
+        QCOMPARE(entry("B"), images);
+        QCOMPARE(child<QLabel>(window.get(), "lblStateB")->text(), QStringLiteral("Folder"));
+        QCOMPARE(entry("A"), other);
+
+        QTest::mouseClick(child<QPushButton>(window.get(), "btnDone"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        add(QStringLiteral("other"));
+        QStringList names;
+        for (const Row &row : loggedRows(onlyDiskId())) {
+            names.append(row.path + row.name);
+        }
+        QCOMPARE(names, QStringList{"A:\\OTHER.TXT"});
+        QCOMPARE(m_session->catalog()->disks(DiskOrder::DiskName).constFirst().Capacity, QStringLiteral("720 KB"));
     }
 };
 
