@@ -1,5 +1,6 @@
 #include "diskimages.h"
 #include "fatimage.h"
+#include "privateprofile.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -314,7 +315,8 @@ private Q_SLOTS:
         QTest::newRow("2 GB FAT16, 32 KB clusters") << QStringList{"-t", "1000", "-h", "64", "-s", "63"} << 0;
     }
 
-    // Each size: its drive type, free space as mdir counts it, and a file read back.
+    // Each size: its drive type, free space as mdir counts it, and a file read back; the drive
+    // functions report the same for a drive naming the image.
     void diskSizes()
     {
         QFETCH(QStringList, format);
@@ -329,6 +331,16 @@ private Q_SLOTS:
         QVERIFY(bytesFree > 0);
         QCOMPARE(fat.freeKB(), bytesFree / 1024);
         QCOMPARE(fat.open(QStringLiteral("DATA.BIN"))->readAll(), readFile(local("DATA.BIN")));
+
+        const QString settings = local(QStringLiteral("voldex.ini"));
+        QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), image));
+        SystemDrives drives(settings, ::openFatImage);
+        qint16 type = -5;
+        QCOMPARE(drives.GetFloppyDriveType(1, type), int(Drives::Done));
+        QCOMPARE(type, driveType);
+        qint64 freeKB = -5;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::Done));
+        QCOMPARE(freeKB, bytesFree / 1024);
     }
 
     void dos1Diskette_data()

@@ -195,38 +195,6 @@ private Q_SLOTS:
         QCOMPARE(entries, QStringList({"doom.exe 03/07/98 9", "doom1.wad 01/02/94 3"}));
     }
 
-    void driveTypes_data()
-    {
-        QTest::addColumn<QStringList>("format");
-        QTest::addColumn<int>("type");
-        // 160, 180 and 320 KB diskettes were read in 360 KB drives.
-        for (const char *size : {"160", "180", "320", "360"}) {
-            QTest::addRow("%s KB", size) << QStringList{"-f", size} << 1;
-        }
-        QTest::newRow("720 KB") << QStringList{"-f", "720"} << 3;
-        QTest::newRow("1.2 MB") << QStringList{"-f", "1200"} << 2;
-        QTest::newRow("1.44 MB") << QStringList{"-f", "1440"} << 4;
-        QTest::newRow("2.88 MB") << QStringList{"-f", "2880"} << 6;
-        QTest::newRow("1.68 MB, 21 sectors a track") << QStringList{"-t", "80", "-h", "2", "-s", "21"} << 0;
-        QTest::newRow("32 MB FAT16") << QStringList{"-t", "64", "-h", "16", "-s", "63"} << 0;
-    }
-
-    // What the drive functions report for each size of image.
-    void driveTypes()
-    {
-        QFETCH(QStringList, format);
-        QFETCH(int, type);
-        const QString image = local(testCaseName() + QStringLiteral(".img"));
-        QVERIFY(buildImage(image, {QStringList{"mformat", "-C"} + format + QStringList{"::"}}));
-        setDrive(QStringLiteral("A"), image);
-        qint16 driveType = -5;
-        QCOMPARE(m_drives->GetFloppyDriveType(1, driveType), int(Drives::Done));
-        QCOMPARE(driveType, type);
-        qint64 freeKB = -5;
-        QCOMPARE(m_drives->GetFreeDiskSpaceKB(1, freeKB), int(Drives::Done));
-        QCOMPARE(freeKB, mdirBytesFree(image) / 1024);
-    }
-
     void badImage_isNoDiskette_data()
     {
         QTest::addColumn<QString>("name");
