@@ -28,9 +28,6 @@ public:
     SetDrives(Session &session, MediumOpener openFile, FolderBrowser browser, QWidget *parent = nullptr);
     ~SetDrives() override;
 
-    // The drive the path box and the chooser act on: 1 for A:, 2 for B:.
-    int drive() const { return m_drive; }
-
 private:
     struct DriveControls
     {
@@ -51,7 +48,7 @@ private:
 
     Session &m_session;
     MediumOpener m_openFile;
-    int m_drive = 1;
+    int m_drive = 1; // the drive the path box and the chooser act on: 1 for A:, 2 for B:
     std::array<DriveControls, 2> m_drives{};
     QLineEdit *m_txtPath;
     FolderChooser *m_chooser;
