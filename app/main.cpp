@@ -1,5 +1,6 @@
 #include "main.h"
 #include "clock.h"
+#include "fatimage.h"
 #include "homefolder.h"
 #include "qtlauncher.h"
 #include "qtmessagebox.h"
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
     const QString home = homeFolder();
     QtPrintTarget printer;
     QtLauncher launcher;
-    SystemDrives drives(home + QStringLiteral("/voldex.ini"));
+    SystemDrives drives(home + QStringLiteral("/voldex.ini"), openFatImage);
     Services services{messages, sound, screen, clock, printer, launcher, drives};
 
     Session session(home, services);

@@ -4,6 +4,7 @@
 #include "fatvolume.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 
@@ -186,6 +187,9 @@ qint64 FatImage::freeKB() const
 int FatImage::driveType() const
 {
     switch (m_volume->layout().capacity) {
+    case 163840: // 160, 180 and 320 KB diskettes are 5¼ diskettes, read in 360 KB drives
+    case 184320:
+    case 327680:
     case 368640:
         return 1;
     case 1228800:
@@ -295,4 +299,24 @@ MediumError FatImage::damagedFolder(const QString &path) const
         return MediumError(QStringLiteral("The root folder of %1 is damaged.").arg(m_volume->name()));
     }
     return MediumError(QStringLiteral("The folder %1 in %2 is damaged.").arg(path, m_volume->name()));
+}
+
+std::optional<OpenedMedium> openFatImage(const QString &file)
+{
+    static const QStringList imageSuffixes{QStringLiteral("img"), QStringLiteral("ima"), QStringLiteral("vfd"),
+                                           QStringLiteral("flp"), QStringLiteral("dsk")};
+    const auto opened = [&file] {
+        auto image = std::make_unique<FatImage>(file);
+        const qint64 freeBytes = image->freeKB() * 1024;
+        const auto driveType = qint16(image->driveType());
+        return OpenedMedium{std::move(image), freeBytes, driveType};
+    };
+    if (imageSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
+        return opened();
+    }
+    try {
+        return opened();
+    } catch (const MediumError &) {
+        return std::nullopt; // some other kind of file
+    }
 }

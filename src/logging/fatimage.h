@@ -1,6 +1,7 @@
 #pragma once
 
 #include "medium.h"
+#include "systemdrives.h"
 
 #include <QHash>
 
@@ -35,8 +36,9 @@ public:
 
     // The free clusters of the FAT, in kilobytes.
     qint64 freeKB() const;
-    // The drive the volume's geometry belongs to: 1 for 360 KB, 2 for 1.2 MB, 3 for 720 KB,
-    // 4 for 1.44 MB and 6 for 2.88 MB diskettes; 0 for every other size.
+    // The drive the volume's geometry belongs to: 1 for 360 KB diskettes and the 160, 180 and
+    // 320 KB ones read in the same drive, 2 for 1.2 MB, 3 for 720 KB, 4 for 1.44 MB and 6 for
+    // 2.88 MB diskettes; 0 for every other size.
     int driveType() const;
 
 private:
@@ -50,3 +52,8 @@ private:
     std::shared_ptr<FatVolume> m_volume;
     QHash<quint16, QString> m_listedFolders; // first cluster -> the path it was listed under
 };
+
+// The reader of image files for the drives (a MediumOpener): a file named as a diskette image
+// (.img, .ima, .vfd, .flp, .dsk, in any letter case) is read as one and throws MediumError when it
+// is none; any other file is taken when it reads as a FAT volume and left to others otherwise.
+std::optional<OpenedMedium> openFatImage(const QString &file);

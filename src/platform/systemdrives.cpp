@@ -4,7 +4,9 @@
 #include "medium.h"
 #include "privateprofile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -47,6 +49,43 @@ QString unescapeMountField(const QByteArray &field)
     return QFile::decodeName(text);
 }
 
+// What a path names, by the file system alone.
+struct PathKind
+{
+    enum Kind { Missing, Folder, File, Device, Other };
+    Kind kind = Missing;
+    dev_t device = 0; // a block device's number
+    QString error;    // why it is missing, or what it is instead
+};
+
+PathKind kindOf(const QString &path)
+{
+    struct stat info
+    {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        return {PathKind::Missing, 0,
+                error == ENOENT || error == ENOTDIR
+                    ? QStringLiteral("%1 does not exist.").arg(path)
+                    : QStringLiteral("Cannot reach %1: %2").arg(path, systemText(error))};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return {PathKind::Folder, 0, {}};
+    }
+    if (S_ISREG(info.st_mode)) {
+        return {PathKind::File, 0, {}};
+    }
+    if (S_ISBLK(info.st_mode)) {
+        return {PathKind::Device, info.st_rdev, {}};
+    }
+    return {PathKind::Other, 0, QStringLiteral("%1 is neither a folder, a device nor a file").arg(path)};
+}
+
+QString unreadableFile(const QString &path)
+{
+    return QStringLiteral("%1 is not a medium Voldex can read").arg(path);
+}
+
 struct Space
 {
     qint64 totalBytes;
@@ -78,6 +117,48 @@ bool deviceControl(const QString &device, unsigned long request, Value &value)
 
 } // namespace
 
+QString driveKey(int drive)
+{
+    return drive == 2 ? QStringLiteral("B") : QStringLiteral("A");
+}
+
+QString defaultDriveEntry(int drive)
+{
+    return drive == 2 ? QStringLiteral("/dev/fd1") : QStringLiteral("/dev/fd0");
+}
+
+DriveEntryCheck checkDriveEntry(const QString &path, const MediumOpener &openFile)
+{
+    QString entry = path.trimmed();
+    if (entry.isEmpty()) {
+        return {entry, false, QStringLiteral("Name a folder, a device or an image file.")};
+    }
+    if (entry == u'~' || entry.startsWith(QLatin1String("~/"))) {
+        entry = QDir::homePath() + entry.mid(1);
+    }
+    entry = QDir::cleanPath(QFileInfo(entry).absoluteFilePath());
+    const PathKind found = kindOf(entry);
+    switch (found.kind) {
+    case PathKind::Folder:
+        return {entry, true, QStringLiteral("Folder")};
+    case PathKind::Device:
+        return {entry, true, QStringLiteral("Device")};
+    case PathKind::File:
+        try {
+            if (openFile && openFile(entry)) {
+                return {entry, true, QStringLiteral("Image file")};
+            }
+            return {entry, false, unreadableFile(entry)};
+        } catch (const MediumError &error) {
+            return {entry, false, error.text()};
+        }
+    case PathKind::Missing:
+    case PathKind::Other:
+        break;
+    }
+    return {entry, false, found.error};
+}
+
 std::optional<QString> mountPointIn(const QByteArray &mountTable, const std::function<bool(const QString &)> &isDevice)
 {
     for (const QByteArray &line : mountTable.split('\n')) {
@@ -107,34 +188,29 @@ SystemDrives::SystemDrives(QString settingsPath, MediumOpener openFile, QString 
 
 SystemDrives::Source SystemDrives::resolve(int drive) const
 {
-    QString entry = PrivateProfile::read(m_settingsPath, QStringLiteral("Drives"),
-                                         drive == 1 ? QStringLiteral("A") : QStringLiteral("B"));
+    QString entry = PrivateProfile::read(m_settingsPath, QStringLiteral("Drives"), driveKey(drive));
     if (entry.isEmpty()) {
-        entry = drive == 1 ? QStringLiteral("/dev/fd0") : QStringLiteral("/dev/fd1");
+        entry = defaultDriveEntry(drive);
     }
     Source source;
-    struct stat info
-    {};
-    if (stat(QFile::encodeName(entry).constData(), &info) != 0) {
-        source.error = systemText(errno);
-        return source;
-    }
-    if (S_ISDIR(info.st_mode)) {
+    const PathKind found = kindOf(entry);
+    switch (found.kind) {
+    case PathKind::Folder:
         source.kind = Source::Folder;
         source.path = entry;
-    } else if (S_ISREG(info.st_mode)) {
+        break;
+    case PathKind::File:
         source.kind = Source::File;
         source.path = entry;
-    } else if (S_ISBLK(info.st_mode)) {
+        break;
+    case PathKind::Device: {
         source.device = entry;
         QFile table(m_mountTable);
         const QByteArray text = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
-        const dev_t wanted = info.st_rdev;
+        const dev_t wanted = found.device;
         const std::optional<QString> mountPoint = mountPointIn(text, [wanted](const QString &device) {
-            struct stat other
-            {};
-            return stat(QFile::encodeName(device).constData(), &other) == 0 && S_ISBLK(other.st_mode) &&
-                   other.st_rdev == wanted;
+            const PathKind other = kindOf(device);
+            return other.kind == PathKind::Device && other.device == wanted;
         });
         if (mountPoint) {
             source.kind = Source::Folder;
@@ -142,8 +218,12 @@ SystemDrives::Source SystemDrives::resolve(int drive) const
         } else {
             source.error = QStringLiteral("%1 is not mounted").arg(entry);
         }
-    } else {
-        source.error = QStringLiteral("%1 is neither a folder, a device nor a file").arg(entry);
+        break;
+    }
+    case PathKind::Missing:
+    case PathKind::Other:
+        source.error = found.error;
+        break;
     }
     return source;
 }
@@ -229,7 +309,7 @@ std::unique_ptr<Medium> SystemDrives::medium(int drive)
                 return std::move(opened->medium);
             }
         }
-        throw MediumError(QStringLiteral("%1 is not a medium Voldex can read").arg(source.path));
+        throw MediumError(unreadableFile(source.path));
     }
     throw MediumError(source.error);
 }

@@ -45,6 +45,25 @@ private:
     QString m_mountTable;
 };
 
+// The key of section [Drives] that names the drive: "A" for drive 1, "B" for drive 2.
+QString driveKey(int drive);
+// What the drive reads while its entry is absent or empty: /dev/fd0 for drive 1, /dev/fd1 for 2.
+QString defaultDriveEntry(int drive);
+
+// A path a user gives for a drive, looked at before it is written to [Drives].
+struct DriveEntryCheck
+{
+    // The entry to write: the path without surrounding blanks, made absolute ("~/" stands for the
+    // home folder).
+    QString entry;
+    // Whether a drive can read what it names: a folder, a block device (mounted or not, as a
+    // diskette may go in later) or a file that openFile reads.
+    bool usable = false;
+    // "Folder", "Device" or "Image file"; when not usable, why ("/x/a.img does not exist.").
+    QString text;
+};
+DriveEntryCheck checkDriveEntry(const QString &path, const MediumOpener &openFile);
+
 // The mount point of the first line of a mount table (the format of /proc/self/mounts) whose
 // device isDevice accepts, with the table's octal escapes ("\040" for a blank) decoded.
 std::optional<QString> mountPointIn(const QByteArray &mountTable, const std::function<bool(const QString &)> &isDevice);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtDebug>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -36,6 +37,17 @@ std::optional<QString> run(const QString &program, const QString &image, const Q
 bool mtools(const QString &program, const QString &image, const QStringList &arguments)
 {
     return run(program, image, arguments).has_value();
+}
+
+bool buildImage(const QString &image, const QList<QStringList> &commands)
+{
+    for (const QStringList &command : commands) {
+        if (!mtools(command.first(), image, command.sliced(1))) {
+            return false;
+        }
+    }
+    exportFuzzSeed(image);
+    return true;
 }
 
 // Lines of an mdir listing look like
@@ -78,6 +90,26 @@ qint64 mdirBytesFree(const QString &image)
     static const QRegularExpression free(QStringLiteral("([0-9 ]+) bytes free"));
     const QRegularExpressionMatch match = free.match(run(QStringLiteral("mdir"), image, {}).value_or(QString()));
     return match.hasMatch() ? match.captured(1).remove(u' ').toLongLong() : -1;
+}
+
+qsizetype entryOffset(const QByteArray &image, qsizetype folder, QByteArrayView storedName)
+{
+    for (qsizetype at = folder; at < folder + 14 * 512; at += 32) {
+        if (QByteArrayView(image).sliced(at, 11) == storedName) {
+            return at;
+        }
+    }
+    qFatal("no entry %s", storedName.data());
+}
+
+quint16 firstCluster(const QByteArray &image, qsizetype entry)
+{
+    return qFromLittleEndian<quint16>(image.constData() + entry + 26);
+}
+
+void setFirstCluster(QByteArray &image, qsizetype entry, quint16 cluster)
+{
+    qToLittleEndian<quint16>(cluster, image.data() + entry + 26);
 }
 
 QByteArray readFile(const QString &path)

@@ -14,6 +14,10 @@ namespace DiskImages {
 // fails.
 bool mtools(const QString &program, const QString &image, const QStringList &arguments);
 
+// Runs {program, arguments...} on the image for each command, then exports it as a fuzz seed;
+// false at the first command that fails.
+bool buildImage(const QString &image, const QList<QStringList> &commands);
+
 // What mdir shows of one entry: the 8.3 name in upper case, the size, and the time to the minute.
 struct MdirEntry
 {
@@ -30,6 +34,22 @@ struct MdirEntry
 QList<MdirEntry> mdir(const QString &image, const QString &folder, bool all);
 // The free bytes mdir reports.
 qint64 mdirBytesFree(const QString &image);
+
+// Where the parts of a 1.44 MB diskette made by mformat lie, for patching.
+constexpr qsizetype fatOffset = 512;
+constexpr qsizetype rootOffset = 19 * 512;
+constexpr qsizetype dataOffset = 33 * 512;
+constexpr qsizetype clusterOffset(int cluster)
+{
+    return dataOffset + (cluster - 2) * 512;
+}
+
+// The offset of the entry with this stored 8.3 name ("GAMES      ") in the folder at `folder`
+// (the root's first 14 sectors, or a folder's first cluster and what follows).
+qsizetype entryOffset(const QByteArray &image, qsizetype folder, QByteArrayView storedName);
+// The first cluster an entry names, and changing it.
+quint16 firstCluster(const QByteArray &image, qsizetype entry);
+void setFirstCluster(QByteArray &image, qsizetype entry, quint16 cluster);
 
 // Reads and writes whole image files, for patching.
 QByteArray readFile(const QString &path);

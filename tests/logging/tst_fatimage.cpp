@@ -1,5 +1,6 @@
 #include "diskimages.h"
 #include "fatimage.h"
+#include "privateprofile.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -46,15 +47,6 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
-// Where the parts of a 1.44 MB diskette made by mformat lie.
-constexpr qsizetype fatOffset = 512;
-constexpr qsizetype rootOffset = 19 * 512;
-constexpr qsizetype dataOffset = 33 * 512;
-constexpr qsizetype clusterOffset(int cluster)
-{
-    return dataOffset + (cluster - 2) * 512;
-}
-
 void setFat12(QByteArray &image, int cluster, quint16 value)
 {
     // Both copies of the FAT, so that the damage does not depend on which one a reader takes.
@@ -63,27 +55,6 @@ void setFat12(QByteArray &image, int cluster, quint16 value)
         const quint16 old = qFromLittleEndian<quint16>(pair);
         qToLittleEndian<quint16>(cluster % 2 == 0 ? (old & 0xF000) | value : (old & 0x000F) | (value << 4), pair);
     }
-}
-
-// The offset of the entry with this stored 8.3 name ("GAMES      ") in the folder at `folder`.
-qsizetype entryOffset(const QByteArray &image, qsizetype folder, QByteArrayView storedName)
-{
-    for (qsizetype at = folder; at < folder + 14 * 512; at += 32) {
-        if (QByteArrayView(image).sliced(at, 11) == storedName) {
-            return at;
-        }
-    }
-    qFatal("no entry %s", storedName.data());
-}
-
-quint16 firstCluster(const QByteArray &image, qsizetype entry)
-{
-    return qFromLittleEndian<quint16>(image.constData() + entry + 26);
-}
-
-void setFirstCluster(QByteArray &image, qsizetype entry, quint16 cluster)
-{
-    qToLittleEndian<quint16>(cluster, image.data() + entry + 26);
 }
 
 } // namespace
@@ -97,18 +68,6 @@ private:
 
     void writeLocal(const QString &name, const QByteArray &bytes) const { writeFile(local(name), bytes); }
 
-    // Runs {program, arguments...} on the image for each command; false at the first that fails.
-    static bool build(const QString &image, const QList<QStringList> &commands)
-    {
-        for (const QStringList &command : commands) {
-            if (!mtools(command.first(), image, command.sliced(1))) {
-                return false;
-            }
-        }
-        exportFuzzSeed(image);
-        return true;
-    }
-
     // A tree with every kind of entry the reader tells apart, on the formatted image.
     bool buildTree(const QString &image, const QStringList &format) const
     {
@@ -117,33 +76,34 @@ private:
             levelFiles << local(QStringLiteral("LEVEL%1.DAT").arg(i));
         }
         const QString c = QStringLiteral("mcopy");
-        return build(image, {QStringList{QStringLiteral("mformat"), QStringLiteral("-C")} + format + QStringList{"::"},
-                             {"mlabel", "::VOLDEX 1"},
-                             {c, local("README.TXT"), "::README.TXT"},
-                             {c, local("README.TXT"), "::HIDDEN.TXT"},
-                             {c, local("README.TXT"), "::SYSTEM.SYS"},
-                             {c, local("README.TXT"), "::RDONLY.TXT"},
-                             {c, local("README.TXT"), "::ARCHIVE"},
-                             {"mattrib", "+h", "::HIDDEN.TXT"},
-                             {"mattrib", "+s", "::SYSTEM.SYS"},
-                             {"mattrib", "+r", "::RDONLY.TXT"},
-                             {c, local("README.TXT"), "::Long file name.txt"},
-                             {c, local("README.TXT"), "::x.txt"},
-                             {c, "-m", local("STAMPED.TXT"), "::STAMPED.TXT"},
-                             {c, local("EMPTY.DAT"), "::EMPTY.DAT"},
-                             // DATA.BIN fills the hole FILL2.BIN leaves, so its clusters are not in a row.
-                             {c, local("FILL.BIN"), "::FILL1.BIN"},
-                             {c, local("FILL.BIN"), "::FILL2.BIN"},
-                             {c, local("FILL.BIN"), "::FILL3.BIN"},
-                             {"mdel", "::FILL2.BIN"},
-                             {c, local("DATA.BIN"), "::DATA.BIN"},
-                             {"mmd", "::GAMES", "::GAMES/SUB", "::GAMES/SUB/DEEP", "::NOTHING", "::SECRET"},
-                             QStringList{c} + levelFiles + QStringList{"::GAMES/SUB/"},
-                             {c, local("DATA.BIN"), "::GAMES/SUB/DEEP/LEVEL.DAT"},
-                             {c, local("README.TXT"), "::SECRET/PLAN.TXT"},
-                             {"mattrib", "+h", "::SECRET"},
-                             {c, local("README.TXT"), "::GONE.TXT"},
-                             {"mdel", "::GONE.TXT"}});
+        return buildImage(image,
+                          {QStringList{QStringLiteral("mformat"), QStringLiteral("-C")} + format + QStringList{"::"},
+                           {"mlabel", "::VOLDEX 1"},
+                           {c, local("README.TXT"), "::README.TXT"},
+                           {c, local("README.TXT"), "::HIDDEN.TXT"},
+                           {c, local("README.TXT"), "::SYSTEM.SYS"},
+                           {c, local("README.TXT"), "::RDONLY.TXT"},
+                           {c, local("README.TXT"), "::ARCHIVE"},
+                           {"mattrib", "+h", "::HIDDEN.TXT"},
+                           {"mattrib", "+s", "::SYSTEM.SYS"},
+                           {"mattrib", "+r", "::RDONLY.TXT"},
+                           {c, local("README.TXT"), "::Long file name.txt"},
+                           {c, local("README.TXT"), "::x.txt"},
+                           {c, "-m", local("STAMPED.TXT"), "::STAMPED.TXT"},
+                           {c, local("EMPTY.DAT"), "::EMPTY.DAT"},
+                           // DATA.BIN fills the hole FILL2.BIN leaves, so its clusters are not in a row.
+                           {c, local("FILL.BIN"), "::FILL1.BIN"},
+                           {c, local("FILL.BIN"), "::FILL2.BIN"},
+                           {c, local("FILL.BIN"), "::FILL3.BIN"},
+                           {"mdel", "::FILL2.BIN"},
+                           {c, local("DATA.BIN"), "::DATA.BIN"},
+                           {"mmd", "::GAMES", "::GAMES/SUB", "::GAMES/SUB/DEEP", "::NOTHING", "::SECRET"},
+                           QStringList{c} + levelFiles + QStringList{"::GAMES/SUB/"},
+                           {c, local("DATA.BIN"), "::GAMES/SUB/DEEP/LEVEL.DAT"},
+                           {c, local("README.TXT"), "::SECRET/PLAN.TXT"},
+                           {"mattrib", "+h", "::SECRET"},
+                           {c, local("README.TXT"), "::GONE.TXT"},
+                           {"mdel", "::GONE.TXT"}});
     }
 
     // A small 1.44 MB diskette to damage: DATA.BIN of three clusters in the root, GAMES/SUB.
@@ -151,10 +111,10 @@ private:
     {
         const QString image = local(QStringLiteral("small.img"));
         QFile::remove(image);
-        if (!build(image, {{"mformat", "-C", "-f", "1440", "::"},
-                           {"mcopy", local("DATA1536.BIN"), "::DATA.BIN"},
-                           {"mmd", "::GAMES", "::GAMES/SUB"},
-                           {"mcopy", local("README.TXT"), "::GAMES/SUB/README.TXT"}})) {
+        if (!buildImage(image, {{"mformat", "-C", "-f", "1440", "::"},
+                                {"mcopy", local("DATA1536.BIN"), "::DATA.BIN"},
+                                {"mmd", "::GAMES", "::GAMES/SUB"},
+                                {"mcopy", local("README.TXT"), "::GAMES/SUB/README.TXT"}})) {
             return {};
         }
         return readFile(image);
@@ -342,9 +302,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("format");
         QTest::addColumn<int>("driveType");
-        QTest::newRow("160 KB") << QStringList{"-f", "160"} << 0;
-        QTest::newRow("180 KB") << QStringList{"-f", "180"} << 0;
-        QTest::newRow("320 KB") << QStringList{"-f", "320"} << 0;
+        QTest::newRow("160 KB") << QStringList{"-f", "160"} << 1;
+        QTest::newRow("180 KB") << QStringList{"-f", "180"} << 1;
+        QTest::newRow("320 KB") << QStringList{"-f", "320"} << 1;
         QTest::newRow("360 KB") << QStringList{"-f", "360"} << 1;
         QTest::newRow("720 KB") << QStringList{"-f", "720"} << 3;
         QTest::newRow("1.2 MB") << QStringList{"-f", "1200"} << 2;
@@ -355,21 +315,32 @@ private Q_SLOTS:
         QTest::newRow("2 GB FAT16, 32 KB clusters") << QStringList{"-t", "1000", "-h", "64", "-s", "63"} << 0;
     }
 
-    // Each size: its drive type, free space as mdir counts it, and a file read back.
+    // Each size: its drive type, free space as mdir counts it, and a file read back; the drive
+    // functions report the same for a drive naming the image.
     void diskSizes()
     {
         QFETCH(QStringList, format);
         QFETCH(int, driveType);
         const QString image = local(QStringLiteral("sized.img"));
         QFile::remove(image);
-        QVERIFY(build(image, {QStringList{"mformat", "-C"} + format + QStringList{"::"},
-                              {"mcopy", local("DATA.BIN"), "::DATA.BIN"}}));
+        QVERIFY(buildImage(image, {QStringList{"mformat", "-C"} + format + QStringList{"::"},
+                                   {"mcopy", local("DATA.BIN"), "::DATA.BIN"}}));
         FatImage fat(image);
         QCOMPARE(fat.driveType(), driveType);
         const qint64 bytesFree = mdirBytesFree(image);
         QVERIFY(bytesFree > 0);
         QCOMPARE(fat.freeKB(), bytesFree / 1024);
         QCOMPARE(fat.open(QStringLiteral("DATA.BIN"))->readAll(), readFile(local("DATA.BIN")));
+
+        const QString settings = local(QStringLiteral("voldex.ini"));
+        QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), image));
+        SystemDrives drives(settings, ::openFatImage);
+        qint16 type = -5;
+        QCOMPARE(drives.GetFloppyDriveType(1, type), int(Drives::Done));
+        QCOMPARE(type, driveType);
+        qint64 freeKB = -5;
+        QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::Done));
+        QCOMPARE(freeKB, bytesFree / 1024);
     }
 
     void dos1Diskette_data()
@@ -377,9 +348,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("driveType");
-        QTest::newRow("160 KB") << "160" << true << 0;
-        QTest::newRow("180 KB") << "180" << true << 0;
-        QTest::newRow("320 KB") << "320" << true << 0;
+        QTest::newRow("160 KB") << "160" << true << 1;
+        QTest::newRow("180 KB") << "180" << true << 1;
+        QTest::newRow("320 KB") << "320" << true << 1;
         QTest::newRow("360 KB") << "360" << true << 1;
         QTest::newRow("720 KB, which DOS 1 never wrote") << "720" << false << 0;
     }
@@ -392,7 +363,7 @@ private Q_SLOTS:
         QFETCH(int, driveType);
         const QString image = local(QStringLiteral("dos1.img"));
         QFile::remove(image);
-        QVERIFY(build(image, {{"mformat", "-C", "-f", size, "::"}, {"mcopy", local("DATA.BIN"), "::DATA.BIN"}}));
+        QVERIFY(buildImage(image, {{"mformat", "-C", "-f", size, "::"}, {"mcopy", local("DATA.BIN"), "::DATA.BIN"}}));
         const QList<MdirEntry> listed = mdir(image, QString(), true);
         const qint64 bytesFree = mdirBytesFree(image);
         QByteArray bytes = readFile(image);
@@ -575,6 +546,41 @@ private Q_SLOTS:
         } catch (const MediumError &error) {
             QCOMPARE(reached, steps.size());
             QVERIFY2(error.text().startsWith(message) || error.text().endsWith(message), qPrintable(error.text()));
+        }
+    }
+
+    void openFatImage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fat"); // the file holds a diskette; otherwise text
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("image") << "disk.img" << true << "opened";
+        QTest::newRow("FAT under another name") << "disk.bin" << true << "opened";
+        QTest::newRow("other file") << "notes.txt" << false << "left";
+        for (const char *name : {"bad.img", "BAD.IMA", "bad.vfd", "bad.flp", "bad.Dsk"}) {
+            QTest::addRow("not FAT, named %s", name) << name << false << "error";
+        }
+    }
+
+    // The drives' reader of image files: images by name, or other files that read as FAT.
+    void openFatImage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fat);
+        QFETCH(QString, outcome);
+        const QString file = local(name);
+        writeFile(file, fat ? smallDiskette() : QByteArray("no diskette here\n"));
+        try {
+            const std::optional<OpenedMedium> opened = ::openFatImage(file);
+            QCOMPARE(opened ? QStringLiteral("opened") : QStringLiteral("left"), outcome);
+            if (opened) {
+                QCOMPARE(opened->driveType, 4);
+                QCOMPARE(opened->freeBytes, mdirBytesFree(local(QStringLiteral("small.img"))) / 1024 * 1024);
+                QVERIFY(findEntry(opened->medium->list(QString()), QStringLiteral("DATA.BIN")));
+            }
+        } catch (const MediumError &error) {
+            QCOMPARE(QStringLiteral("error"), outcome);
+            QCOMPARE(error.text(), file + QStringLiteral(" is not a FAT12 or FAT16 disk image."));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "zipfixture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,6 +254,52 @@ private Q_SLOTS:
         // Without a reader for files, none is read.
         setDrive(QStringLiteral("A"), m_dir.filePath(QStringLiteral("disk.img")));
         QCOMPARE(SystemDrives(settings()).GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+    }
+
+    void checkDriveEntry_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("text");
+        const QString dir = m_dir.path();
+        writeMediumFile(dir + QStringLiteral("/disk.img"), dir.toUtf8());
+        writeMediumFile(dir + QStringLiteral("/broken.img"), QByteArray());
+        writeMediumFile(dir + QStringLiteral("/notes.txt"), "not a medium");
+        QTest::newRow("folder") << dir << dir << true << "Folder";
+        QTest::newRow("image the reader takes") << dir + "/disk.img" << dir + "/disk.img" << true << "Image file";
+        QTest::newRow("file no reader takes")
+            << dir + "/notes.txt" << dir + "/notes.txt" << false << dir + "/notes.txt is not a medium Voldex can read";
+        QTest::newRow("image the reader cannot read")
+            << dir + "/broken.img" << dir + "/broken.img" << false << "damaged image";
+        QTest::newRow("missing") << dir + "/gone.img" << dir + "/gone.img" << false
+                                 << dir + "/gone.img does not exist.";
+        QTest::newRow("below a file") << dir + "/notes.txt/a" << dir + "/notes.txt/a" << false
+                                      << dir + "/notes.txt/a does not exist.";
+        QTest::newRow("character device")
+            << "/dev/null"
+            << "/dev/null" << false << "/dev/null is neither a folder, a device nor a file";
+        QTest::newRow("blanks around, dots inside")
+            << "  " + dir + "/./x/../disk.img " << dir + "/disk.img" << true << "Image file";
+        QTest::newRow("relative") << "disk.img" << dir + "/disk.img" << true << "Image file";
+        QTest::newRow("home folder") << "~" << QDir::homePath() << true << "Folder";
+        QTest::newRow("nothing") << " "
+                                 << "" << false << "Name a folder, a device or an image file.";
+    }
+
+    void checkDriveEntry()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, entry);
+        QFETCH(bool, usable);
+        QFETCH(QString, text);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        const DriveEntryCheck check = ::checkDriveEntry(path, openImage);
+        QDir::setCurrent(previous);
+        QCOMPARE(check.entry, entry);
+        QCOMPARE(check.text, text);
+        QCOMPARE(check.usable, usable);
     }
 
     void systemDrives_blockDeviceIsReadAtItsMountPoint()

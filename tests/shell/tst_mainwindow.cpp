@@ -116,6 +116,7 @@ private Q_SLOTS:
             "  sep9 -",
             "  FMopt &File Manager Ctrl+F",
             "  SetWinFileOpt Select file manager...",
+            "  DrivesOpt Drives...",
             "  Sep8 -",
             "  SndOpt Assign sounds...",
             "  sep10 -",

@@ -75,3 +75,8 @@ inline Services replacing(const Services &s, Launcher &launcher)
 {
     return {s.messages, s.sound, s.screen, s.clock, s.printer, launcher, s.drives};
 }
+
+inline Services replacing(const Services &s, Drives &drives)
+{
+    return {s.messages, s.sound, s.screen, s.clock, s.printer, s.launcher, drives};
+}

@@ -35,6 +35,8 @@ public:
 
     // Full path of the highlighted file; empty when no file is highlighted.
     QString highlightedFile() const;
+    // Shows the folder, as opening it in the folder list does.
+    void openFolder(const QString &path);
 
 Q_SIGNALS:
     // The lists show another folder.
@@ -46,7 +48,6 @@ protected:
 
 private:
     void chooseDrive(int index);
-    void openFolder(const QString &path);
     void showFolder();
     void chooseHighlightedFile();
 

@@ -10,6 +10,7 @@
 #include "printlistings.h"
 #include "repairandcompact.h"
 #include "session.h"
+#include "setdrives.h"
 #include "setsnd.h"
 #include "setwinfile.h"
 
@@ -142,6 +143,11 @@ constexpr Command table[] = {
      .menuText = "Select file manager...",
      .needsDisk = false,
      .routine = ChooseFileManager},
+    {.menu = MenuId::Utilities,
+     .menuItem = "DrivesOpt",
+     .menuText = "Drives...",
+     .needsDisk = false,
+     .routine = ChooseDrives},
     {.button = "btnSounds",
      .icon = "imgSounds",
      .picture = ":/icons/sounds.svg",
