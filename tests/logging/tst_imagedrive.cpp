@@ -1,5 +1,6 @@
 #include "adddisk.h"
 #include "catalog.h"
+#include "confirmlists.h"
 #include "diskimages.h"
 #include "fatimage.h"
 #include "folderbrowser.h"
@@ -12,13 +13,16 @@
 #include "zipentryrows.h"
 #include "zipfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace DiskImages;
 
@@ -233,6 +237,73 @@ private Q_SLOTS:
         const QList<Row> rows = loggedRows(onlyDiskId());
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last().path + rows.last().name, QStringLiteral("B:\\README.TXT"));
+    }
+
+    // The image changes between two runs (a file removed, one added, one rewritten); the update
+    // brings the disk in line and keeps the note of the file that stayed.
+    void update_ofAChangedImage()
+    {
+        const QString image = gamesDiskette(QStringLiteral("changing.img"));
+        QVERIFY(!image.isEmpty());
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("Changing"));
+        const qint64 diskId = onlyDiskId();
+        const auto rowOf = [this, diskId](const QString &fullName) {
+            for (const FileRecord &file : m_session->catalog()->files(diskId, FileOrder::Natural)) {
+                if (file.FilePath + file.FileName == fullName) {
+                    return file;
+                }
+            }
+            return FileRecord();
+        };
+        const FileRecord readme = rowOf(QStringLiteral("A:\\README.TXT"));
+        QVERIFY(readme.FileID > 0);
+        m_session->catalog()->setFileDescription(readme.FileID, QStringLiteral("keep this note"));
+
+        writeMediumFile(local("GROWN.DAT"), QByteArray(5000, 'G'), QDateTime(QDate(2024, 2, 29), QTime(8, 1, 2)));
+        QVERIFY(buildImage(image, {{"mdel", "::DOCS/NOTE.TXT"},
+                                   {"mcopy", "-m", "-o", local("GROWN.DAT"), "::GAMES/LEVEL.DAT"},
+                                   {"mcopy", "-m", local("README.TXT"), "::NEW.TXT"}}));
+
+        // The confirmation window opens once the image has been read: accept it when it is there.
+        bool accepted = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
+            if (window) {
+                poll.stop();
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnAccept")), Qt::LeftButton);
+                accepted = true;
+            }
+        });
+        poll.start(0);
+        m_standIns.messages.expect(MessageBox::Ok);
+        UpdateCurrentDisk(*m_session, m_main.get());
+        QVERIFY(accepted);
+
+        QList<Row> expected;
+        for (const QString &folder : {QStringLiteral("GAMES"), QStringLiteral("DOCS"), QString()}) {
+            for (const MdirEntry &entry : mdir(image, folder, false)) {
+                if (!entry.folder) {
+                    expected.append({folder.isEmpty() ? QStringLiteral("A:\\") : "A:\\" + folder + "\\", entry.name,
+                                     entry.size, entry.modified});
+                }
+            }
+        }
+        QList<Row> logged = loggedRows(diskId);
+        std::sort(logged.begin(), logged.end(),
+                  [](const Row &a, const Row &b) { return a.path + a.name < b.path + b.name; });
+        std::sort(expected.begin(), expected.end(),
+                  [](const Row &a, const Row &b) { return a.path + a.name < b.path + b.name; });
+        QCOMPARE(logged, expected);
+        QVERIFY(rowOf(QStringLiteral("A:\\DOCS\\NOTE.TXT")).FileID == 0);
+        QCOMPARE(rowOf(QStringLiteral("A:\\GAMES\\LEVEL.DAT")).FileSize, 5000);
+        QVERIFY(rowOf(QStringLiteral("A:\\NEW.TXT")).FileID > readme.FileID);
+        const FileRecord readmeAfter = rowOf(QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(readmeAfter.FileID, readme.FileID);
+        QCOMPARE(readmeAfter.FileDesc, QStringLiteral("keep this note"));
+        QCOMPARE(m_session->catalog()->disks(DiskOrder::DiskName).constFirst().SpaceAvailable,
+                 mdirBytesFree(image) / 1024);
     }
 
     // The walk ends at a damaged folder and says where; the disk and the folders read before stay.
