@@ -10,6 +10,7 @@
 #include "session.h"
 #include "setsnd.h"
 #include "setwinfile.h"
+#include "zipform.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+Z",
      .hint = "View / Add zip information",
      .needsDisk = true,
-     .routine = nullptr},
+     .routine = ShowZipDetails},
     {.button = "btnSearch",
      .icon = "imgSearch",
      .picture = ":/icons/search.svg",
