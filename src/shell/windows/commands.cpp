@@ -10,6 +10,7 @@
 #include "session.h"
 #include "setsnd.h"
 #include "setwinfile.h"
+#include "startsearch.h"
 #include "zipform.h"
 
 namespace {
@@ -99,7 +100,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+S",
      .hint = "Initiate a search",
      .needsDisk = true,
-     .routine = nullptr},
+     .routine = StartSearch},
     {.button = "btnGraph",
      .icon = "imgGraph",
      .picture = ":/icons/graph.svg",

@@ -10,6 +10,7 @@
 #include "homefolder.h"
 #include "messagebox.h"
 #include "screeninfo.h"
+#include "searchresults.h"
 #include "session.h"
 #include "toolbutton.h"
 #include "twips.h"
@@ -331,6 +332,8 @@ std::unique_ptr<Main> StartProgram(Session &session)
         return nullptr;
     }
     session.openViews();
+    // Loaded hidden now, the results window keeps a search's lines for the whole run.
+    LoadSearchResults(session, main.get());
 
     main->show();
     main->setStatus(QLocale().toString(session.services.clock.now(), QStringLiteral("dddd, MMMM dd, yyyy")), 1);

@@ -1,0 +1,75 @@
+#include "likepattern.h"
+
+#include <QChar>
+
+namespace {
+
+constexpr char32_t anyRun = 0xFFFFFFFF;
+constexpr char32_t anyOne = 0xFFFFFFFE;
+
+// The code point at position i, read whole when it is a surrogate pair; i moves past it.
+char32_t next(QStringView text, qsizetype &i)
+{
+    const QChar first = text[i++];
+    if (first.isHighSurrogate() && i < text.size() && text[i].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(first, text[i++]);
+    }
+    return first.unicode();
+}
+
+char32_t folded(char32_t character)
+{
+    return QChar::toCaseFolded(character);
+}
+
+} // namespace
+
+LikePattern::LikePattern(QStringView pattern)
+{
+    for (qsizetype i = 0; i < pattern.size();) {
+        const char32_t character = next(pattern, i);
+        if (character == U'*') {
+            if (m_tokens.empty() || m_tokens.back() != anyRun) {
+                m_tokens.push_back(anyRun);
+            }
+        } else if (character == U'?') {
+            m_tokens.push_back(anyOne);
+        } else {
+            m_tokens.push_back(folded(character));
+        }
+    }
+}
+
+bool LikePattern::matches(QStringView text) const
+{
+    // Greedy matching that, on a mismatch, lets the last "*" take one more character: linear for
+    // a pattern with one "*", and never worse than tokens x characters.
+    std::size_t token = 0;
+    qsizetype at = 0;
+    std::size_t starToken = 0;
+    qsizetype starAt = -1;
+    while (at < text.size()) {
+        qsizetype after = at;
+        const char32_t character = next(text, after);
+        if (token < m_tokens.size() && m_tokens[token] == anyRun) {
+            starToken = ++token;
+            starAt = at;
+            continue;
+        }
+        if (token < m_tokens.size() && (m_tokens[token] == anyOne || m_tokens[token] == folded(character))) {
+            ++token;
+            at = after;
+            continue;
+        }
+        if (starAt < 0) {
+            return false;
+        }
+        next(text, starAt); // the "*" takes the character it stood before
+        token = starToken;
+        at = starAt;
+    }
+    while (token < m_tokens.size() && m_tokens[token] == anyRun) {
+        ++token;
+    }
+    return token == m_tokens.size();
+}
