@@ -32,6 +32,8 @@ struct SearchHit
     qint64 fileId = 0;
     qint64 itemId = 0; // entries only
 };
+// Moved in memory as it stands, so a growing list of a million hits copies no strings.
+Q_DECLARE_TYPEINFO(SearchHit, Q_RELOCATABLE_TYPE);
 
 // The pattern a request is matched with: the text as typed for a name search, the text between
 // two "*" for a description search.

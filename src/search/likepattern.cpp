@@ -1,11 +1,12 @@
 #include "likepattern.h"
 
-#include <QChar>
+#include "casefold.h"
 
 namespace {
 
 constexpr char32_t anyRun = 0xFFFFFFFF;
 constexpr char32_t anyOne = 0xFFFFFFFE;
+constexpr char32_t replacement = 0xFFFD;
 
 // The code point at position i, read whole when it is a surrogate pair; i moves past it.
 char32_t next(QStringView text, qsizetype &i)
@@ -17,9 +18,22 @@ char32_t next(QStringView text, qsizetype &i)
     return first.unicode();
 }
 
-char32_t folded(char32_t character)
+// The same for UTF-8; a malformed sequence reads as one replacement character.
+char32_t next(QByteArrayView text, qsizetype &i)
 {
-    return QChar::toCaseFolded(character);
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    if (lead < 0xC0) {
+        return replacement;
+    }
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t character = lead & (0x3F >> more);
+    for (; more > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; --more) {
+        character = (character << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    return more == 0 ? character : replacement;
 }
 
 } // namespace
@@ -35,12 +49,23 @@ LikePattern::LikePattern(QStringView pattern)
         } else if (character == U'?') {
             m_tokens.push_back(anyOne);
         } else {
-            m_tokens.push_back(folded(character));
+            m_tokens.push_back(foldedCase(character));
         }
     }
 }
 
 bool LikePattern::matches(QStringView text) const
+{
+    return matchesText(text);
+}
+
+bool LikePattern::matchesUtf8(QByteArrayView text) const
+{
+    return matchesText(text);
+}
+
+template <typename Text>
+bool LikePattern::matchesText(Text text) const
 {
     // Greedy matching that, on a mismatch, lets the last "*" take one more character: linear for
     // a pattern with one "*", and never worse than tokens x characters.
@@ -49,14 +74,14 @@ bool LikePattern::matches(QStringView text) const
     std::size_t starToken = 0;
     qsizetype starAt = -1;
     while (at < text.size()) {
-        qsizetype after = at;
-        const char32_t character = next(text, after);
         if (token < m_tokens.size() && m_tokens[token] == anyRun) {
             starToken = ++token;
             starAt = at;
             continue;
         }
-        if (token < m_tokens.size() && (m_tokens[token] == anyOne || m_tokens[token] == folded(character))) {
+        qsizetype after = at;
+        const char32_t character = next(text, after);
+        if (token < m_tokens.size() && (m_tokens[token] == anyOne || m_tokens[token] == foldedCase(character))) {
             ++token;
             at = after;
             continue;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <vector>
@@ -15,8 +15,13 @@ public:
     explicit LikePattern(QStringView pattern);
 
     bool matches(QStringView text) const;
+    // The same for text in UTF-8, as the engine holds it.
+    bool matchesUtf8(QByteArrayView text) const;
 
 private:
+    template <typename Text>
+    bool matchesText(Text text) const;
+
     // Case-folded code points; the two wildcards take values no character has.
     std::vector<char32_t> m_tokens;
 };

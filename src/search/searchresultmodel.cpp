@@ -1,6 +1,10 @@
 #include "searchresultmodel.h"
 
+#include "casefold.h"
+
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -41,19 +45,39 @@ private:
     const QString &m_kind;
 };
 
-bool lineBefore(const SearchHit &a, const SearchHit &b)
+// Negative, zero or positive as a's line sorts before, with or after b's, letter case ignored.
+int compareLines(const SearchHit &a, const SearchHit &b)
 {
     const LineText left(a);
     const LineText right(b);
     const qsizetype common = std::min(left.size(), right.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const char16_t l = left.at(i).toCaseFolded().unicode();
-        const char16_t r = right.at(i).toCaseFolded().unicode();
+        const char32_t l = foldedCase(left.at(i).unicode());
+        const char32_t r = foldedCase(right.at(i).unicode());
         if (l != r) {
-            return l < r;
+            return l < r ? -1 : 1;
         }
     }
-    return left.size() < right.size();
+    return left.size() < right.size() ? -1 : left.size() > right.size() ? 1 : 0;
+}
+
+// A hit's place in the sorting: the first eight characters of its line, case-folded, sixteen bits
+// each, so that comparing the numbers compares the characters.
+struct Place
+{
+    std::array<quint64, 2> prefix;
+    qsizetype hit;
+};
+
+Place placeOf(const SearchHit &hit, qsizetype index)
+{
+    const LineText line(hit);
+    Place place{{0, 0}, index};
+    for (qsizetype i = 0; i < 8; ++i) {
+        const quint64 unit = i < line.size() ? quint16(foldedCase(line.at(i).unicode())) : 0;
+        place.prefix[i / 4] = (place.prefix[i / 4] << 16) | unit;
+    }
+    return place;
 }
 
 } // namespace
@@ -77,9 +101,28 @@ void SearchResultModel::clear()
 
 void SearchResultModel::setHits(QList<SearchHit> hits)
 {
-    std::stable_sort(hits.begin(), hits.end(), lineBefore);
+    // The hits stay where they are while their places are sorted, by the first characters of
+    // their lines first, which settles almost every comparison without reading the hits; equal
+    // lines keep the order they were found in.
+    std::vector<Place> places;
+    places.reserve(hits.size());
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        places.push_back(placeOf(hits.at(i), i));
+    }
+    std::sort(places.begin(), places.end(), [&hits](const Place &a, const Place &b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        const int compared = compareLines(hits.at(a.hit), hits.at(b.hit));
+        return compared != 0 ? compared < 0 : a.hit < b.hit;
+    });
+    QList<SearchHit> sorted;
+    sorted.reserve(hits.size());
+    for (const Place &place : places) {
+        sorted.append(std::move(hits[place.hit]));
+    }
     beginResetModel();
-    m_hits = std::move(hits);
+    m_hits = std::move(sorted);
     endResetModel();
 }
 

@@ -42,13 +42,24 @@ private:
         row.ItemComments = comment;
         return addZipEntry(*m_catalog, row);
     }
+    // The hits described, file hits before entry hits; within each kind the engine chooses the
+    // order, so they are given here in order of their descriptions.
     QStringList found(const QString &text, SearchField field)
     {
-        QStringList lines;
-        for (const SearchHit &hit : ::findHits(*m_catalog, {text, field})) {
-            lines.append(describe(hit));
+        const QList<SearchHit> hits = ::findHits(*m_catalog, {text, field});
+        const auto firstEntry = std::find_if(hits.cbegin(), hits.cend(),
+                                             [](const SearchHit &hit) { return hit.kind == SearchHit::ZipEntry; });
+        if (std::any_of(firstEntry, hits.cend(), [](const SearchHit &hit) { return hit.kind == SearchHit::File; })) {
+            return {QStringLiteral("a file hit after an entry hit")};
         }
-        return lines;
+        QStringList files;
+        QStringList entries;
+        for (auto hit = hits.cbegin(); hit != hits.cend(); ++hit) {
+            (hit < firstEntry ? files : entries).append(describe(*hit));
+        }
+        files.sort();
+        entries.sort();
+        return files + entries;
     }
 
 private Q_SLOTS:
@@ -78,18 +89,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("byName");
         QTest::addColumn<QStringList>("hits");
-        // File hits first, then entry hits, each in the order they were logged.
         QTest::newRow("name, exactly") << "readme" << true << QStringList{"F README on Games", "Z readme in DOOM.ZIP"};
         QTest::newRow("name with an extension")
-            << "readme.*" << true << QStringList{"F readme.txt on Games", "F ReadMe.Doc on Tools"};
+            << "readme.*" << true << QStringList{"F ReadMe.Doc on Tools", "F readme.txt on Games"};
         QTest::newRow("name beginning") << "read*" << true
-                                        << QStringList{"F README on Games", "F readme.txt on Games",
-                                                       "F ReadMe.Doc on Tools", "Z readme in DOOM.ZIP"};
+                                        << QStringList{"F README on Games", "F ReadMe.Doc on Tools",
+                                                       "F readme.txt on Games", "Z readme in DOOM.ZIP"};
         QTest::newRow("name, one letter wild") << "doom.?ip" << true << QStringList{"F DOOM.ZIP on Games"};
         QTest::newRow("entries only") << "*.exe" << true << QStringList{"Z doom.exe in DOOM.ZIP"};
         QTest::newRow("description anywhere")
             << "game" << false
-            << QStringList{"F README on Games", "F XREADME on Tools", "Z readme in DOOM.ZIP", "Z doom.exe in DOOM.ZIP"};
+            << QStringList{"F README on Games", "F XREADME on Tools", "Z doom.exe in DOOM.ZIP", "Z readme in DOOM.ZIP"};
         QTest::newRow("description, umlaut in any case") << "ärger" << false << QStringList{"F ÄRGER.TXT on Tools"};
         QTest::newRow("name, umlaut in any case") << "ärger.txt" << true << QStringList{"F ÄRGER.TXT on Tools"};
         // The engine's own wildcards and quotes are plain characters here.

@@ -90,7 +90,9 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         QFETCH(QString, text);
         QFETCH(bool, match);
-        QCOMPARE(LikePattern(pattern).matches(text), match);
+        const LikePattern like(pattern);
+        QCOMPARE(like.matches(text), match);
+        QCOMPARE(like.matchesUtf8(text.toUtf8()), match); // as the engine hands its text over
     }
 };
 

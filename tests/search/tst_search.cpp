@@ -144,7 +144,8 @@ private Q_SLOTS:
                       QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
                       QCOMPARE(fixture.standIns.sound.played, QStringList{"new.wav"});
                       QCOMPARE(child<QLineEdit>(&dialog, "SearchText")->maxLength(), 20);
-                      const QList<QRadioButton *> options = dialog.findChildren<QRadioButton *>(QStringLiteral("sText"));
+                      const QList<QRadioButton *> options =
+                          dialog.findChildren<QRadioButton *>(QStringLiteral("sText"));
                       QCOMPARE(options.at(0)->text(), QStringLiteral("In file description"));
                       QVERIFY(options.at(0)->isChecked());
                       QCOMPARE(options.at(1)->text(), QStringLiteral("In file name"));
@@ -176,12 +177,11 @@ private Q_SLOTS:
         // "In file description" is the option the dialog opens with.
         first.then("SearchType", newFind)
             .then("NewSearch", enter(QStringLiteral("DOOM.WAD RULES"), false))
-            .then("SearchResults",
-                  [](QWidget &results) {
-                      QCOMPARE(lines(child<QListView>(&results, "ResultList")),
-                               QStringList{"doom.wad    \tin file \tDOOM.ZIP"});
-                      click(results, "btnDone");
-                  });
+            .then("SearchResults", [](QWidget &results) {
+                QCOMPARE(lines(child<QListView>(&results, "ResultList")),
+                         QStringList{"doom.wad    \tin file \tDOOM.ZIP"});
+                click(results, "btnDone");
+            });
         fixture.search(first);
 
         const QList<Box> boxes{{"Please specify something to search for!", 48, "Attention!"},
@@ -196,15 +196,14 @@ private Q_SLOTS:
                       QVERIFY(child<QPushButton>(&type, "ContSearch")->isEnabled());
                       click(type, "NewFind");
                   })
-            .then("NewSearch",
-                  [](QWidget &dialog) {
-                      click(dialog, "btnAccept");
-                      QVERIFY(dialog.isVisible());
-                      QTest::keyClicks(child<QLineEdit>(&dialog, "SearchText"), QStringLiteral("quake"));
-                      click(dialog, "btnAccept");
-                      QVERIFY(dialog.isVisible());
-                      click(dialog, "btnCancel");
-                  });
+            .then("NewSearch", [](QWidget &dialog) {
+                click(dialog, "btnAccept");
+                QVERIFY(dialog.isVisible());
+                QTest::keyClicks(child<QLineEdit>(&dialog, "SearchText"), QStringLiteral("quake"));
+                click(dialog, "btnAccept");
+                QVERIFY(dialog.isVisible());
+                click(dialog, "btnCancel");
+            });
         fixture.search(fruitless);
         QCOMPARE(fixture.standIns.messages.shown(), boxes);
         QCOMPARE(fixture.standIns.sound.played, QStringList({"new.wav", "none.wav"}));

@@ -10,6 +10,7 @@
 #include "screeninfo.h"
 #include "session.h"
 #include "twips.h"
+#include "viewbinding.h"
 #include "waitcursor.h"
 #include "zipdetails.h"
 
@@ -76,27 +77,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     layout->addLayout(buttons);
     resize(px(9600), px(5400));
 
-    // The grid's current row and the data source's follow each other; the box shows and edits
-    // the current entry's comment, and takes no typing while there is no entry.
-    auto showCurrent = [this] {
-        const int row = m_ZipData.currentRow();
-        if (row >= 0 && m_grdZip->currentIndex().row() != row) {
-            m_grdZip->setCurrentIndex(m_ZipData.index(row, 0));
-        }
-        const QSignalBlocker blocker(m_txtComments);
-        m_txtComments->setPlainText(m_ZipData.description());
-        m_txtComments->setReadOnly(row < 0);
-    };
-    connect(&m_ZipData, &CatalogView::currentRowChanged, this, showCurrent);
-    connect(m_grdZip->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && !m_ZipData.setCurrentRow(current.row())) {
-                    // The comment typed could not be saved: stay on its entry.
-                    m_grdZip->setCurrentIndex(m_ZipData.index(m_ZipData.currentRow(), 0));
-                }
-            });
-    connect(m_txtComments, &QPlainTextEdit::textChanged, this,
-            [this] { m_ZipData.editDescription(m_txtComments->toPlainText()); });
+    bindView(m_grdZip, m_ZipData, m_txtComments);
     connect(&m_ZipData, &CatalogView::failed, this,
             [this](const QString &text) { showEngineFailure(m_session, text); });
     connect(btnDone, &QPushButton::clicked, this, [this] {
