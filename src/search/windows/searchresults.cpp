@@ -8,13 +8,62 @@
 #include "twips.h"
 #include "zipform.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Draws a result line's three fields (name, "on disk " or "in file ", where) each in a column of
+// its own, as a list box's tab stops would; a field wider than its column pushes the rest of its
+// line along.
+class ResultLineDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QStringList fields = item.text.split(QLatin1Char('\t'));
+        item.text.clear();
+        const QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, item.widget) + 1;
+        const QRect room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+        const int character = item.fontMetrics.averageCharWidth();
+        const int columns[] = {16 * character, 10 * character};
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (item.state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+        int left = room.left();
+        for (qsizetype field = 0; field < fields.size(); ++field) {
+            const QString &text = fields.at(field);
+            painter->drawText(QRect(left, room.top(), room.right() - left, room.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, text);
+            const int column = field < 2 ? columns[field] : 0;
+            left += std::max(column, item.fontMetrics.horizontalAdvance(text.trimmed()) + character);
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
 
 SearchResults::SearchResults(Session &session, QWidget *parent)
     : QDialog(parent)
@@ -34,6 +83,7 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     m_ResultList->setUniformItemSizes(true);
     m_ResultList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ResultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ResultList->setItemDelegate(new ResultLineDelegate(m_ResultList));
     m_ResultList->installEventFilter(this);
     (new QVBoxLayout(listFrame))->addWidget(m_ResultList);
 

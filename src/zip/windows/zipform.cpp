@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -55,6 +56,8 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     m_grdZip->setTabKeyNavigation(false);
     m_grdZip->setWordWrap(false);
     m_grdZip->verticalHeader()->hide();
+    m_grdZip->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grdZip->verticalHeader()->setDefaultSectionSize(m_grdZip->fontMetrics().height() + 4);
     m_grdZip->horizontalHeader()->setStretchLastSection(true);
     m_grdZip->setModel(&m_ZipData);
 
@@ -75,7 +78,6 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     layout->addWidget(m_grdZip, 1);
     layout->addWidget(m_txtComments);
     layout->addLayout(buttons);
-    resize(px(9600), px(5400));
 
     bindView(m_grdZip, m_ZipData, m_txtComments);
     connect(&m_ZipData, &CatalogView::failed, this,
@@ -90,7 +92,13 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     m_ZipData.setCatalog(session.catalog());
     m_ZipData.setArchive(m_fileId);
     m_ZipData.refresh();
+    // Every column as wide as its heading and entries, and the grid as wide as its columns.
     m_grdZip->resizeColumnsToContents();
+    m_grdZip->setMinimumWidth(m_grdZip->horizontalHeader()->length() + 2 * m_grdZip->frameWidth() +
+                              m_grdZip->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // Sized now, so that it is centred as large as it shows.
+    layout->activate();
+    resize(px(9600), px(5400));
 }
 
 ZipForm::~ZipForm() = default;
