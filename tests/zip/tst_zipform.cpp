@@ -30,8 +30,7 @@ QString cell(const QTableView *grid, int row, int column)
 
 void clickRow(QTableView *grid, int row)
 {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(row, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
 }
 
 } // namespace
@@ -102,9 +101,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QList<Box>>("boxes");
-        QTest::newRow("not an archive")
-            << "README.TXT"
-            << QList<Box>{{"File must have a ZIP extension\nin order to log details!", 64, "Warning"}};
+        QTest::newRow("not an archive") << "README.TXT"
+                                        << QList<Box>{{"File must have a ZIP extension\nin order to log details!", 64,
+                                                       "Warning"}};
         // Only the last three characters count, in any case.
         QTest::newRow("no dot") << "makezip" << QList<Box>{offerToLog};
         QTest::newRow("lower case") << "games.zip" << QList<Box>{offerToLog};
@@ -129,10 +128,9 @@ private Q_SLOTS:
     void logOnDemand_showsTheEntriesAndLightsTheIndicator()
     {
         ZipFixture fixture;
-        fixture.putArchive(craftZip({{"DOCS/README.TXT", "0123456789", 8, dosDate(1998, 3, 7), dosTime(14, 7, 8),
-                                      1234567},
-                                     {"GAME.EXE", QByteArray(2048, 'x'), 0, dosDate(2005, 12, 31),
-                                      dosTime(23, 59, 58)}}));
+        fixture.putArchive(
+            craftZip({{"DOCS/README.TXT", "0123456789", 8, dosDate(1998, 3, 7), dosTime(14, 7, 8), 1234567},
+                      {"GAME.EXE", QByteArray(2048, 'x'), 0, dosDate(2005, 12, 31), dosTime(23, 59, 58)}}));
         QVERIFY(fixture.show());
         QVERIFY(!fixture.lit());
         fixture.standIns.messages.expect(MessageBox::Yes);
