@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
-    libzip-dev libsimpleini-dev
+    libzip-dev libsimpleini-dev libsqlite3-dev
     fonts-liberation2
 )
 # Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs,

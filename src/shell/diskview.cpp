@@ -25,6 +25,16 @@ QVariant DiskView::data(const QModelIndex &index, int role) const
     }
 }
 
+int DiskView::rowOf(qint64 diskId) const
+{
+    for (int row = 0; row < rows(); ++row) {
+        if (m_rows.at(row).ID == diskId) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 void DiskView::load(Catalog *catalog)
 {
     m_rows = catalog ? catalog->disks(m_order) : QList<DiskRecord>();

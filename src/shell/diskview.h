@@ -19,6 +19,8 @@ public:
     // The current row; only valid while currentRow() >= 0.
     const DiskRecord &current() const { return m_rows.at(currentRow()); }
     const DiskRecord &at(int row) const { return m_rows.at(row); }
+    // The row of the disk with this ID; -1 when the view does not hold it.
+    int rowOf(qint64 diskId) const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

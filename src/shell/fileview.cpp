@@ -88,3 +88,14 @@ void FileView::storeDescription(Catalog &catalog, int row, const QString &text)
     catalog.setFileDescription(file.FileID, text);
     file.FileDesc = text;
 }
+
+void FileView::reread(int row)
+{
+    FileRecord &file = record(row);
+    const qint64 id = file.FileID;
+    const QList<FileRecord> fresh = catalog()->filesWithIds({id});
+    // A row deleted meanwhile reads as a record with only its FileID, as on a page read.
+    file = fresh.isEmpty() ? FileRecord() : fresh.constFirst();
+    file.FileID = id;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}

@@ -35,6 +35,12 @@ public:
     // when its page cannot be read. A row deleted from the catalog since the refresh reads as
     // a record with only its FileID.
     const FileRecord &at(int row) const { return record(row); }
+    // The row of the file with this FileID; -1 when the view does not hold it.
+    int rowOf(qint64 fileId) const { return static_cast<int>(m_ids.indexOf(fileId)); }
+    // Reads the row again, after the catalog's row was changed elsewhere (its ZipInfo flag by the
+    // ZIP logger), and tells the grid. A pending description edit stays pending. Throws
+    // CatalogError.
+    void reread(int row);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

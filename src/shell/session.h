@@ -40,6 +40,16 @@ public:
     QString ConfirmAnswer = QStringLiteral("NO");
     int ScreenPixelWidth = 0;
 
+    // The search's state, kept for the whole run. SearchDone: 1 once the results of a search
+    // with hits have been shown. SearchMode: how the results window opens, 1 after a new
+    // search, 2 for the continued one. LastSearchText: the text of the last search with hits.
+    // SavedDiskPosition: the ID of the disk current when the last search started (0: none), so
+    // the disk is found again after the disk view was re-sorted or re-read.
+    int SearchDone = 0;
+    int SearchMode = 0;
+    QString LastSearchText;
+    qint64 SavedDiskPosition = 0;
+
     // Settings accessors on voldex.ini; SndIni stays on section Sounds.
     IniAccessor Init;
     IniAccessor SndIni{QStringLiteral("Sounds")};

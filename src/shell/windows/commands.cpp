@@ -13,6 +13,8 @@
 #include "setdrives.h"
 #include "setsnd.h"
 #include "setwinfile.h"
+#include "startsearch.h"
+#include "zipform.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+Z",
      .hint = "View / Add zip information",
      .needsDisk = true,
-     .routine = nullptr},
+     .routine = ShowZipDetails},
     {.button = "btnSearch",
      .icon = "imgSearch",
      .picture = ":/icons/search.svg",
@@ -101,7 +103,7 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+S",
      .hint = "Initiate a search",
      .needsDisk = true,
-     .routine = nullptr},
+     .routine = StartSearch},
     {.button = "btnGraph",
      .icon = "imgGraph",
      .picture = ":/icons/graph.svg",

@@ -10,9 +10,11 @@
 #include "homefolder.h"
 #include "messagebox.h"
 #include "screeninfo.h"
+#include "searchresults.h"
 #include "session.h"
 #include "toolbutton.h"
 #include "twips.h"
+#include "viewbinding.h"
 #include "waitcursor.h"
 
 #include <QCloseEvent>
@@ -208,29 +210,9 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
 void Main::bindGrid(CatalogGrid *grid, CatalogView &view, QPlainTextEdit *box)
 {
     grid->setModel(&view);
-    // The grid's current row and the view's current row follow each other; the box shows and
-    // edits the current row's description, and takes no typing while there is no row.
-    auto showCurrent = [grid, &view, box] {
-        const int row = view.currentRow();
-        if (row >= 0 && grid->currentIndex().row() != row) {
-            grid->setCurrentIndex(view.index(row, 0));
-        }
-        const QSignalBlocker blocker(box);
-        box->setPlainText(view.description());
-        box->setReadOnly(row < 0);
-    };
-    connect(&view, &CatalogView::currentRowChanged, grid, showCurrent);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-            [grid, &view](const QModelIndex &current) {
-                if (current.isValid() && !view.setCurrentRow(current.row())) {
-                    // The pending note could not be saved: stay on its row.
-                    grid->setCurrentIndex(view.index(view.currentRow(), 0));
-                }
-            });
-    connect(box, &QPlainTextEdit::textChanged, &view, [&view, box] { view.editDescription(box->toPlainText()); });
+    bindView(grid, view, box);
     connect(&view, &CatalogView::failed, this,
             [this](const QString &text) { m_session.services.messages.show(text, MessageBox::Stop, appTitle); });
-    showCurrent();
 }
 
 void Main::setStatus(const QString &text, int displayMode)
@@ -331,6 +313,8 @@ std::unique_ptr<Main> StartProgram(Session &session)
         return nullptr;
     }
     session.openViews();
+    // Loaded hidden now, the results window keeps a search's lines for the whole run.
+    LoadSearchResults(session, main.get());
 
     main->show();
     main->setStatus(QLocale().toString(session.services.clock.now(), QStringLiteral("dddd, MMMM dd, yyyy")), 1);

@@ -1,0 +1,116 @@
+#include "newsearch.h"
+
+#include "catalogerror.h"
+#include "controls.h"
+#include "eventsounds.h"
+#include "messagebox.h"
+#include "searchresultmodel.h"
+#include "session.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int longestSearchText = 20;
+
+} // namespace
+
+NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_results(results)
+    , m_sText(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("NewSearch"));
+    setWindowTitle(QStringLiteral("Search"));
+
+    const QString prompt = QStringLiteral("Text to search for:");
+    auto *label = new QLabel(prompt, this);
+    m_SearchText = new QLineEdit(this);
+    m_SearchText->setObjectName(QStringLiteral("SearchText"));
+    m_SearchText->setAccessibleName(prompt);
+    m_SearchText->setMaxLength(longestSearchText);
+    label->setBuddy(m_SearchText);
+
+    auto *options = new QHBoxLayout;
+    const QStringList captions{QStringLiteral("In file description"), QStringLiteral("In file name")};
+    for (int index = 0; index < captions.size(); ++index) {
+        auto *option = new QRadioButton(captions.at(index), this);
+        option->setObjectName(QStringLiteral("sText"));
+        option->setAccessibleName(captions.at(index));
+        m_sText->addButton(option, index);
+        options->addWidget(option);
+    }
+    m_sText->button(0)->setChecked(true);
+
+    QPushButton *btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
+    QPushButton *btnCancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnAccept);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_SearchText);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter in the text box searches; no button takes it as the dialog's default.
+    connect(m_SearchText, &QLineEdit::returnPressed, this, &NewSearch::RunSearch);
+    connect(btnAccept, &QPushButton::clicked, this, &NewSearch::RunSearch);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+SearchRequest NewSearch::request() const
+{
+    return {m_SearchText->text(), m_sText->checkedId() == 1 ? SearchField::Name : SearchField::Description};
+}
+
+void NewSearch::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        m_SearchText->setFocus();
+        m_session.PlayEventSound(SoundEvent::NewSearch);
+    }
+}
+
+void NewSearch::RunSearch()
+{
+    MessageBox &messages = m_session.services.messages;
+    if (m_session.DiskData.currentRow() >= 0) {
+        m_session.SavedDiskPosition = m_session.DiskData.current().ID;
+    }
+    const SearchRequest wanted = request();
+    if (wanted.text.isEmpty()) {
+        messages.show(QStringLiteral("Please specify something to search for!"), MessageBox::Exclamation,
+                      QStringLiteral("Attention!"));
+        return;
+    }
+    m_results.clear();
+    QList<SearchHit> hits;
+    try {
+        hits = findHits(*m_session.catalog(), wanted);
+    } catch (const CatalogError &error) {
+        messages.show(error.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        return;
+    }
+    if (hits.isEmpty()) {
+        m_session.PlayEventSound(SoundEvent::NotFound);
+        messages.show(QStringLiteral("Cannot find what you are looking for!"), MessageBox::Exclamation,
+                      QStringLiteral("Attention!"));
+        return;
+    }
+    m_results.setHits(std::move(hits));
+    m_session.LastSearchText = wanted.text;
+    accept();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "searchresultmodel.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class Session;
+
+// The results window ("Search Results"): the lines of the last search, the text searched for,
+// Goto and Done. It is made once and only hidden between searches, so its lines stay for a
+// continued search until the next search replaces them.
+class SearchResults final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SearchResults)
+
+public:
+    SearchResults(Session &session, QWidget *parent);
+
+    SearchResultModel &resultList() { return m_results; }
+
+    // Takes the main window to the selected line's hit: its disk and file, and for an archive
+    // entry the ZIP details window on that entry. A hit no longer in the catalog is reported and
+    // the window stays. Without a selected line nothing happens.
+    void GotoSearchHit();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool moveViewsTo(const SearchHit &hit);
+    void returnToSavedDisk();
+
+    Session &m_session;
+    SearchResultModel m_results;
+    QListView *m_ResultList;
+    QLabel *m_Statement;
+    QPushButton *m_btnGoto;
+};
+
+// The results window of the main window, made hidden on its first use (start-up makes it).
+SearchResults *LoadSearchResults(Session &session, QWidget *main);

@@ -1,0 +1,154 @@
+#include "catalogfixtures.h"
+#include "catalogsearch.h"
+#include "statements.h"
+#include "zipfixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A hit as "kind name container": "F README on Games", "Z readme in DOOM.ZIP".
+QString describe(const SearchHit &hit)
+{
+    return (hit.kind == SearchHit::File ? QStringLiteral("F ") : QStringLiteral("Z ")) + hit.name +
+           (hit.kind == SearchHit::File ? QStringLiteral(" on ") : QStringLiteral(" in ")) + hit.container;
+}
+
+} // namespace
+
+class TestCatalogSearch final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Catalog> m_catalog;
+    qint64 m_games = 0;
+    qint64 m_tools = 0;
+    qint64 m_readme = 0;
+    qint64 m_archive = 0;
+    qint64 m_entry = 0;
+
+    qint64 file(qint64 disk, const QString &name, const QString &note = {}, bool zipInfo = false)
+    {
+        return m_catalog->addFile({0, disk, name, QStringLiteral("A:\\"), 1, {}, true, zipInfo, note});
+    }
+    qint64 entry(const QString &name, const QString &comment = {})
+    {
+        ZipEntryRecord row;
+        row.FileID = m_archive;
+        row.ItemFileName = name;
+        row.ItemComments = comment;
+        return addZipEntry(*m_catalog, row);
+    }
+    // The hits described, file hits before entry hits; within each kind the engine chooses the
+    // order, so they are given here in order of their descriptions.
+    QStringList found(const QString &text, SearchField field)
+    {
+        const QList<SearchHit> hits = ::findHits(*m_catalog, {text, field});
+        const auto firstEntry = std::find_if(hits.cbegin(), hits.cend(),
+                                             [](const SearchHit &hit) { return hit.kind == SearchHit::ZipEntry; });
+        if (std::any_of(firstEntry, hits.cend(), [](const SearchHit &hit) { return hit.kind == SearchHit::File; })) {
+            return {QStringLiteral("a file hit after an entry hit")};
+        }
+        QStringList files;
+        QStringList entries;
+        for (auto hit = hits.cbegin(); hit != hits.cend(); ++hit) {
+            (hit < firstEntry ? files : entries).append(describe(*hit));
+        }
+        files.sort();
+        entries.sort();
+        return files + entries;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_catalog = Catalog::create(m_dir.filePath(testCaseName() + QStringLiteral(".mdb")));
+        m_games = m_catalog->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {}});
+        m_tools = m_catalog->addDisk({0, QStringLiteral("Tools"), {}, {}, 0, {}});
+        m_readme = file(m_games, QStringLiteral("README"), QStringLiteral("Best GAME ever"));
+        file(m_games, QStringLiteral("readme.txt"));
+        file(m_tools, QStringLiteral("ReadMe.Doc"), QStringLiteral("no fun"));
+        file(m_tools, QStringLiteral("XREADME"), QStringLiteral("endgame"));
+        file(m_tools, QStringLiteral("100%.TXT"), QStringLiteral("50% off"));
+        file(m_tools, QStringLiteral("1000.TXT"), QStringLiteral("500 off"));
+        file(m_tools, QStringLiteral("A_B.TXT"), QStringLiteral("say \"hi\" [now] C:\\DOS"));
+        file(m_tools, QStringLiteral("AXB.TXT"), QStringLiteral("say hi now C:DOS"));
+        file(m_tools, QStringLiteral("ÄRGER.TXT"), QStringLiteral("Ärger"));
+        m_archive = file(m_games, QStringLiteral("DOOM.ZIP"), {}, true);
+        m_entry = entry(QStringLiteral("readme"), QStringLiteral("read the GAME rules"));
+        entry(QStringLiteral("doom.exe"), QStringLiteral("o'brien's game"));
+    }
+
+    void cleanup() { m_catalog.reset(); }
+
+    void findHits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QStringList>("hits");
+        QTest::newRow("name, exactly") << "readme" << true << QStringList{"F README on Games", "Z readme in DOOM.ZIP"};
+        QTest::newRow("name with an extension")
+            << "readme.*" << true << QStringList{"F ReadMe.Doc on Tools", "F readme.txt on Games"};
+        QTest::newRow("name beginning") << "read*" << true
+                                        << QStringList{"F README on Games", "F ReadMe.Doc on Tools",
+                                                       "F readme.txt on Games", "Z readme in DOOM.ZIP"};
+        QTest::newRow("name, one letter wild") << "doom.?ip" << true << QStringList{"F DOOM.ZIP on Games"};
+        QTest::newRow("entries only") << "*.exe" << true << QStringList{"Z doom.exe in DOOM.ZIP"};
+        QTest::newRow("description anywhere")
+            << "game" << false
+            << QStringList{"F README on Games", "F XREADME on Tools", "Z doom.exe in DOOM.ZIP", "Z readme in DOOM.ZIP"};
+        QTest::newRow("description, umlaut in any case") << "ärger" << false << QStringList{"F ÄRGER.TXT on Tools"};
+        QTest::newRow("name, umlaut in any case") << "ärger.txt" << true << QStringList{"F ÄRGER.TXT on Tools"};
+        // The engine's own wildcards and quotes are plain characters here.
+        QTest::newRow("percent") << "100%*" << true << QStringList{"F 100%.TXT on Tools"};
+        QTest::newRow("percent in a note") << "0%" << false << QStringList{"F 100%.TXT on Tools"};
+        QTest::newRow("underscore") << "a_b.txt" << true << QStringList{"F A_B.TXT on Tools"};
+        QTest::newRow("double quote") << "\"hi\"" << false << QStringList{"F A_B.TXT on Tools"};
+        QTest::newRow("brackets") << "[now]" << false << QStringList{"F A_B.TXT on Tools"};
+        QTest::newRow("backslash") << "c:\\dos" << false << QStringList{"F A_B.TXT on Tools"};
+        QTest::newRow("apostrophe") << "o'brien" << false << QStringList{"Z doom.exe in DOOM.ZIP"};
+        QTest::newRow("statement text") << "'); DELETE FROM Files; --" << false << QStringList{};
+        QTest::newRow("nothing") << "quake" << true << QStringList{};
+    }
+
+    void findHits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, byName);
+        QFETCH(QStringList, hits);
+        const QStringList before = dumpRows(*m_catalog);
+        QCOMPARE(found(text, byName ? SearchField::Name : SearchField::Description), hits);
+        QCOMPARE(dumpRows(*m_catalog), before);
+    }
+
+    void hits_carryTheirRows_andKnowWhenTheyAreGone()
+    {
+        const QList<SearchHit> hits = ::findHits(*m_catalog, {QStringLiteral("readme"), SearchField::Name});
+        QCOMPARE(hits.size(), 2);
+        const SearchHit onDisk = hits.at(0);
+        QCOMPARE(onDisk.kind, SearchHit::File);
+        QCOMPARE(onDisk.fileId, m_readme);
+        QCOMPARE(onDisk.diskId, m_games);
+        const SearchHit inArchive = hits.at(1);
+        QCOMPARE(inArchive.kind, SearchHit::ZipEntry);
+        QCOMPARE(inArchive.itemId, m_entry);
+        QCOMPARE(inArchive.fileId, m_archive);
+        QCOMPARE(inArchive.diskId, m_games);
+        QVERIFY(hitExists(*m_catalog, onDisk));
+        QVERIFY(hitExists(*m_catalog, inArchive));
+
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM Files WHERE FileID = ?"), {m_readme});
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM ZipInfo WHERE ItemID = ?"), {m_entry});
+        QVERIFY(!hitExists(*m_catalog, onDisk));
+        QVERIFY(!hitExists(*m_catalog, inArchive));
+        // A row of the same name logged again is another row.
+        file(m_games, QStringLiteral("README"));
+        QVERIFY(!hitExists(*m_catalog, onDisk));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogSearch)
+#include "tst_catalogsearch.moc"
