@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(fixture.show());
         fixture.standIns.messages.expect(MessageBox::No); // declines the offer, when one is made
         const QStringList before = dumpRows(fixture.catalog());
-        ModalScript none;
+        ModalScript none; // ZipForm must not open: a window no step expects fails the test
         ShowZipDetails(fixture.session, fixture.main.get());
         QCOMPARE(fixture.standIns.messages.shown(), boxes);
         QCOMPARE(dumpRows(fixture.catalog()), before);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         for (int answer = 0; answer < boxes.size(); ++answer) {
             fixture.standIns.messages.expect(answer == 0 ? MessageBox::Yes : MessageBox::Ok);
         }
-        ModalScript none;
+        ModalScript none; // ZipForm must not open: a window no step expects fails the test
         fixture.run(none);
         QCOMPARE(fixture.standIns.messages.shown(), boxes);
         QVERIFY(!fixture.flag());
