@@ -58,10 +58,7 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     m_btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     m_btnAccept->setEnabled(false);
     QPushButton *cancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnAccept);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = buttonRow({m_btnAccept, cancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(nameFrame);

@@ -63,10 +63,7 @@ ConfirmLists::ConfirmLists(Session &session, const ConfirmListNames &names, QWid
 
     QPushButton *btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     QPushButton *btnCancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnAccept);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = buttonRow({btnAccept, btnCancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lists);

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 QPushButton *commandButton(const QString &name, const QString &caption, QWidget *parent)
@@ -18,4 +19,14 @@ QFrame *panel(const QString &name, QWidget *parent)
     frame->setObjectName(name);
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     return frame;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons, QWidget *parent)
+{
+    auto *row = parent ? new QHBoxLayout(parent) : new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *button : buttons) {
+        row->addWidget(button);
+    }
+    return row;
 }

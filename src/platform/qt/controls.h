@@ -1,9 +1,12 @@
 #pragma once
 
 class QFrame;
+class QHBoxLayout;
 class QPushButton;
 class QString;
 class QWidget;
+
+#include <initializer_list>
 
 // The controls the windows share, made alike everywhere. Callers place them.
 
@@ -13,3 +16,6 @@ QPushButton *commandButton(const QString &name, const QString &caption, QWidget 
 
 // A raised panel that groups controls.
 QFrame *panel(const QString &name, QWidget *parent);
+
+// A row of buttons against the right edge, in the given order; parent, when given, owns the row.
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons, QWidget *parent = nullptr);

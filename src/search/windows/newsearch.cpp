@@ -52,10 +52,7 @@ NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *pare
 
     QPushButton *btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     QPushButton *btnCancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnAccept);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = buttonRow({btnAccept, btnCancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);

@@ -9,7 +9,6 @@
 #include "zipform.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -93,10 +92,7 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     QFrame *buttonFrame = panel(QStringLiteral("ButtonFrame"), this);
     m_btnGoto = commandButton(QStringLiteral("btnGoto"), QStringLiteral("&Goto"), buttonFrame);
     QPushButton *btnDone = commandButton(QStringLiteral("btnDone"), QStringLiteral("D&one"), buttonFrame);
-    auto *buttons = new QHBoxLayout(buttonFrame);
-    buttons->addStretch();
-    buttons->addWidget(m_btnGoto);
-    buttons->addWidget(btnDone);
+    buttonRow({m_btnGoto, btnDone}, buttonFrame);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(listFrame, 1);

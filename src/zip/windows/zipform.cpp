@@ -70,10 +70,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
 
     QPushButton *btnDelete = commandButton(QStringLiteral("btnDelete"), QStringLiteral("Delete"), this);
     QPushButton *btnDone = commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnDelete);
-    buttons->addWidget(btnDone);
+    QHBoxLayout *buttons = buttonRow({btnDelete, btnDone});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grdZip, 1);
     layout->addWidget(m_txtComments);
