@@ -115,6 +115,21 @@ private:
         return built ? image : QString();
     }
 
+    // The files of a games diskette as mdir lists them, in the walk's order: GAMES, DOCS, the root.
+    static QList<Row> mdirRows(const QString &image)
+    {
+        QList<Row> expected;
+        for (const QString &folder : {QStringLiteral("GAMES"), QStringLiteral("DOCS"), QString()}) {
+            for (const MdirEntry &entry : mdir(image, folder, false)) {
+                if (!entry.folder) {
+                    expected.append({folder.isEmpty() ? QStringLiteral("A:\\") : "A:\\" + folder + "\\", entry.name,
+                                     entry.size, entry.modified});
+                }
+            }
+        }
+        return expected;
+    }
+
     qint64 onlyDiskId() const
     {
         const QList<DiskRecord> disks = m_session->catalog()->disks(DiskOrder::DiskName);
@@ -170,15 +185,7 @@ private Q_SLOTS:
         QCOMPARE(disk.Capacity, QStringLiteral("1.44 MB"));
         QCOMPARE(disk.SpaceAvailable, mdirBytesFree(image) / 1024);
 
-        QList<Row> expected;
-        for (const QString &folder : {QStringLiteral("GAMES"), QStringLiteral("DOCS"), QString()}) {
-            for (const MdirEntry &entry : mdir(image, folder, false)) {
-                if (!entry.folder) {
-                    expected.append({folder.isEmpty() ? QStringLiteral("A:\\") : "A:\\" + folder + "\\", entry.name,
-                                     entry.size, entry.modified});
-                }
-            }
-        }
+        const QList<Row> expected = mdirRows(image);
         QCOMPARE(loggedRows(diskId), expected);
         QCOMPARE(expected.size(), 4); // DOOM.ZIP, LEVEL.DAT, NOTE.TXT, README.TXT
         const QList<MdirEntry> everything = mdir(image, QString(), true);
@@ -281,15 +288,7 @@ private Q_SLOTS:
         UpdateCurrentDisk(*m_session, m_main.get());
         QVERIFY(accepted);
 
-        QList<Row> expected;
-        for (const QString &folder : {QStringLiteral("GAMES"), QStringLiteral("DOCS"), QString()}) {
-            for (const MdirEntry &entry : mdir(image, folder, false)) {
-                if (!entry.folder) {
-                    expected.append({folder.isEmpty() ? QStringLiteral("A:\\") : "A:\\" + folder + "\\", entry.name,
-                                     entry.size, entry.modified});
-                }
-            }
-        }
+        QList<Row> expected = mdirRows(image);
         QList<Row> logged = loggedRows(diskId);
         std::sort(logged.begin(), logged.end(),
                   [](const Row &a, const Row &b) { return a.path + a.name < b.path + b.name; });
