@@ -52,6 +52,15 @@ void DiskWalk::run(const Visit &visit)
     visit(m_root, m_rootFiles);
 }
 
+QStringList DiskWalk::folderPaths() const
+{
+    QStringList paths{m_root};
+    for (const MediumEntry &folder : m_folders) {
+        paths.append(m_root + folder.name + QLatin1Char('\\'));
+    }
+    return paths;
+}
+
 bool isArchiveName(const QString &fileName)
 {
     return fileName.right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,9 @@ public:
 
     // The folders of the root the walk visits.
     qsizetype folderCount() const { return m_folders.size(); }
+    // The catalog paths of the root's folders and of the root ("A:\GAMES\", "A:\"), every one the
+    // root lists.
+    QStringList folderPaths() const;
 
     // Calls visit with each visited folder's catalog path ("A:\GAMES\", the root "A:\") and its
     // files, in walk order. Throws MediumError.

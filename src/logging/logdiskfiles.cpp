@@ -11,6 +11,19 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+QStringList namesOf(const QList<MediumEntry> &files)
+{
+    QStringList names;
+    for (const MediumEntry &file : files) {
+        names.append(file.name);
+    }
+    return names;
+}
+
+} // namespace
+
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
 {
     // Windows repaint before the walk blocks the user interface. User input waits: a second
@@ -27,15 +40,18 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     try {
         const std::unique_ptr<Medium> medium = context.drives.medium(drive);
         DiskWalk walk(*medium, drive);
+        // The folders as the catalog holds them, to find one listed now in another letter case.
+        const QStringList catalogued = rows.folderPaths(diskId);
+        const QStringList listed = walk.folderPaths();
         context.playEventSound(SoundEvent::ReadingDisk);
         walk.run([&](const QString &filePath, const QList<MediumEntry> &files) {
             // One look at the rows this folder already has; then each file is found by its name.
-            const QHash<QString, FileRows::Found> known = rows.inFolder(diskId, filePath);
+            FileRows::Folder known =
+                rows.inFolder(diskId, filePath, otherCases(filePath, catalogued, listed), namesOf(files));
             for (const MediumEntry &file : files) {
                 const bool archive = isArchiveName(file.name);
-                const auto found = known.constFind(file.name);
-                if (found != known.cend()) {
-                    rows.markFound(found->FileID, file.modified, file.size);
+                if (const std::optional<FileRows::Found> found = known.take(file.name)) {
+                    rows.markFound(*found, filePath, file.name, file.modified, file.size);
                     if (options.updateInProgress && found->ZipInfo && archive) {
                         LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name,
                                       found->FileID);

@@ -14,9 +14,11 @@ struct LogOptions
 };
 
 // The logging engine: walks the diskette in the drive (A:, unless A: does not answer) and writes
-// one Files row of disk diskId for every file, or marks the row of a file found again (same
-// folder and name, compared exactly) with its new time stamp and size. Archives are handed to
-// the ZIP logger by the options' rules.
+// one Files row of disk diskId for every file, or marks the row of a file found again with its
+// new time stamp and size. A file is found again by its folder and name, compared exactly; failing
+// that, in a row whose folder and name differ only in letter case (NameMatch's rule: the diskette
+// lists its names in another case now), which then takes the case listed now and keeps its FileID
+// and note. Archives are handed to the ZIP logger by the options' rules.
 //
 // Returns true when the walk went through; false when the medium failed (taken out, a folder
 // unreadable): the system's text has then been shown and the rows written so far are kept, or
