@@ -121,7 +121,10 @@ private:
     QString catalogPath() const;
     Catalog &catalog();
     void closeCatalog() { m_catalog.reset(); }
-    LoggingContext context() { return {catalog(), m_drives, m_messages, [](SoundEvent) {}}; }
+    LoggingContext context()
+    {
+        return {catalog(), m_drives, m_messages, [](SoundEvent) {}};
+    }
     DiskRecord disk(const QString &idOrName);
     // Sets the drives as --drive and --medium say; false when neither is given.
     bool chooseDrives();
@@ -524,9 +527,9 @@ int Run::search()
         return CliFailed;
     }
     // The results window's line split at its tabs, the name without the blanks that pad it.
-    Table table{{QStringLiteral("Name"), QStringLiteral("Where"), QStringLiteral("Disk or archive"),
-                 QStringLiteral("Disk ID")},
-                {}};
+    Table table{
+        {QStringLiteral("Name"), QStringLiteral("Where"), QStringLiteral("Disk or archive"), QStringLiteral("Disk ID")},
+        {}};
     for (int row = 0; row < results.rowCount(); ++row) {
         QStringList fields = resultLine(results.hit(row)).split(u'\t');
         for (QString &field : fields) {
