@@ -186,13 +186,24 @@ SystemDrives::SystemDrives(QString settingsPath, MediumOpener openFile, QString 
     , m_mountTable(std::move(mountTable))
 {}
 
+void SystemDrives::setEntry(int drive, const QString &entry)
+{
+    Q_ASSERT(validDrive(drive));
+    m_entries.at(drive - 1) = entry;
+}
+
 SystemDrives::Source SystemDrives::resolve(int drive) const
 {
-    QString entry = PrivateProfile::read(m_settingsPath, QStringLiteral("Drives"), driveKey(drive));
+    const std::optional<QString> &fixed = m_entries.at(drive - 1);
+    QString entry = fixed ? *fixed : PrivateProfile::read(m_settingsPath, QStringLiteral("Drives"), driveKey(drive));
+    Source source;
+    if (entry.isEmpty() && fixed) {
+        source.error = QStringLiteral("Drive %1: is not in use").arg(driveKey(drive));
+        return source;
+    }
     if (entry.isEmpty()) {
         entry = defaultDriveEntry(drive);
     }
-    Source source;
     const PathKind found = kindOf(entry);
     switch (found.kind) {
     case PathKind::Folder:

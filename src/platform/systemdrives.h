@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ public:
     int GetFloppyDriveType(int drive, qint16 &type) override;
     std::unique_ptr<Medium> medium(int drive) override;
 
+    // Makes the drive read this entry in place of the file's, for this object's life; the file
+    // is not written. An empty entry makes the drive hold nothing.
+    void setEntry(int drive, const QString &entry);
+
 private:
     struct Source;
     Source resolve(int drive) const;
@@ -43,6 +48,7 @@ private:
     QString m_settingsPath;
     MediumOpener m_openFile;
     QString m_mountTable;
+    std::array<std::optional<QString>, 2> m_entries;
 };
 
 // The key of section [Drives] that names the drive: "A" for drive 1, "B" for drive 2.

@@ -1,0 +1,11 @@
+#include "clicommands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("voldex-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
+    return runCli(QCoreApplication::arguments());
+}

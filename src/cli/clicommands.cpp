@@ -1,0 +1,681 @@
+#include "clicommands.h"
+
+#include "adddiskflow.h"
+#include "catalog.h"
+#include "catalogerror.h"
+#include "catalogsearch.h"
+#include "climessages.h"
+#include "clioutput.h"
+#include "countformat.h"
+#include "diskchoice.h"
+#include "diskrows.h"
+#include "diskupdate.h"
+#include "diskview.h"
+#include "diskwalk.h"
+#include "driveprobe.h"
+#include "fatimage.h"
+#include "fileview.h"
+#include "homefolder.h"
+#include "logdiskfiles.h"
+#include "loggingcontext.h"
+#include "maintenance.h"
+#include "privateprofile.h"
+#include "searchresultmodel.h"
+#include "statistics.h"
+#include "systemdrives.h"
+#include "zipentryview.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int longestDiskName = 25;
+const QString programTitle = QStringLiteral("Voldex");
+
+const char *const commandSummary = "Commands:\n"
+                                   "  add NAME (--drive A|B | --medium PATH) [--zip]\n"
+                                   "  add-images [--zip] [--name-from label|file] IMAGE...\n"
+                                   "  update DISK [--drive A|B | --medium PATH] [--zip] [--yes]\n"
+                                   "  delete DISK [--yes]\n"
+                                   "  disks | files DISK | entries DISK FILENAME\n"
+                                   "  search (--name PATTERN | --note TEXT)\n"
+                                   "  stats | check | compact\n"
+                                   "DISK is a disk's ID or its exact name.";
+
+// A command line that cannot run as given.
+struct UsageError
+{
+    QString text;
+};
+
+// A failure whose text was not shown yet.
+struct Failure
+{
+    QString text;
+};
+
+void writeError(const QString &text)
+{
+    QTextStream err(stderr);
+    err << text << '\n';
+}
+
+void writeLine(const QString &text)
+{
+    QTextStream out(stdout);
+    out << text << '\n';
+}
+
+struct Options
+{
+    QCommandLineOption catalog{QStringLiteral("catalog"), QStringLiteral("The catalog file to use."),
+                               QStringLiteral("PATH")};
+    QCommandLineOption drive{QStringLiteral("drive"), QStringLiteral("Read drive A or B as voldex.ini names it."),
+                             QStringLiteral("A|B")};
+    QCommandLineOption medium{QStringLiteral("medium"),
+                              QStringLiteral("Read this folder, block device or diskette image as drive A."),
+                              QStringLiteral("PATH")};
+    QCommandLineOption zip{QStringLiteral("zip"), QStringLiteral("Log the entries of the ZIP archives found.")};
+    QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
+    QCommandLineOption nameFrom{QStringLiteral("name-from"),
+                                QStringLiteral("Name each image's disk after its volume label or its file."),
+                                QStringLiteral("label|file"), QStringLiteral("label")};
+    QCommandLineOption name{QStringLiteral("name"), QStringLiteral("Search the names of files and entries."),
+                            QStringLiteral("PATTERN")};
+    QCommandLineOption note{QStringLiteral("note"), QStringLiteral("Search the notes of files and entries."),
+                            QStringLiteral("TEXT")};
+    QCommandLineOption format{QStringLiteral("format"), QStringLiteral("Write listings as tsv, csv or json."),
+                              QStringLiteral("tsv|csv|json"), QStringLiteral("tsv")};
+};
+
+// One run of a command: the parsed line, the catalog, the drives and the message boxes.
+class Run
+{
+public:
+    Run(const QCommandLineParser &parser, const Options &options)
+        : m_parser(parser)
+        , m_options(options)
+        , m_home(homeFolder())
+        , m_messages(parser.isSet(options.yes))
+        , m_drives(m_home + QStringLiteral("/voldex.ini"), openFatImage)
+    {}
+
+    int execute();
+
+private:
+    QStringList arguments() const { return m_parser.positionalArguments().mid(1); }
+    QString argument(qsizetype index, const char *what) const;
+    void expectArguments(qsizetype count) const;
+    ListingFormat listingFormat() const;
+
+    QString catalogPath() const;
+    Catalog &catalog();
+    void closeCatalog() { m_catalog.reset(); }
+    LoggingContext context()
+    {
+        return {catalog(), m_drives, m_messages, [](SoundEvent) {}};
+    }
+    DiskRecord disk(const QString &idOrName);
+    // Sets the drives as --drive and --medium say; false when neither is given.
+    bool chooseDrives();
+    // Asks before a change with no way back; false when the answer is no or cannot be asked.
+    bool confirm(const QString &question);
+
+    int add();
+    int addImages();
+    int update();
+    int remove();
+    int disks();
+    int files();
+    int entries();
+    int search();
+    int stats();
+    int check();
+    int compact();
+
+    const QCommandLineParser &m_parser;
+    const Options &m_options;
+    const QString m_home;
+    CliMessages m_messages;
+    SystemDrives m_drives;
+    std::unique_ptr<Catalog> m_catalog;
+    ProgressLine m_progress;
+};
+
+QString Run::argument(qsizetype index, const char *what) const
+{
+    const QStringList given = arguments();
+    if (index >= given.size()) {
+        throw UsageError{QStringLiteral("Missing %1.").arg(QLatin1String(what))};
+    }
+    return given.at(index);
+}
+
+void Run::expectArguments(qsizetype count) const
+{
+    if (arguments().size() > count) {
+        throw UsageError{QStringLiteral("Unexpected argument \"%1\".").arg(arguments().at(count))};
+    }
+}
+
+ListingFormat Run::listingFormat() const
+{
+    const std::optional<ListingFormat> format = listingFormatNamed(m_parser.value(m_options.format));
+    if (!format) {
+        throw UsageError{QStringLiteral("--format takes tsv, csv or json.")};
+    }
+    return *format;
+}
+
+// The catalog of the home folder's voldex.ini ([Paths] DatabasePath, else the home folder
+// itself), as the program opens it; --catalog names another.
+QString Run::catalogPath() const
+{
+    if (m_parser.isSet(m_options.catalog)) {
+        return QFileInfo(m_parser.value(m_options.catalog)).absoluteFilePath();
+    }
+    const QString folder = PrivateProfile::read(m_home + QStringLiteral("/voldex.ini"), QStringLiteral("Paths"),
+                                                QStringLiteral("DatabasePath"));
+    return (folder.isEmpty() ? m_home : folder) + QStringLiteral("/voldex.mdb");
+}
+
+Catalog &Run::catalog()
+{
+    if (m_catalog) {
+        return *m_catalog;
+    }
+    const QString path = catalogPath();
+    if (!m_parser.isSet(m_options.catalog)) {
+        QString error;
+        if (!ensureHomeFolder(QFileInfo(path).absolutePath(), &error)) {
+            throw Failure{error};
+        }
+    }
+    // Only a missing file is replaced by a new catalog, as at the program's start.
+    m_catalog = QFileInfo::exists(path) ? Catalog::open(path) : Catalog::create(path);
+    return *m_catalog;
+}
+
+DiskRecord Run::disk(const QString &idOrName)
+{
+    const DiskChoice choice = chooseDisk(catalog(), idOrName);
+    if (!choice.disk) {
+        throw Failure{choice.error};
+    }
+    return *choice.disk;
+}
+
+bool Run::chooseDrives()
+{
+    const bool drive = m_parser.isSet(m_options.drive);
+    const bool medium = m_parser.isSet(m_options.medium);
+    if (drive && medium) {
+        throw UsageError{QStringLiteral("Give --drive or --medium, not both.")};
+    }
+    if (drive) {
+        const QString letter = m_parser.value(m_options.drive).toUpper();
+        if (letter != QLatin1String("A") && letter != QLatin1String("B")) {
+            throw UsageError{QStringLiteral("--drive takes A or B.")};
+        }
+        // Only the chosen drive answers, so the probe cannot take the other one.
+        m_drives.setEntry(letter == QLatin1String("A") ? 2 : 1, QString());
+        return true;
+    }
+    if (medium) {
+        const DriveEntryCheck check = checkDriveEntry(m_parser.value(m_options.medium), openFatImage);
+        if (!check.usable) {
+            throw Failure{check.text};
+        }
+        m_drives.setEntry(1, check.entry);
+        m_drives.setEntry(2, QString());
+        return true;
+    }
+    return false;
+}
+
+bool Run::confirm(const QString &question)
+{
+    if (!m_parser.isSet(m_options.yes) && !isatty(STDIN_FILENO)) {
+        writeError(QStringLiteral("Nothing was changed: there is no terminal to ask on; give --yes to go ahead."));
+        return false;
+    }
+    m_progress.clear();
+    return m_messages.show(question, int(MessageBox::Exclamation) | int(MessageBox::OkCancel),
+                           QStringLiteral("Confirm")) == MessageBox::Ok;
+}
+
+int Run::add()
+{
+    const QString name = argument(0, "the disk's name");
+    expectArguments(1);
+    if (name.isEmpty() || name.size() > longestDiskName) {
+        throw UsageError{QStringLiteral("A disk's name is 1 to %1 characters long.").arg(longestDiskName)};
+    }
+    if (!chooseDrives()) {
+        throw UsageError{QStringLiteral("add reads --drive A|B or --medium PATH.")};
+    }
+    LoggingContext logging = context();
+    m_progress.show(QStringLiteral("Logging \"%1\"...").arg(name));
+    const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
+    m_progress.clear();
+    if (!added) {
+        return CliFailed;
+    }
+    writeLine(QStringLiteral("%1\t%2").arg(added->ID).arg(name));
+    return added->complete ? CliDone : CliFailed;
+}
+
+// The name of an image's disk: its volume label, or its file's name without the extension when
+// it has none or that is asked for.
+QString imageDiskName(Medium &medium, const QString &image, bool fromFile)
+{
+    QString name;
+    if (!fromFile) {
+        for (const MediumEntry &entry : medium.list(QString())) {
+            if (entry.volumeLabel) {
+                name = entry.name.trimmed();
+            }
+        }
+    }
+    if (name.isEmpty()) {
+        name = QFileInfo(image).completeBaseName();
+    }
+    return name.left(longestDiskName);
+}
+
+int Run::addImages()
+{
+    const QStringList images = arguments();
+    if (images.isEmpty()) {
+        throw UsageError{QStringLiteral("Missing the images to add.")};
+    }
+    const QString nameFrom = m_parser.value(m_options.nameFrom);
+    if (nameFrom != QLatin1String("label") && nameFrom != QLatin1String("file")) {
+        throw UsageError{QStringLiteral("--name-from takes label or file.")};
+    }
+    LoggingContext logging = context();
+    int failed = 0;
+    for (qsizetype index = 0; index < images.size(); ++index) {
+        const QString &image = images.at(index);
+        m_progress.show(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
+        m_messages.setPrefix(image + QStringLiteral(": "));
+        QString name;
+        const DriveEntryCheck check = checkDriveEntry(image, openFatImage);
+        try {
+            std::optional<OpenedMedium> opened =
+                check.usable && check.text != QLatin1String("Folder") ? openFatImage(check.entry) : std::nullopt;
+            if (!opened) {
+                throw MediumError(check.usable ? QStringLiteral("%1 is not a diskette image").arg(image) : check.text);
+            }
+            name = imageDiskName(*opened->medium, image, nameFrom == QLatin1String("file"));
+        } catch (const MediumError &error) {
+            m_progress.clear();
+            m_messages.show(error.text(), MessageBox::Stop, programTitle);
+            ++failed;
+            continue;
+        }
+        m_drives.setEntry(1, check.entry);
+        m_drives.setEntry(2, QString());
+        const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
+        m_progress.clear();
+        if (!added || !added->complete) {
+            ++failed;
+        }
+        if (added) {
+            writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+        }
+    }
+    m_messages.setPrefix(QString());
+    return failed == 0 ? CliDone : CliFailed;
+}
+
+// The files of the diskette whose catalog row (same folder and name) has another size or time
+// stamp: what the update will rewrite.
+QStringList changedFiles(Catalog &catalog, Drives &drives, qint64 diskId)
+{
+    QHash<QString, FileRecord> logged;
+    for (const FileRecord &file : catalog.files(diskId, FileOrder::Natural)) {
+        logged.insert(QString(file.FilePath + file.FileName), file);
+    }
+    const std::optional<ProbedDrive> probed = ProbeDrive(drives);
+    QStringList changed;
+    if (!probed) {
+        return changed;
+    }
+    const std::unique_ptr<Medium> medium = drives.medium(probed->drive);
+    DiskWalk(*medium, probed->drive).run([&](const QString &filePath, const QList<MediumEntry> &files) {
+        for (const MediumEntry &file : files) {
+            const auto row = logged.constFind(QString(filePath + file.name));
+            if (row != logged.cend() && (row->FileSize != file.size || row->TimeStamp != file.modified)) {
+                changed.append(filePath + file.name);
+            }
+        }
+    });
+    return changed;
+}
+
+// The names in one list that the other does not hold, counted: a name listed twice in one list
+// and once in the other is listed once.
+QStringList namesNotIn(const QStringList &names, const QStringList &other)
+{
+    QHash<QString, int> left;
+    for (const QString &name : other) {
+        ++left[name];
+    }
+    QStringList missing;
+    for (const QString &name : names) {
+        if (left.value(name) > 0) {
+            --left[name];
+        } else {
+            missing.append(name);
+        }
+    }
+    return missing;
+}
+
+int Run::update()
+{
+    const DiskRecord chosen = disk(argument(0, "the disk"));
+    expectArguments(1);
+    chooseDrives();
+    LoggingContext logging = context();
+    if (!ProbeDrive(m_drives)) {
+        ReportNoDiskette(logging);
+        return CliFailed;
+    }
+    m_progress.show(QStringLiteral("Reading \"%1\"...").arg(chosen.DiskName));
+    const std::optional<ConfirmListNames> names = FillConfirmLists(logging, chosen.ID);
+    if (!names) {
+        return CliFailed;
+    }
+    Table changes{{QStringLiteral("Change"), QStringLiteral("File")}, {}};
+    try {
+        for (const QString &name : namesNotIn(names->updated, names->current)) {
+            changes.rows.append({QStringLiteral("added"), name});
+        }
+        for (const QString &name : namesNotIn(names->current, names->updated)) {
+            changes.rows.append({QStringLiteral("removed"), name});
+        }
+        for (const QString &path : changedFiles(catalog(), m_drives, chosen.ID)) {
+            changes.rows.append({QStringLiteral("changed"), path});
+        }
+    } catch (const MediumError &error) {
+        throw Failure{error.text()};
+    }
+    m_progress.clear();
+    printTable(changes, ListingFormat::Tabs);
+    if (!confirm(QStringLiteral("Update the disk \"%1\" from the diskette?").arg(chosen.DiskName))) {
+        return CliFailed;
+    }
+    m_progress.show(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
+    const UpdateOutcome outcome = updateDiskFiles(logging, chosen.ID, {m_parser.isSet(m_options.zip), true});
+    m_progress.clear();
+    return outcome == UpdateOutcome::Updated ? CliDone : CliFailed;
+}
+
+int Run::remove()
+{
+    const DiskRecord chosen = disk(argument(0, "the disk"));
+    expectArguments(1);
+    const QString question = QStringLiteral("This will permanently delete all info\nrelated to the \"") +
+                             chosen.DiskName +
+                             QStringLiteral("\" disk.\n\nClick OK to continue or Cancel to abort\nthe operation.");
+    if (!confirm(question)) {
+        return CliFailed;
+    }
+    deleteDisk(catalog(), chosen.ID);
+    return CliDone;
+}
+
+int Run::disks()
+{
+    expectArguments(0);
+    const ListingFormat format = listingFormat();
+    DiskView view;
+    view.setCatalog(&catalog());
+    view.refresh();
+    Table table = tableOf(view);
+    table.headings.prepend(QStringLiteral("ID"));
+    for (int row = 0; row < view.rowCount(); ++row) {
+        table.rows[row].prepend(QString::number(view.at(row).ID));
+    }
+    printTable(table, format);
+    return CliDone;
+}
+
+int Run::files()
+{
+    const DiskRecord chosen = disk(argument(0, "the disk"));
+    expectArguments(1);
+    const ListingFormat format = listingFormat();
+    FileView view;
+    view.setCatalog(&catalog());
+    view.setSource(chosen.ID, FileOrder::Natural);
+    view.refresh();
+    printTable(tableOf(view), format);
+    return CliDone;
+}
+
+int Run::entries()
+{
+    const DiskRecord chosen = disk(argument(0, "the disk"));
+    const QString wanted = argument(1, "the archive's file name");
+    expectArguments(2);
+    const ListingFormat format = listingFormat();
+    // A bare name is looked for in every folder; a whole path ("A:\GAMES\DOOM.ZIP") in its own.
+    QList<FileRecord> found;
+    for (const FileRecord &file : catalog().files(chosen.ID, FileOrder::Natural)) {
+        if (file.FileName.compare(wanted, Qt::CaseInsensitive) == 0 ||
+            QString(file.FilePath + file.FileName).compare(wanted, Qt::CaseInsensitive) == 0) {
+            found.append(file);
+        }
+    }
+    if (found.isEmpty()) {
+        throw Failure{QStringLiteral("No file \"%1\" is logged on disk \"%2\".").arg(wanted, chosen.DiskName)};
+    }
+    if (found.size() > 1) {
+        QStringList paths;
+        for (const FileRecord &file : found) {
+            paths.append(file.FilePath + file.FileName);
+        }
+        throw Failure{QStringLiteral("\"%1\" names %2 files; give one of %3.")
+                          .arg(wanted)
+                          .arg(found.size())
+                          .arg(paths.join(QStringLiteral(", ")))};
+    }
+    if (!found.first().ZipInfo) {
+        throw Failure{QStringLiteral("The entries of \"%1\" are not logged.").arg(wanted)};
+    }
+    ZipEntryView view;
+    view.setCatalog(&catalog());
+    view.setArchive(found.first().FileID);
+    view.refresh();
+    printTable(tableOf(view), format);
+    return CliDone;
+}
+
+int Run::search()
+{
+    expectArguments(0);
+    const ListingFormat format = listingFormat();
+    const bool byName = m_parser.isSet(m_options.name);
+    if (byName == m_parser.isSet(m_options.note)) {
+        throw UsageError{QStringLiteral("search takes --name PATTERN or --note TEXT.")};
+    }
+    const SearchRequest request{m_parser.value(byName ? m_options.name : m_options.note),
+                                byName ? SearchField::Name : SearchField::Description};
+    if (request.text.isEmpty()) {
+        m_messages.show(QStringLiteral("Please specify something to search for!"), MessageBox::Exclamation,
+                        QStringLiteral("Error!"));
+        return CliFailed;
+    }
+    SearchResultModel results;
+    results.setHits(findHits(catalog(), request));
+    if (results.rowCount() == 0) {
+        m_messages.show(QStringLiteral("Cannot find what you are looking for!"), MessageBox::Exclamation,
+                        QStringLiteral("Search"));
+        return CliFailed;
+    }
+    // The results window's line split at its tabs, the name without the blanks that pad it.
+    Table table{
+        {QStringLiteral("Name"), QStringLiteral("Where"), QStringLiteral("Disk or archive"), QStringLiteral("Disk ID")},
+        {}};
+    for (int row = 0; row < results.rowCount(); ++row) {
+        QStringList fields = resultLine(results.hit(row)).split(u'\t');
+        for (QString &field : fields) {
+            field = field.trimmed();
+        }
+        fields.append(QString::number(results.hit(row).diskId));
+        table.rows.append(fields);
+    }
+    printTable(table, format);
+    return CliDone;
+}
+
+int Run::stats()
+{
+    expectArguments(0);
+    const ListingFormat format = listingFormat();
+    const QString path = catalogPath();
+    const CatalogStatistics figures = gatherStatistics(catalog(), QFileInfo(path).absolutePath(), path);
+    const Table table{{QStringLiteral("Figure"), QStringLiteral("Value")},
+                      {{QStringLiteral("Total disks logged:"), formatCount(figures.totalDisks)},
+                       {QStringLiteral("Total files logged:"), formatCount(figures.totalFiles)},
+                       {QStringLiteral("Total Zip files logged:"), formatCount(figures.totalZips)},
+                       {QStringLiteral("Total space used (Kb):"), formatCount(figures.spaceUsed)},
+                       {QStringLiteral("Space available (Kb):"), formatCount(figures.spaceAvailable)},
+                       {QStringLiteral("Database path:"), figures.databasePath},
+                       {QStringLiteral("Database size (Kb):"), formatCount(figures.databaseSize)}}};
+    printTable(table, format);
+    return CliDone;
+}
+
+int Run::check()
+{
+    expectArguments(0);
+    catalog(); // a missing catalog is made first, as for every command
+    closeCatalog();
+    const QString path = catalogPath();
+    m_progress.show(QStringLiteral("Repairing..."));
+    try {
+        Maintenance::repair(path, m_home + QStringLiteral("/newbase.mdb"));
+    } catch (const CatalogError &error) {
+        m_progress.clear();
+        m_messages.show(QStringLiteral("Repair stopped while repairing %1:\n%2").arg(path, error.text()),
+                        MessageBox::Stop, programTitle);
+        return CliFailed;
+    }
+    m_progress.clear();
+    writeLine(QStringLiteral("Database checked!"));
+    return CliDone;
+}
+
+int Run::compact()
+{
+    expectArguments(0);
+    catalog();
+    closeCatalog();
+    const QString path = catalogPath();
+    const QString temporary = m_home + QStringLiteral("/newbase.mdb");
+    QString step;
+    try {
+        m_progress.show(QStringLiteral("Repairing..."));
+        step = QStringLiteral("repairing %1").arg(path);
+        Maintenance::repair(path, temporary);
+        m_progress.show(QStringLiteral("Compacting database..."));
+        step = QStringLiteral("compacting the database into %1").arg(temporary);
+        Maintenance::compact(path, temporary);
+        step = QStringLiteral("putting the compacted copy in the place of %1").arg(path);
+        Maintenance::replace(path, temporary);
+        step = QStringLiteral("deleting %1").arg(temporary);
+        Maintenance::removeFile(temporary);
+    } catch (const CatalogError &error) {
+        m_progress.clear();
+        m_messages.show(QStringLiteral("Repair and compact stopped while %1:\n%2").arg(step, error.text()),
+                        MessageBox::Stop, programTitle);
+        try {
+            Maintenance::removeFile(temporary);
+        } catch (const CatalogError &) {
+        }
+        return CliFailed;
+    }
+    m_progress.clear();
+    writeLine(QStringLiteral("Database repaired and compacted!"));
+    return CliDone;
+}
+
+int Run::execute()
+{
+    using Command = int (Run::*)();
+    static const QHash<QString, Command> commands{
+        {QStringLiteral("add"), &Run::add},         {QStringLiteral("add-images"), &Run::addImages},
+        {QStringLiteral("update"), &Run::update},   {QStringLiteral("delete"), &Run::remove},
+        {QStringLiteral("disks"), &Run::disks},     {QStringLiteral("files"), &Run::files},
+        {QStringLiteral("entries"), &Run::entries}, {QStringLiteral("search"), &Run::search},
+        {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
+        {QStringLiteral("compact"), &Run::compact}};
+    const QStringList positional = m_parser.positionalArguments();
+    if (positional.isEmpty()) {
+        throw UsageError{QStringLiteral("Missing the command.")};
+    }
+    const Command command = commands.value(positional.first());
+    if (!command) {
+        throw UsageError{QStringLiteral("Unknown command \"%1\".").arg(positional.first())};
+    }
+    try {
+        return (this->*command)();
+    } catch (const CatalogError &error) {
+        m_progress.clear();
+        m_messages.show(error.text(), MessageBox::Stop, programTitle);
+        return CliFailed;
+    }
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Voldex's catalog of diskettes, without windows.\n") +
+                                     QLatin1String(commandSummary));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const Options options;
+    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.yes, options.nameFrom,
+                       options.name, options.note, options.format});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+                                 QStringLiteral("COMMAND [ARGUMENT...]"));
+    if (!parser.parse(arguments)) {
+        writeError(parser.errorText());
+        return CliUsage;
+    }
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << parser.helpText();
+        return CliDone;
+    }
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+                            << '\n';
+        return CliDone;
+    }
+    try {
+        Run run(parser, options);
+        return run.execute();
+    } catch (const UsageError &error) {
+        writeError(error.text + QStringLiteral("\nRun voldex-cli --help for the commands."));
+        return CliUsage;
+    } catch (const Failure &failure) {
+        writeError(failure.text);
+        return CliFailed;
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+// The exit statuses of voldex-cli.
+enum CliStatus : int { CliDone = 0, CliFailed = 1, CliUsage = 2 };
+
+// Runs one voldex-cli command line (arguments[0] the program) on the catalog of the home folder,
+// or the one --catalog names, and returns its exit status. Needs a QCoreApplication.
+int runCli(const QStringList &arguments);

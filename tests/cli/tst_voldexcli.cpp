@@ -1,0 +1,401 @@
+// voldex-cli run as a program: a fresh home folder, no display, real folders and images.
+
+#include "adddiskflow.h"
+#include "catalog.h"
+#include "catalogfixtures.h"
+#include "fatimage.h"
+#include "loggingcontext.h"
+#include "scriptedmessagebox.h"
+#include "systemdrives.h"
+#include "zipfixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Lines of the text without the empty one after its last line break.
+QStringList linesOf(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestVoldexCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home;
+    QString m_medium;
+
+    Result run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(QLatin1String(name));
+        }
+        environment.insert(QStringLiteral("VOLDEX_HOME"), m_home);
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(VOLDEX_CLI), arguments);
+        if (!process.waitForFinished(60000)) {
+            return {};
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString catalogPath() const { return m_home + QStringLiteral("/voldex.mdb"); }
+
+    // A diskette in a folder: a file in the root, a folder with an archive of two entries.
+    void makeMedium(const QString &folder)
+    {
+        const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 8));
+        writeMediumFile(folder + QStringLiteral("/README.TXT"), "readme", stamp);
+        writeMediumFile(folder + QStringLiteral("/GAMES/DOOM.ZIP"),
+                        craftZip({{"DOOM.EXE", "exe", 0}, {"DOOM.WAD", "wad data", 0}}), stamp);
+    }
+
+    void addMedium(const QString &name)
+    {
+        const Result added = run({QStringLiteral("add"), name, QStringLiteral("--medium"), m_medium});
+        QCOMPARE(added.status, 0);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_home = m_dir.filePath(testCaseName() + QStringLiteral("/home"));
+        m_medium = m_dir.filePath(testCaseName() + QStringLiteral("/floppy"));
+        makeMedium(m_medium);
+    }
+
+    void doesNotLinkWidgets()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(VOLDEX_CLI)});
+        if (!ldd.waitForFinished() || ldd.exitCode() != 0) {
+            QSKIP("ldd is not available");
+        }
+        const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+        QVERIFY(libraries.contains(QLatin1String("libQt6Core")));
+        QVERIFY(libraries.contains(QLatin1String("libQt6Sql")));
+        QVERIFY2(!libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
+        QVERIFY2(!libraries.contains(QLatin1String("libQt6Gui")), qPrintable(libraries));
+    }
+
+    // The rows a command-line add writes are those the windows' add flow writes for the same
+    // diskette; files and entries show them as the grids do.
+    void addFromFolder()
+    {
+        const Result added = run({QStringLiteral("add"), QStringLiteral("Games 1"), QStringLiteral("--medium"),
+                                  m_medium, QStringLiteral("--zip")});
+        QCOMPARE(added.status, 0);
+        QCOMPARE(added.out, QStringLiteral("1\tGames 1\n"));
+        QCOMPARE(added.err, QString());
+
+        const QString other = m_dir.filePath(testCaseName() + QStringLiteral("/inprocess.mdb"));
+        {
+            std::unique_ptr<Catalog> catalog = Catalog::create(other);
+            SystemDrives drives(m_dir.filePath(QStringLiteral("none.ini")), openFatImage);
+            drives.setEntry(1, m_medium);
+            ScriptedMessageBox messages;
+            LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
+            QVERIFY(addDiskToCatalog(context, QStringLiteral("Games 1"), true));
+        }
+        // The free space of the folder's file system moves as the catalogs are written.
+        const auto withoutSpace = [](QStringList rows) {
+            for (QString &row : rows) {
+                if (row.startsWith(QLatin1String("DISKS|"))) {
+                    QStringList fields = row.split(u'|');
+                    fields[5] = QStringLiteral("?");
+                    row = fields.join(u'|');
+                }
+            }
+            return rows;
+        };
+        const QStringList rows = withoutSpace(dumpRows(catalogPath()));
+        QCOMPARE(rows, withoutSpace(dumpRows(other)));
+        QCOMPARE(rows.filter(QStringLiteral("ZipInfo|")).size(), 2);
+
+        const Result files = run({QStringLiteral("files"), QStringLiteral("Games 1")});
+        QCOMPARE(files.status, 0);
+        QCOMPARE(linesOf(files.out), QStringList({QStringLiteral("File\tFile Date\tFile Time\tFile Size (Kb)"),
+                                                  QStringLiteral("A:\\GAMES\\DOOM.ZIP\t07-Mar-98\t2:07 PM") +
+                                                      linesOf(files.out).value(1).section(u'\t', 3).prepend(u'\t'),
+                                                  QStringLiteral("A:\\README.TXT\t07-Mar-98\t2:07 PM\t6")}));
+        const Result entries = run({QStringLiteral("entries"), QStringLiteral("1"), QStringLiteral("doom.zip")});
+        QCOMPARE(entries.status, 0);
+        const QStringList entryLines = linesOf(entries.out);
+        QCOMPARE(entryLines.size(), 3);
+        QVERIFY(entryLines.at(0).startsWith(QLatin1String("File Name\tFile Date\tFile Time\t")));
+        QVERIFY2(entryLines.at(2).startsWith(QLatin1String("doom.wad\t03/07/98\t14:07:08\t8\t8\t")),
+                 qPrintable(entryLines.at(2)));
+    }
+
+    void addImages_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("label") << QStringList() << QStringList{QStringLiteral("GAMES 1"), QStringLiteral("plain")};
+        QTest::newRow("file") << QStringList{QStringLiteral("--name-from"), QStringLiteral("file")}
+                              << QStringList{QStringLiteral("labelled"), QStringLiteral("plain")};
+    }
+
+    // One disk per good image, one line per image, a bad image reported and gone past.
+    void addImages()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, names);
+        const QString folder = m_dir.filePath(testCaseName() + QStringLiteral("/images"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString labelled = folder + QStringLiteral("/labelled.img");
+        const QString plain = folder + QStringLiteral("/plain.img");
+        const QString bad = folder + QStringLiteral("/bad.img");
+        const QString readme = m_medium + QStringLiteral("/README.TXT");
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("1440"),
+                          QStringLiteral("-v"), QStringLiteral("GAMES 1"), QStringLiteral("-i"), labelled,
+                          QStringLiteral("::")},
+              QStringList{QStringLiteral("mcopy"), QStringLiteral("-i"), labelled, readme, QStringLiteral("::")},
+              QStringList{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("720"),
+                          QStringLiteral("-i"), plain, QStringLiteral("::")}}) {
+            if (QProcess::execute(command.first(), command.mid(1)) != 0) {
+                QSKIP("mtools is not available");
+            }
+        }
+        writeMediumFile(bad, QByteArray(4096, 'x'));
+
+        const Result result =
+            run(QStringList{QStringLiteral("add-images")} + options + QStringList{labelled, bad, plain});
+        QCOMPARE(result.status, 1);
+        QCOMPARE(linesOf(result.out), QStringList({labelled + QStringLiteral("\t1\t") + names.at(0),
+                                                   plain + QStringLiteral("\t2\t") + names.at(1)}));
+        const QStringList errors = linesOf(result.err);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(bad + QStringLiteral(": ")), qPrintable(result.err));
+
+        const Result files = run({QStringLiteral("files"), QStringLiteral("1")});
+        QCOMPARE(linesOf(files.out).size(), 2);
+        QVERIFY(files.out.contains(QLatin1String("A:\\README.TXT\t")));
+    }
+
+    void update()
+    {
+        addMedium(QStringLiteral("Games 1"));
+        writeMediumFile(m_medium + QStringLiteral("/NEW.TXT"), "new");
+        writeMediumFile(m_medium + QStringLiteral("/README.TXT"), "readme, longer now");
+        QVERIFY(QFile::remove(m_medium + QStringLiteral("/GAMES/DOOM.ZIP")));
+        const QStringList before = dumpRows(catalogPath());
+
+        // No terminal to ask on and no --yes: the differences are shown and nothing is changed.
+        const QStringList command{QStringLiteral("update"), QStringLiteral("Games 1"), QStringLiteral("--medium"),
+                                  m_medium};
+        const Result refused = run(command);
+        QCOMPARE(refused.status, 1);
+        QVERIFY(refused.err.contains(QLatin1String("--yes")));
+        QCOMPARE(dumpRows(catalogPath()), before);
+        const QStringList differences{QStringLiteral("Change\tFile"), QStringLiteral("added\tNEW.TXT"),
+                                      QStringLiteral("removed\tDOOM.ZIP"), QStringLiteral("changed\tA:\\README.TXT")};
+        QCOMPARE(linesOf(refused.out), differences);
+
+        const Result updated = run(command + QStringList{QStringLiteral("--yes")});
+        QCOMPARE(updated.status, 0);
+        QCOMPARE(linesOf(updated.out), differences);
+        const QStringList files = linesOf(run({QStringLiteral("files"), QStringLiteral("1")}).out);
+        QCOMPARE(files.size(), 3);
+        QVERIFY(files.at(1).startsWith(QLatin1String("A:\\README.TXT\t")));
+        QVERIFY(files.at(1).endsWith(QLatin1String("\t18")));
+        QVERIFY(files.at(2).startsWith(QLatin1String("A:\\NEW.TXT\t")));
+    }
+
+    // Delete asks as update does; a name two disks share is refused with their IDs.
+    void deleteAndChoice()
+    {
+        addMedium(QStringLiteral("Same"));
+        addMedium(QStringLiteral("Same"));
+        addMedium(QStringLiteral("Other"));
+        const Result ambiguous = run({QStringLiteral("delete"), QStringLiteral("Same"), QStringLiteral("--yes")});
+        QCOMPARE(ambiguous.status, 1);
+        QVERIFY2(ambiguous.err.contains(QLatin1String("(IDs 1, 2)")), qPrintable(ambiguous.err));
+        const Result missing = run({QStringLiteral("files"), QStringLiteral("Nothing")});
+        QCOMPARE(missing.status, 1);
+        QVERIFY(missing.err.contains(QLatin1String("\"Nothing\"")));
+
+        const Result refused = run({QStringLiteral("delete"), QStringLiteral("2")});
+        QCOMPARE(refused.status, 1);
+        const Result deleted = run({QStringLiteral("delete"), QStringLiteral("2"), QStringLiteral("--yes")});
+        QCOMPARE(deleted.status, 0);
+        const Result byName = run({QStringLiteral("delete"), QStringLiteral("Other"), QStringLiteral("--yes")});
+        QCOMPARE(byName.status, 0);
+        const QStringList disks = linesOf(run({QStringLiteral("disks")}).out);
+        QCOMPARE(disks.size(), 2);
+        QVERIFY(disks.at(1).startsWith(QLatin1String("1\tSame\t")));
+        QCOMPARE(dumpRows(catalogPath()).filter(QStringLiteral("Files|")).size(), 2);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("lines");
+        const QString heading = QStringLiteral("Name\tWhere\tDisk or archive\tDisk ID");
+        QTest::newRow("name") << QStringList{QStringLiteral("--name"), QStringLiteral("DOOM*")}
+                              << QStringList{heading, QStringLiteral("doom.exe\tin file\tDOOM.ZIP\t1"),
+                                             QStringLiteral("doom.wad\tin file\tDOOM.ZIP\t1"),
+                                             QStringLiteral("DOOM.ZIP\ton disk\tGames 1\t1")};
+        QTest::newRow("note") << QStringList{QStringLiteral("--note"), QStringLiteral("shareware")}
+                              << QStringList{heading, QStringLiteral("README.TXT\ton disk\tGames 1\t1")};
+        QTest::newRow("no hit") << QStringList{QStringLiteral("--name"), QStringLiteral("*.BAT")} << QStringList();
+    }
+
+    void search()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, lines);
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Games 1"), QStringLiteral("--medium"), m_medium,
+                      QStringLiteral("--zip")})
+                     .status,
+                 0);
+        {
+            std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath());
+            const QList<FileRecord> files = catalog->files(1, FileOrder::FileName);
+            QCOMPARE(files.last().FileName, QStringLiteral("README.TXT"));
+            catalog->setFileDescription(files.last().FileID, QStringLiteral("the shareware release"));
+        }
+        const Result found = run(QStringList{QStringLiteral("search")} + arguments);
+        QCOMPARE(found.status, lines.isEmpty() ? 1 : 0);
+        QCOMPARE(linesOf(found.out), lines);
+        if (lines.isEmpty()) {
+            QCOMPARE(found.err, QStringLiteral("Cannot find what you are looking for!\n"));
+        }
+    }
+
+    void statisticsAndMaintenance()
+    {
+        addMedium(QStringLiteral("Games 1"));
+        const Result stats = run({QStringLiteral("stats")});
+        QCOMPARE(stats.status, 0);
+        const QStringList lines = linesOf(stats.out);
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.at(1), QStringLiteral("Total disks logged:\t1"));
+        QCOMPARE(lines.at(2), QStringLiteral("Total files logged:\t2"));
+        QCOMPARE(lines.at(6), QStringLiteral("Database path:\t") + m_home.toLower());
+
+        const QStringList before = dumpRows(catalogPath());
+        const Result check = run({QStringLiteral("check")});
+        QCOMPARE(check.status, 0);
+        const Result compact = run({QStringLiteral("compact")});
+        QCOMPARE(compact.status, 0);
+        QCOMPARE(compact.out, QStringLiteral("Database repaired and compacted!\n"));
+        QCOMPARE(dumpRows(catalogPath()), before);
+        QVERIFY(!QFile::exists(m_home + QStringLiteral("/newbase.mdb")));
+    }
+
+    void formats()
+    {
+        addMedium(QStringLiteral("Games, \"one\""));
+        const Result csv = run({QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("csv")});
+        QCOMPARE(csv.status, 0);
+        const QStringList lines = csv.out.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.at(0), QStringLiteral("ID,Disk Title,Format,Capacity,Space Available"));
+        QVERIFY2(lines.at(1).startsWith(QLatin1String("1,\"Games, \"\"one\"\"\",")), qPrintable(lines.at(1)));
+
+        const Result json =
+            run({QStringLiteral("files"), QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("json")});
+        QCOMPARE(json.status, 0);
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(json.out.toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray rows = document.array();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).toObject().value(QLatin1String("File")).toString(), QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(rows.at(1).toObject().value(QLatin1String("File Date")).toString(), QStringLiteral("07-Mar-98"));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const auto row = [](const char *name, const QStringList &arguments) { QTest::newRow(name) << arguments; };
+        row("no command", {});
+        row("unknown command", {QStringLiteral("format")});
+        row("unknown option", {QStringLiteral("disks"), QStringLiteral("--colour")});
+        row("add without a drive", {QStringLiteral("add"), QStringLiteral("X")});
+        row("add without a name", {QStringLiteral("add"), QStringLiteral("--drive"), QStringLiteral("A")});
+        row("drive C", {QStringLiteral("add"), QStringLiteral("X"), QStringLiteral("--drive"), QStringLiteral("C")});
+        row("name too long",
+            {QStringLiteral("add"), QString(26, u'n'), QStringLiteral("--drive"), QStringLiteral("A")});
+        row("drive and medium", {QStringLiteral("add"), QStringLiteral("X"), QStringLiteral("--drive"),
+                                 QStringLiteral("A"), QStringLiteral("--medium"), QStringLiteral("/")});
+        row("format xml", {QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("xml")});
+        row("search both", {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("A"),
+                            QStringLiteral("--note"), QStringLiteral("B")});
+        row("search neither", {QStringLiteral("search")});
+        row("extra argument", {QStringLiteral("stats"), QStringLiteral("now")});
+        row("no images", {QStringLiteral("add-images")});
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        const Result result = run(arguments);
+        QCOMPARE(result.status, 2);
+        QVERIFY(!result.err.isEmpty());
+        QCOMPARE(result.out, QString());
+    }
+
+    void helpAndVersion()
+    {
+        const Result help = run({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains(QLatin1String("add-images")));
+        const Result version = run({QStringLiteral("--version")});
+        QCOMPARE(version.status, 0);
+        QVERIFY(version.out.startsWith(QLatin1String("voldex-cli ")));
+    }
+
+    // Another connection holding the catalog: the command waits a little and says it is in use.
+    void lockedCatalog()
+    {
+        addMedium(QStringLiteral("Games 1"));
+        const QString connection = QStringLiteral("holder");
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            holder.setDatabaseName(catalogPath());
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            const Result result = run({QStringLiteral("disks")});
+            QCOMPARE(result.status, 1);
+            QVERIFY2(result.err.contains(QLatin1String("in use")), qPrintable(result.err));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        QCOMPARE(run({QStringLiteral("disks")}).status, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoldexCli)
+#include "tst_voldexcli.moc"
