@@ -1,7 +1,9 @@
 #include "logdiskfiles.h"
 
 #include "catalogtransaction.h"
+#include "diskrows.h"
 #include "diskwalk.h"
+#include "driveprobe.h"
 #include "drives.h"
 #include "eventsounds.h"
 #include "filerows.h"
@@ -23,12 +25,21 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     // decides what stays when the walk fails.
     CatalogTransaction transaction(context.catalog);
     FileRows rows(context.catalog);
-    bool complete = true;
+    std::optional<DiskWalk> walk;
     try {
-        const std::unique_ptr<Medium> medium = context.drives.medium(drive);
-        DiskWalk walk(*medium, drive);
-        context.playEventSound(SoundEvent::ReadingDisk);
-        walk.run([&](const QString &filePath, const QList<MediumEntry> &files) {
+        walk.emplace(context.drives.medium(drive), drive);
+    } catch (const MediumError &failure) {
+        if (options.updateInProgress) {
+            // The update's confirmation window has read this diskette: now it is gone.
+            showWalkInterrupted(context.messages, {driveRoot(drive), failure.text()});
+        } else {
+            ReportNoDiskette(context, unreadableRootText(drive, failure.text()));
+        }
+        return false;
+    }
+    context.playEventSound(SoundEvent::ReadingDisk);
+    try {
+        walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             // One look at the rows this folder already has; then each file is found by its name.
             const QHash<QString, FileRows::Found> known = rows.inFolder(diskId, filePath);
             for (const MediumEntry &file : files) {
@@ -48,10 +59,21 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 }
             }
         });
-    } catch (const MediumError &failure) {
-        context.messages.show(failure.text(), MessageBox::OkOnly, QStringLiteral("Voldex"));
-        complete = false;
+    } catch (const WalkInterrupted &interrupted) {
+        showWalkInterrupted(context.messages, interrupted);
+        return false; // the guard undoes what the walk wrote
+    }
+    // What was not read is not gone: an update keeps its rows, their FileIDs and notes. An entry
+    // of unknown kind may be a folder whose files the catalog holds, or a file.
+    for (const SkippedEntry &skipped : walk->skipped()) {
+        markFilesKept(context.catalog, diskId, skipped.filePath + skipped.name + QLatin1Char('\\'));
+        if (!skipped.folder) {
+            markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);
+        }
     }
     transaction.commit();
-    return complete;
+    if (!walk->skipped().isEmpty()) {
+        showSkippedEntries(context.messages, walk->skipped(), options.updateInProgress);
+    }
+    return true;
 }

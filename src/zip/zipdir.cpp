@@ -97,10 +97,22 @@ ZipDir::Result ZipDir::read(Medium &medium, const QString &path)
             return FileNotFound;
         }
         archive = medium.open(path);
+    } catch (const MediumError &error) {
+        return unreadable(medium, error.text());
+    }
+    const Result result = readDirectory(*archive);
+    return result == DriveNotReady ? unreadable(medium, archive->errorString()) : result;
+}
+
+ZipDir::Result ZipDir::unreadable(Medium &medium, const QString &text)
+{
+    try {
+        medium.list(QString());
     } catch (const MediumError &) {
         return DriveNotReady;
     }
-    return readDirectory(*archive);
+    m_failure = text;
+    return Unreadable;
 }
 
 ZipDir::Result ZipDir::readDirectory(QIODevice &device)
