@@ -38,7 +38,8 @@ struct ArchiveCloser
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 
-// Whether the file exists: each folder on the way and the file itself must be listed.
+// Whether the file exists: each folder on the way and the file itself must be listed. A last
+// entry that cannot be looked at counts as there: opening it then tells why it cannot be read.
 bool exists(Medium &medium, const QString &path)
 {
     const QStringList parts = path.split(QLatin1Char('/'));
