@@ -4,10 +4,23 @@
 #include "statements.h"
 
 using CatalogStatements::run;
+using CatalogStatements::text;
 
 void markFilesNotFound(Catalog &catalog, qint64 diskId)
 {
     run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {diskId});
+}
+
+void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE ID = ? AND FilePath = ?"),
+            {diskId, text(filePath)});
+    } else {
+        run(catalog,
+            QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE ID = ? AND FilePath = ? AND FileName = ?"),
+            {diskId, text(filePath), text(fileName)});
+    }
 }
 
 void sweepFilesNotFound(Catalog &catalog, qint64 diskId)

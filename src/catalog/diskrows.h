@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 class Catalog;
 
@@ -10,6 +10,10 @@ class Catalog;
 // FoundOnUpdate := False for every Files row of the disk: before its diskette is read again, no
 // file counts as found.
 void markFilesNotFound(Catalog &catalog, qint64 diskId);
+// FoundOnUpdate := True, all else as it is, for the disk's rows in the folder filePath (exactly,
+// "A:\GAMES\"), or with a fileName only for the rows of that name there: the rows of a part of
+// the diskette the update could not read.
+void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName = QString());
 // Removes the disk's Files rows still marked not found. Their ZipInfo rows stay, joined to no file.
 void sweepFilesNotFound(Catalog &catalog, qint64 diskId);
 

@@ -26,11 +26,12 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
         disk.Format = format->Format;
         disk.Capacity = format->Capacity;
         disk.SpaceAvailable = format->freeKB;
-        AddedDisk added;
-        added.ID = context.catalog.addDisk(disk);
-        added.complete = LogDiskFiles(context, added.ID, {getZip, false});
+        const qint64 diskId = context.catalog.addDisk(disk);
+        if (!LogDiskFiles(context, diskId, {getZip, false})) {
+            return std::nullopt; // the guard undoes the disk's row
+        }
         transaction.commit();
-        return added;
+        return AddedDisk{diskId};
     } catch (const CatalogError &failure) {
         context.messages.show(failure.text(), MessageBox::Stop, QStringLiteral("Voldex"));
         return std::nullopt;

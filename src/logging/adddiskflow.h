@@ -9,14 +9,12 @@ struct LoggingContext;
 struct AddedDisk
 {
     qint64 ID = 0;
-    // False when the walk stopped early on a failing medium; the disk and the files read up to
-    // then are kept.
-    bool complete = true;
 };
 
 // Adds a diskette under the name given: finds the drive that holds it, reads the drive's format
 // and the free space, inserts the DISKS row and logs its files (and, with getZip, the entries of
-// its archives), all in one transaction. Nothing when it stopped before writing anything, after
-// showing why: no diskette, "Invalid Parameter", "Invalid parameter", or a failure of the engine
-// (the catalog is then as it was).
+// its archives), all in one transaction; entries the walk could not read are skipped and named.
+// Nothing, with the catalog as it was, after showing why: no diskette (a root that does not
+// list), "Invalid Parameter", "Invalid parameter", a diskette taken out during the walk, or a
+// failure of the engine.
 std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip);

@@ -45,9 +45,15 @@ std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64
             ReportNoDiskette(context);
             return names;
         }
-        const std::unique_ptr<Medium> medium = context.drives.medium(probed->drive);
-        DiskWalk walk(*medium, probed->drive);
-        walk.run([&](const QString &, const QList<MediumEntry> &files) {
+        std::optional<DiskWalk> walk;
+        try {
+            walk.emplace(context.drives.medium(probed->drive), probed->drive);
+        } catch (const MediumError &failure) {
+            ReportNoDiskette(context, unreadableRootText(probed->drive, failure.text()));
+            return std::nullopt;
+        }
+        // The entries it cannot read are left out here; the update's own walk names them.
+        walk->run([&](const QString &, const QList<MediumEntry> &files) {
             for (const MediumEntry &file : files) {
                 append(names.updated, file.name, capacity);
             }
@@ -55,8 +61,8 @@ std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64
     } catch (const ListFull &) {
         context.messages.show(QStringLiteral("You've filled the listbox. Search being abandoned..."),
                               MessageBox::OkOnly, programTitle);
-    } catch (const MediumError &failure) {
-        context.messages.show(failure.text(), MessageBox::OkOnly, programTitle);
+    } catch (const WalkInterrupted &interrupted) {
+        showWalkInterrupted(context.messages, interrupted);
         return std::nullopt;
     } catch (const CatalogError &failure) {
         context.messages.show(failure.text(), MessageBox::Stop, programTitle);

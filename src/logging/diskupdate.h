@@ -22,9 +22,10 @@ constexpr qsizetype confirmListCapacity = 32767;
 
 // The confirmation window's two lists; nothing is written. With no diskette in either drive,
 // ReportNoDiskette and an empty second list; at a list that can take no more names, "You've
-// filled the listbox. Search being abandoned..." and the lists as far as they got. Nothing, after
-// the system's or the engine's text was shown, when the diskette or the catalog cannot be read:
-// the update then ends.
+// filled the listbox. Search being abandoned..." and the lists as far as they got. Entries of
+// the diskette that cannot be read are left out of the second list. Nothing, after saying why,
+// when the diskette's root cannot be read ("No diskette in drives!" and the reason), the diskette
+// is taken out meanwhile, or the catalog cannot be read: the update then ends.
 std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64 diskId,
                                                  qsizetype capacity = confirmListCapacity);
 
@@ -34,12 +35,14 @@ enum class UpdateOutcome {
     // The rows are in line, but no diskette answered afterwards: "No diskette in drives!" was
     // shown and SpaceAvailable keeps its old value.
     SpaceNotMeasured,
-    // The walk or the engine failed and its text was shown; the catalog is as it was before.
+    // The diskette could no longer be read or the engine failed, and that was shown; the catalog
+    // is as it was before.
     Undone,
 };
 
 // Reads the disk's diskette again into the disk's Files rows: every row is marked not found, the
 // walk (LogDiskFiles with these options) marks or adds the files it finds, the rows not found
 // again are removed, and SpaceAvailable takes the free space measured then. All of it is one
-// transaction: a walk that stops early leaves every row, note and flag as it was.
+// transaction: a walk that stops early leaves every row, note and flag as it was. The rows of
+// entries the walk skipped as unreadable count as found and stay as they are.
 UpdateOutcome updateDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options);

@@ -71,13 +71,20 @@ std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &message
     return format;
 }
 
-void showNoDiskette(MessageBox &messages)
+void showNoDiskette(MessageBox &messages, const QString &detail)
 {
-    messages.show(QStringLiteral("No diskette in drives!"), MessageBox::Exclamation, errorTitle);
+    const QString text = QStringLiteral("No diskette in drives!");
+    messages.show(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, MessageBox::Exclamation,
+                  errorTitle);
 }
 
-void ReportNoDiskette(const LoggingContext &context)
+void ReportNoDiskette(const LoggingContext &context, const QString &detail)
 {
     context.playEventSound(SoundEvent::NoDiskette);
-    showNoDiskette(context.messages);
+    showNoDiskette(context.messages, detail);
+}
+
+QString unreadableRootText(int drive, const QString &reason)
+{
+    return QStringLiteral("%1 could not be read: %2").arg(driveRoot(drive), reason);
 }

@@ -30,7 +30,10 @@ struct DiskFormat
 // (free space).
 std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &messages, int drive);
 
-// Shows "No diskette in drives!".
-void showNoDiskette(MessageBox &messages);
-// Plays NoDiskette, then shows "No diskette in drives!".
-void ReportNoDiskette(const LoggingContext &context);
+// Shows "No diskette in drives!", with a detail (why the drive holds none) as a paragraph of its
+// own.
+void showNoDiskette(MessageBox &messages, const QString &detail = QString());
+// Plays NoDiskette, then shows "No diskette in drives!" and the detail.
+void ReportNoDiskette(const LoggingContext &context, const QString &detail = QString());
+// The detail for a drive whose root folder cannot be listed: "A:\ could not be read: ...".
+QString unreadableRootText(int drive, const QString &reason);

@@ -1,13 +1,16 @@
 #include "logdiskfiles.h"
 
 #include "catalogtransaction.h"
+#include "diskrows.h"
 #include "diskwalk.h"
+#include "driveprobe.h"
 #include "drives.h"
 #include "eventsounds.h"
 #include "filerows.h"
 #include "loggingcontext.h"
 #include "logzipentries.h"
 #include "messagebox.h"
+#include "namematch.h"
 
 #include <QCoreApplication>
 
@@ -36,15 +39,24 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     // decides what stays when the walk fails.
     CatalogTransaction transaction(context.catalog);
     FileRows rows(context.catalog);
-    bool complete = true;
+    std::optional<DiskWalk> walk;
     try {
-        const std::unique_ptr<Medium> medium = context.drives.medium(drive);
-        DiskWalk walk(*medium, drive);
-        // The folders as the catalog holds them, to find one listed now in another letter case.
-        const QStringList catalogued = rows.folderPaths(diskId);
-        const QStringList listed = walk.folderPaths();
-        context.playEventSound(SoundEvent::ReadingDisk);
-        walk.run([&](const QString &filePath, const QList<MediumEntry> &files) {
+        walk.emplace(context.drives.medium(drive), drive);
+    } catch (const MediumError &failure) {
+        if (options.updateInProgress) {
+            // The update's confirmation window has read this diskette: now it is gone.
+            showWalkInterrupted(context.messages, {driveRoot(drive), failure.text()});
+        } else {
+            ReportNoDiskette(context, unreadableRootText(drive, failure.text()));
+        }
+        return false;
+    }
+    // The folders as the catalog holds them, to find one listed now in another letter case.
+    const QStringList catalogued = rows.folderPaths(diskId);
+    const QStringList listed = walk->folderPaths();
+    context.playEventSound(SoundEvent::ReadingDisk);
+    try {
+        walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             // One look at the rows this folder already has; then each file is found by its name.
             FileRows::Folder known =
                 rows.inFolder(diskId, filePath, otherCases(filePath, catalogued, listed), namesOf(files));
@@ -64,10 +76,26 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 }
             }
         });
-    } catch (const MediumError &failure) {
-        context.messages.show(failure.text(), MessageBox::OkOnly, QStringLiteral("Voldex"));
-        complete = false;
+    } catch (const WalkInterrupted &interrupted) {
+        showWalkInterrupted(context.messages, interrupted);
+        return false; // the guard undoes what the walk wrote
+    }
+    // What was not read is not gone: an update keeps its rows, their FileIDs and notes. An entry
+    // of unknown kind may be a folder whose files the catalog holds, or a file.
+    for (const SkippedEntry &skipped : walk->skipped()) {
+        // The folder's rows, in whatever letter case the catalog holds its path.
+        const QString folderPath = skipped.filePath + skipped.name + QLatin1Char('\\');
+        markFilesKept(context.catalog, diskId, folderPath);
+        for (const QString &other : otherCases(folderPath, catalogued, listed)) {
+            markFilesKept(context.catalog, diskId, other);
+        }
+        if (!skipped.folder) {
+            markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);
+        }
     }
     transaction.commit();
-    return complete;
+    if (!walk->skipped().isEmpty()) {
+        showSkippedEntries(context.messages, walk->skipped(), options.updateInProgress);
+    }
+    return true;
 }

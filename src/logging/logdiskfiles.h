@@ -20,8 +20,14 @@ struct LogOptions
 // lists its names in another case now), which then takes the case listed now and keeps its FileID
 // and note. Archives are handed to the ZIP logger by the options' rules.
 //
-// Returns true when the walk went through; false when the medium failed (taken out, a folder
-// unreadable): the system's text has then been shown and the rows written so far are kept, or
-// undone with the caller's transaction. Throws CatalogError, with nothing of the walk written,
-// when the engine fails.
+// An entry that cannot be read (a folder without permission, a symbolic link that loops, a
+// damaged folder of an image) is skipped; its rows, when the catalog holds any, stay marked
+// found, so an update keeps them with their notes. After the walk one message names every
+// skipped entry and why.
+//
+// Returns true when the walk went through. False when there was nothing to read (the root does
+// not list: "No diskette in drives!" with the reason; during an update, where the diskette was
+// read before, the message of a diskette taken out) or the diskette was taken out during the
+// walk (the folder being read is named): nothing of the walk is then written. Throws
+// CatalogError, with nothing of the walk written, when the engine fails.
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options);

@@ -77,7 +77,11 @@ QList<MediumEntry> FolderMedium::list(const QString &folder)
         {};
         if (fstatat(fd, name, &info, 0) != 0) {
             if (errno != ENOENT) {
-                throw MediumError(systemText(errno));
+                MediumEntry entry;
+                entry.name = QFile::decodeName(name);
+                entry.unreadable = systemText(errno);
+                entry.hidden = !m_fat && name[0] == '.';
+                entries.append(entry);
             }
             errno = 0;
             continue;

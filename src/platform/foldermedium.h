@@ -5,7 +5,8 @@
 // A medium that is a folder of the file system, such as the mount point of a diskette. On a FAT
 // file system the hidden and system attributes come from the file system; elsewhere a name that
 // starts with "." counts as hidden. Only folders and regular files are listed; an entry that
-// vanishes while the folder is listed is left out.
+// vanishes while the folder is listed is left out, and one that cannot be looked at (a symbolic
+// link that loops) is listed as unreadable.
 class FolderMedium final : public Medium
 {
 public:

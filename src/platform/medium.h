@@ -18,6 +18,9 @@ struct MediumEntry
     bool hidden = false;
     bool system = false;
     bool volumeLabel = false;
+    // Why the entry could not be looked at (the system's text, as for a symbolic link that loops);
+    // its kind and other attributes are then unknown. Empty for an entry read as it is.
+    QString unreadable;
 };
 
 // A failure reading a medium (taken out, unreadable folder, damaged image), with the system's

@@ -13,9 +13,11 @@ namespace {
 constexpr qsizetype shortNameLength = 13;
 
 // The reader's failures the user is told about; any other leaves the archive without entries.
-QString failureText(ZipDir::Result result)
+QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &archivePath)
 {
     switch (result) {
+    case ZipDir::Unreadable:
+        return QStringLiteral("Could not read %1: %2").arg(archivePath, reader.failure());
     case ZipDir::FileNotFound:
         return QStringLiteral("File not found!");
     case ZipDir::NotAZipFile:
@@ -82,8 +84,9 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
                    const QString &fileName, qint64 fileId)
 {
     ZipDir reader;
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath + fileName);
-    if (const QString failure = failureText(result); !failure.isEmpty()) {
+    const QString archivePath = folderPath + fileName;
+    const ZipDir::Result result = reader.setArchiveFileName(drives, archivePath);
+    if (const QString failure = failureText(reader, result, archivePath); !failure.isEmpty()) {
         messages.show(failure, MessageBox::Exclamation, QStringLiteral("Error"));
         return false;
     }

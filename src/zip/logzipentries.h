@@ -12,9 +12,10 @@ class MessageBox;
 // Files row then gets ZipInfo := True. The archive is folderPath + fileName ("A:\GAMES\" and
 // "DOOM.ZIP", as Files holds them) and fileId its Files row.
 //
-// All catalog work is one transaction. When the reader fails, the failure is shown (title "Error")
-// and the catalog stays as it was; so it does for an archive that reports no entries. Returns
-// whether the entries were logged. Throws CatalogError when the engine fails.
+// All catalog work is one transaction. When the reader fails, the failure is shown (title "Error";
+// an archive that cannot be read is named, with the system's reason) and the catalog stays as it
+// was; so it does for an archive that reports no entries. Returns whether the entries were
+// logged. Throws CatalogError when the engine fails.
 bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
                    const QString &fileName, qint64 fileId);
 

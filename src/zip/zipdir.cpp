@@ -38,7 +38,8 @@ struct ArchiveCloser
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 
-// Whether the file exists: each folder on the way and the file itself must be listed.
+// Whether the file exists: each folder on the way and the file itself must be listed. A last
+// entry that cannot be looked at counts as there: opening it then tells why it cannot be read.
 bool exists(Medium &medium, const QString &path)
 {
     const QStringList parts = path.split(QLatin1Char('/'));
@@ -97,10 +98,22 @@ ZipDir::Result ZipDir::read(Medium &medium, const QString &path)
             return FileNotFound;
         }
         archive = medium.open(path);
+    } catch (const MediumError &error) {
+        return unreadable(medium, error.text());
+    }
+    const Result result = readDirectory(*archive);
+    return result == DriveNotReady ? unreadable(medium, archive->errorString()) : result;
+}
+
+ZipDir::Result ZipDir::unreadable(Medium &medium, const QString &text)
+{
+    try {
+        medium.list(QString());
     } catch (const MediumError &) {
         return DriveNotReady;
     }
-    return readDirectory(*archive);
+    m_failure = text;
+    return Unreadable;
 }
 
 ZipDir::Result ZipDir::readDirectory(QIODevice &device)

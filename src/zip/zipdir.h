@@ -31,14 +31,22 @@ public:
     enum Result : int {
         Read = 0,
         FileNotFound = 7,
+        // The drive holds no medium, or the medium stopped answering altogether.
         DriveNotReady = 53,
+        // The archive itself could not be read (no permission, damaged on its medium) while its
+        // medium still answers; failure() tells why.
+        Unreadable = 57,
         Corrupt = 29998,
         NotAZipFile = 29999,
         // A failure of none of the kinds above (a multi-disk archive, no memory): no entries.
         OtherFailure = -1,
     };
 
-    void reset() { m_entries.clear(); }
+    void reset()
+    {
+        m_entries.clear();
+        m_failure.clear();
+    }
 
     // Reads the archive a catalog path names ("A:\GAMES\DOOM.ZIP") from the medium in its drive.
     Result setArchiveFileName(Drives &drives, const QString &catalogPath);
@@ -46,9 +54,14 @@ public:
     Result read(Medium &medium, const QString &path);
 
     const QList<ZipDirEntry> &entries() const { return m_entries; }
+    // The system's text for the last Unreadable.
+    QString failure() const { return m_failure; }
 
 private:
     Result readDirectory(QIODevice &archive);
+    // Unreadable with the text while the medium's root still lists; DriveNotReady otherwise.
+    Result unreadable(Medium &medium, const QString &text);
 
     QList<ZipDirEntry> m_entries;
+    QString m_failure;
 };

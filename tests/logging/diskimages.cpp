@@ -112,6 +112,16 @@ void setFirstCluster(QByteArray &image, qsizetype entry, quint16 cluster)
     qToLittleEndian<quint16>(cluster, image.data() + entry + 26);
 }
 
+void setFat12(QByteArray &image, int cluster, quint16 value)
+{
+    // Both copies of the FAT, so that the damage does not depend on which one a reader takes.
+    for (const qsizetype fat : {fatOffset, fatOffset + 9 * 512}) {
+        char *pair = image.data() + fat + cluster + cluster / 2;
+        const quint16 old = qFromLittleEndian<quint16>(pair);
+        qToLittleEndian<quint16>(cluster % 2 == 0 ? (old & 0xF000) | value : (old & 0x000F) | (value << 4), pair);
+    }
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

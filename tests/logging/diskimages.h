@@ -50,6 +50,8 @@ qsizetype entryOffset(const QByteArray &image, qsizetype folder, QByteArrayView 
 // The first cluster an entry names, and changing it.
 quint16 firstCluster(const QByteArray &image, qsizetype entry);
 void setFirstCluster(QByteArray &image, qsizetype entry, quint16 cluster);
+// Sets the FAT12 entry of the cluster (the next cluster of its chain) in both copies of the FAT.
+void setFat12(QByteArray &image, int cluster, quint16 value);
 
 // Reads and writes whole image files, for patching.
 QByteArray readFile(const QString &path);

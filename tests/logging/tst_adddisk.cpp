@@ -214,10 +214,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("typeStatus");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("sound");
+        QTest::addColumn<bool>("medium"); // the drive holds a medium to walk
         QTest::newRow("no diskette") << -1 << 0 << "No diskette in drives!"
-                                     << "none.wav";
+                                     << "none.wav" << true;
         QTest::newRow("invalid type parameter") << 0 << -3 << "Invalid Parameter"
-                                                << "";
+                                                << "" << true;
+        // The probe finds the diskette, the walk then finds its root unreadable.
+        QTest::newRow("root unreadable") << 0 << 4
+                                         << "No diskette in drives!\n\nA:\\ could not be read: Drive not ready"
+                                         << "none.wav" << false;
     }
 
     void stopsBeforeWriting_keepTheDialogOpen()
@@ -226,8 +231,12 @@ private Q_SLOTS:
         QFETCH(int, typeStatus);
         QFETCH(QString, message);
         QFETCH(QString, sound);
+        QFETCH(bool, medium);
         m_standIns->drives.drive(1).freeStatus = freeStatus;
         m_standIns->drives.drive(1).typeStatus = typeStatus;
+        if (!medium) {
+            m_standIns->drives.drive(1).openMedium = nullptr;
+        }
         m_standIns->messages.expect(MessageBox::Ok);
         add([](AddDisk &dialog) {
             QTest::keyClicks(nameBox(dialog), QStringLiteral("kept"));
@@ -239,24 +248,6 @@ private Q_SLOTS:
                  (QList<ScriptedMessageBox::Shown>{{message, MessageBox::Exclamation, QStringLiteral("Error!")}}));
         QVERIFY(diskNames().isEmpty());
         QCOMPARE(m_standIns->sound.played.contains(sound), !sound.isEmpty());
-        QVERIFY(!m_standIns->sound.played.contains(QStringLiteral("end.wav")));
-    }
-
-    void failingWalk_keepsTheDiskAndEndsTheCommand()
-    {
-        // The probe finds the diskette, the walk then finds it gone.
-        m_standIns->drives.drive(1).openMedium = nullptr;
-        m_standIns->messages.expect(MessageBox::Ok);
-        add([](AddDisk &dialog) {
-            QTest::keyClicks(nameBox(dialog), QStringLiteral("half"));
-            QTest::keyClick(nameBox(dialog), Qt::Key_Return);
-        });
-        QCOMPARE(m_standIns->messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{
-                     {QStringLiteral("Drive not ready"), MessageBox::OkOnly, QStringLiteral("Voldex")}}));
-        QVERIFY(!hiddenDialog());
-        QCOMPARE(diskNames(), QStringList{"half"});
-        QCOMPARE(m_session->DiskData.current().DiskName, QStringLiteral("half"));
         QVERIFY(!m_standIns->sound.played.contains(QStringLiteral("end.wav")));
     }
 };

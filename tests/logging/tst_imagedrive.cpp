@@ -23,8 +23,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
+
+#include <functional>
 
 using namespace DiskImages;
+
+using Patch = std::function<void(QByteArray &)>;
+Q_DECLARE_METATYPE(Patch)
 
 namespace {
 
@@ -128,6 +134,34 @@ private:
             }
         }
         return expected;
+    }
+
+    // Runs the update command on the current disk and accepts its confirmation window, which
+    // opens once the image has been read. Queue the answers to the message boxes first.
+    void updateAccepted()
+    {
+        bool accepted = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
+            if (window) {
+                poll.stop();
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnAccept")), Qt::LeftButton);
+                accepted = true;
+            }
+        });
+        poll.start(0);
+        UpdateCurrentDisk(*m_session, m_main.get());
+        QVERIFY(accepted);
+    }
+
+    QStringList fullNames(qint64 diskId) const
+    {
+        QStringList names;
+        for (const Row &row : loggedRows(diskId)) {
+            names.append(row.path + row.name);
+        }
+        return names;
     }
 
     qint64 onlyDiskId() const
@@ -272,21 +306,8 @@ private Q_SLOTS:
                                    {"mcopy", "-m", "-o", local("GROWN.DAT"), "::GAMES/LEVEL.DAT"},
                                    {"mcopy", "-m", local("README.TXT"), "::NEW.TXT"}}));
 
-        // The confirmation window opens once the image has been read: accept it when it is there.
-        bool accepted = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            const QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
-            if (window) {
-                poll.stop();
-                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnAccept")), Qt::LeftButton);
-                accepted = true;
-            }
-        });
-        poll.start(0);
         m_standIns.messages.expect(MessageBox::Ok);
-        UpdateCurrentDisk(*m_session, m_main.get());
-        QVERIFY(accepted);
+        updateAccepted();
 
         QList<Row> expected = mdirRows(image);
         QList<Row> logged = loggedRows(diskId);
@@ -305,25 +326,87 @@ private Q_SLOTS:
                  mdirBytesFree(image) / 1024);
     }
 
-    // The walk ends at a damaged folder and says where; the disk and the folders read before stay.
-    void damagedFolder_endsTheWalkWithItsMessage()
+    void damagedFolder_isSkippedAndKept_data()
     {
+        QTest::addColumn<Patch>("patch");
+        const auto docs = [](QByteArray &b) { return entryOffset(b, rootOffset, "DOCS       "); };
+        QTest::newRow("chain loops") << Patch(
+            [=](QByteArray &b) { setFat12(b, firstCluster(b, docs(b)), firstCluster(b, docs(b))); });
+        QTest::newRow("starts at cluster 0") << Patch([=](QByteArray &b) { setFirstCluster(b, docs(b), 0); });
+        QTest::newRow("starts outside the FAT") << Patch([=](QByteArray &b) { setFirstCluster(b, docs(b), 0xFFF); });
+    }
+
+    // A folder damaged after the disk was added: each update skips it, names it once and keeps its
+    // rows and notes; a new disk of the image records the root's and the other folder's files.
+    void damagedFolder_isSkippedAndKept()
+    {
+        QFETCH(Patch, patch);
         const QString image = gamesDiskette(QStringLiteral("damaged.img"));
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("damaged"));
+        const qint64 diskId = onlyDiskId();
+        const QList<FileRecord> before = m_session->catalog()->files(diskId, FileOrder::Natural);
+        QCOMPARE(before.size(), 4);
+        for (const FileRecord &file : before) {
+            m_session->catalog()->setFileDescription(file.FileID, file.FileName + QStringLiteral(" note"));
+        }
         QByteArray bytes = readFile(image);
-        setFirstCluster(bytes, entryOffset(bytes, rootOffset, "DOCS       "), 0xFFF);
+        patch(bytes);
+        writeFile(image, bytes);
+
+        const ScriptedMessageBox::Shown skipped{
+            QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
+                           "A:\\DOCS\\: The folder DOCS in %1 is damaged.\n\n"
+                           "Everything else was read again. What the catalog holds of the skipped entries is kept as "
+                           "it was.")
+                .arg(image),
+            MessageBox::Exclamation, QStringLiteral("Voldex")};
+        for (int round = 1; round <= 2; ++round) {
+            m_standIns.messages.expect(MessageBox::Ok);
+            m_standIns.messages.expect(MessageBox::Ok);
+            updateAccepted();
+            QCOMPARE(m_standIns.messages.shown().size(), 2 * round);
+            QCOMPARE(m_standIns.messages.shown().constLast(), skipped);
+            const QList<FileRecord> after = m_session->catalog()->files(diskId, FileOrder::Natural);
+            QCOMPARE(after.size(), before.size());
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                QCOMPARE(after.at(i).FileID, before.at(i).FileID);
+                QCOMPARE(after.at(i).FileDesc, after.at(i).FileName + QStringLiteral(" note"));
+            }
+        }
+
+        m_standIns.messages.expect(MessageBox::Ok);
+        add(QStringLiteral("damaged again"));
+        QCOMPARE(m_standIns.messages.shown().constLast().text,
+                 QString(skipped.text)
+                     .replace(QStringLiteral("read again. What the catalog holds of the skipped "
+                                             "entries is kept as it was."),
+                              QStringLiteral("recorded.")));
+        QCOMPARE(fullNames(m_session->DiskData.current().ID),
+                 QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\GAMES\\LEVEL.DAT", "A:\\README.TXT"}));
+    }
+
+    // An archive whose size runs past its cluster chain is named as unreadable; its row stays.
+    void unreadableArchive_isNamed()
+    {
+        const QString image = gamesDiskette(QStringLiteral("archive.img"));
+        QByteArray bytes = readFile(image);
+        const qsizetype games = clusterOffset(firstCluster(bytes, entryOffset(bytes, rootOffset, "GAMES      ")));
+        qToLittleEndian<quint32>(100000, bytes.data() + entryOffset(bytes, games, "DOOM    ZIP") + 28);
         writeFile(image, bytes);
         setDrive(QStringLiteral("A"), image);
 
         m_standIns.messages.expect(MessageBox::Ok);
-        add(QStringLiteral("damaged"));
+        add(QStringLiteral("archive"));
         QCOMPARE(m_standIns.messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{{QStringLiteral("The folder DOCS in %1 is damaged.").arg(image),
-                                                    MessageBox::OkOnly, QStringLiteral("Voldex")}}));
-        QStringList names;
-        for (const Row &row : loggedRows(onlyDiskId())) {
-            names.append(row.path + row.name);
-        }
-        QCOMPARE(names, QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\GAMES\\LEVEL.DAT"}));
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: The file GAMES/DOOM.ZIP in %1 is damaged.")
+                          .arg(image),
+                      MessageBox::Exclamation, QStringLiteral("Error")}}));
+        const FileRecord archive = m_session->catalog()->files(onlyDiskId(), FileOrder::Natural).constFirst();
+        QCOMPARE(archive.FileName, QStringLiteral("DOOM.ZIP"));
+        QCOMPARE(archive.FileSize, 100000);
+        QVERIFY(!archive.ZipInfo);
     }
 
     // The command opens the dialog modally, showing what each drive names and is.

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
@@ -200,34 +203,106 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), QSet<QString>(names.cbegin(), names.cend()));
     }
 
-    void failingMedium_endsTheWalkWithTheSystemsText_data()
+    void failingMedium_writesNothing_data()
     {
         QTest::addColumn<bool>("mediumAtAll");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("written");
-        QTest::newRow("taken out during the walk") << true << "Input/output error" << QStringList{"A:\\TWO\\M.TXT"};
-        QTest::newRow("no diskette in the drive") << false << "Drive not ready" << QStringList();
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<SoundEvent>>("sounds");
+        QTest::newRow("taken out during the walk")
+            << true
+            << "The diskette could no longer be read while A:\\ONE\\ was being read:\nInput/output error\n\n"
+               "Nothing was changed in the catalog."
+            << "Voldex" << QList<SoundEvent>{SoundEvent::ReadingDisk};
+        QTest::newRow("no diskette in the drive")
+            << false << "No diskette in drives!\n\nA:\\ could not be read: Drive not ready"
+            << "Error!" << QList<SoundEvent>{SoundEvent::NoDiskette};
     }
 
-    void failingMedium_endsTheWalkWithTheSystemsText()
+    void failingMedium_writesNothing()
     {
         QFETCH(bool, mediumAtAll);
         QFETCH(QString, text);
+        QFETCH(QString, title);
         put(QStringLiteral("ONE/A.TXT"));
-        put(QStringLiteral("TWO/M.TXT"));
+        put(QStringLiteral("TWO/M.TXT")); // read before ONE
         put(QStringLiteral("ROOT.TXT"));
         const QString floppy = m_floppy;
         m_drives.drive(1).openMedium = [floppy]() -> std::unique_ptr<Medium> {
-            return std::make_unique<FailingFolder>(floppy, QStringLiteral("ONE"));
+            return FailingFolder::takenOutAt(floppy, QStringLiteral("ONE"));
         };
         if (!mediumAtAll) {
             m_drives.drive(1).openMedium = nullptr;
         }
         m_messages.expect(MessageBox::Ok);
         QVERIFY(!logDisk());
-        QTEST(fullNames(), "written");
+        QCOMPARE(fullNames(), QStringList());
+        QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{{text, int(MessageBox::Exclamation), title}}));
+        QTEST(m_sounds, "sounds");
+    }
+
+    // Entries that cannot be read are skipped and named in one message; everything else is
+    // recorded. On an update the rows the catalog holds of them count as found: a file that became
+    // a link loop, a folder that did, and the files of a folder that cannot be listed.
+    void unreadableEntries_areSkippedNamedOnceAndKept()
+    {
+        put(QStringLiteral("ROOT.TXT"));
+        put(QStringLiteral("WAS.TXT"));
+        put(QStringLiteral("DIR/IN.TXT"));
+        put(QStringLiteral("ONE/A.TXT"));
+        put(QStringLiteral("TWO/B.TXT"));
+        QVERIFY(logDisk());
+        QCOMPARE(rows().size(), 5);
+
+        QVERIFY(QFile::remove(m_floppy + QStringLiteral("/WAS.TXT")));
+        QVERIFY(QDir(m_floppy + QStringLiteral("/DIR")).removeRecursively());
+        for (const auto &[link, target] :
+             {std::pair{"WAS.TXT", "WAS.TXT"}, std::pair{"DIR", "DIR"}, std::pair{"L1", "L2"}, std::pair{"L2", "L1"},
+              std::pair{"TWO/SELF", "SELF"}, std::pair{".HIDDEN", ".HIDDEN"}}) {
+            QVERIFY(QFile::link(QLatin1String(target), m_floppy + u'/' + QLatin1String(link)));
+        }
+        put(QStringLiteral("TWO/NEW.TXT"));
+        const QString floppy = m_floppy;
+        m_drives.drive(1).openMedium = [floppy]() -> std::unique_ptr<Medium> {
+            return std::make_unique<FailingFolder>(floppy, QStringLiteral("ONE")); // the root still lists
+        };
+        markForUpdate();
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(logDisk({false, true}));
+
+        QCOMPARE(fullNames(), QStringList({"A:\\TWO\\B.TXT", "A:\\ONE\\A.TXT", "A:\\DIR\\IN.TXT", "A:\\ROOT.TXT",
+                                           "A:\\WAS.TXT", "A:\\TWO\\NEW.TXT"}));
+        for (const FileRecord &file : rows()) {
+            QVERIFY2(file.FoundOnUpdate, qPrintable(file.FileName));
+        }
+        const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
         QCOMPARE(m_messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{{text, int(MessageBox::OkOnly), QStringLiteral("Voldex")}}));
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
+                                     "A:\\TWO\\SELF: %1\nA:\\ONE\\: Input/output error\nA:\\DIR: %1\nA:\\L1: %1\n"
+                                     "A:\\L2: %1\nA:\\WAS.TXT: %1\n\n"
+                                     "Everything else was read again. What the catalog holds of the skipped entries "
+                                     "is kept as it was.")
+                          .arg(loop),
+                      int(MessageBox::Exclamation), QStringLiteral("Voldex")}}));
+    }
+
+    void manyUnreadableEntries_areCountedAfterTheFirst15()
+    {
+        put(QStringLiteral("ROOT.TXT"));
+        for (int i = 1; i <= 17; ++i) {
+            const QString name = QStringLiteral("LOOP%1").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(QFile::link(name, m_floppy + u'/' + name));
+        }
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(logDisk());
+        QCOMPARE(fullNames(), QStringList{"A:\\ROOT.TXT"});
+        const QStringList lines = m_messages.shown().value(0).text.split(u'\n');
+        QCOMPARE(lines.size(), 2 + 15 + 1 + 2);
+        QVERIFY(lines.at(2).startsWith(QLatin1String("A:\\LOOP01: ")));
+        QVERIFY(lines.at(16).startsWith(QLatin1String("A:\\LOOP15: ")));
+        QCOMPARE(lines.at(17), QStringLiteral("and 2 more"));
+        QCOMPARE(lines.last(), QStringLiteral("Everything else was recorded."));
     }
 };
 

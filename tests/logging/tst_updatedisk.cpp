@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -436,12 +438,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         // The walk visits OLD before NEW (the folders from the last in name order): when NEW fails
         // it has written OLD's rows.
-        QTest::newRow("taken out in the middle") << true << "NEW"
-                                                 << "Input/output error";
+        const QString gone = QStringLiteral("The diskette could no longer be read while %1 was being read:\n%2\n\n"
+                                            "Nothing was changed in the catalog.");
+        QTest::newRow("taken out in the middle")
+            << true << "NEW" << gone.arg(QLatin1String("A:\\NEW\\"), QLatin1String("Input/output error"));
         QTest::newRow("root unreadable") << true << ""
-                                         << "Input/output error";
-        QTest::newRow("gone before the walk") << false << ""
-                                              << "Drive not ready";
+                                         << gone.arg(QLatin1String("A:\\"), QLatin1String("Input/output error"));
+        QTest::newRow("gone before the walk")
+            << false << "" << gone.arg(QLatin1String("A:\\"), QLatin1String("Drive not ready"));
     }
 
     void failingWalk_leavesTheCatalogAsItWas()
@@ -462,7 +466,7 @@ private Q_SLOTS:
             if (!mediumAtAll) {
                 throw MediumError(QStringLiteral("Drive not ready"));
             }
-            return std::make_unique<FailingFolder>(floppy, failing);
+            return FailingFolder::takenOutAt(floppy, failing);
         });
         m_fixture->standIns.sound.played.clear();
 
@@ -471,7 +475,7 @@ private Q_SLOTS:
         QVERIFY(update(accept));
         QCOMPARE(dumpRows(m_fixture->catalog()), before);
         QCOMPARE(messages().shown().constLast(),
-                 (ScriptedMessageBox::Shown{text, MessageBox::OkOnly, QStringLiteral("Voldex")}));
+                 (ScriptedMessageBox::Shown{text, MessageBox::Exclamation, QStringLiteral("Voldex")}));
         QVERIFY(!sounds().contains(QStringLiteral("EndUpdate")));
         QCOMPARE(session().DiskData.current().ID, disk);
 
@@ -520,7 +524,8 @@ private Q_SLOTS:
         QTest::newRow("no diskette") << false << "No diskette in drives!" << int(MessageBox::Exclamation) << "Error!"
                                      << QStringList{"UpdateDisk", "NoDiskette"};
         QTest::newRow("diskette unreadable")
-            << true << "Drive not ready" << int(MessageBox::OkOnly) << "Voldex" << QStringList{"UpdateDisk"};
+            << true << "No diskette in drives!\n\nA:\\ could not be read: Drive not ready"
+            << int(MessageBox::Exclamation) << "Error!" << QStringList{"UpdateDisk", "NoDiskette"};
     }
 
     void unreadableDiskette_endsBeforeTheWindow()
@@ -541,6 +546,60 @@ private Q_SLOTS:
         QCOMPARE(messages().shown().constLast(), (ScriptedMessageBox::Shown{text, code, title}));
         QCOMPARE(dumpRows(m_fixture->catalog()), before);
         QTEST(sounds(), "sounds");
+    }
+
+    // OLD cannot be listed and a link loop appeared: every update skips them, says so once, and
+    // keeps OLD's rows with their FileIDs and notes (OLD\MOVED.TXT too: OLD was not read), while the
+    // rest of the diskette is brought in line; a new disk of the same diskette records what it can.
+    void unreadableEntries_keepTheirRows_updateAfterUpdate()
+    {
+        const qint64 disk = logAndChange();
+        const auto oldRows = [this, disk] { return rowTexts(disk).filter(QStringLiteral("|A:\\OLD\\")); };
+        const QStringList kept = oldRows();
+        QCOMPARE(kept.size(), 2);
+        QVERIFY(QFile::link(QStringLiteral("L2"), m_floppy + QStringLiteral("/L1")));
+        QVERIFY(QFile::link(QStringLiteral("L1"), m_floppy + QStringLiteral("/L2")));
+        drives().drive(1).openMedium = [floppy = m_floppy]() -> std::unique_ptr<Medium> {
+            return std::make_unique<FailingFolder>(floppy, QStringLiteral("OLD"));
+        };
+        const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
+        const ScriptedMessageBox::Shown skipped{
+            QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
+                           "A:\\OLD\\: Input/output error\nA:\\L1: %1\nA:\\L2: %1\n\n"
+                           "Everything else was read again. What the catalog holds of the skipped entries is kept as "
+                           "it was.")
+                .arg(loop),
+            MessageBox::Exclamation, QStringLiteral("Voldex")};
+
+        for (int round = 1; round <= 3; ++round) {
+            messages().expect(MessageBox::Ok);
+            messages().expect(MessageBox::Ok);
+            QStringList updated;
+            QVERIFY(update([&](ConfirmLists &window) {
+                updated = items(window, "UpdatedList");
+                accept(window);
+            }));
+            QCOMPARE(updated, QStringList({"KEEP.TXT", "MOVED.TXT", "ADDED.TXT", "GROW.TXT", "KEEP.TXT"}));
+            QCOMPARE(messages().shown().size(), 2 * round);
+            QCOMPARE(messages().shown().constLast(), skipped);
+            QCOMPARE(oldRows(), kept);
+            QCOMPARE(fullNames(disk),
+                     QStringList({"A:\\OLD\\MOVED.TXT", "A:\\OLD\\STAY.TXT", "A:\\GROW.TXT", "A:\\KEEP.TXT",
+                                  "A:\\NEW\\KEEP.TXT", "A:\\NEW\\MOVED.TXT", "A:\\ADDED.TXT"}));
+            QCOMPARE(row(disk, QStringLiteral("A:\\GROW.TXT")).value().FileDesc, QStringLiteral("GROW.TXT note"));
+            QCOMPARE(sounds().constLast(), QStringLiteral("EndUpdate"));
+        }
+
+        messages().expect(MessageBox::Ok);
+        const qint64 again = logDisk(QStringLiteral("Again"));
+        QCOMPARE(fullNames(again), QStringList({"A:\\NEW\\KEEP.TXT", "A:\\NEW\\MOVED.TXT", "A:\\ADDED.TXT",
+                                                "A:\\GROW.TXT", "A:\\KEEP.TXT"}));
+        QCOMPARE(messages().shown().constLast().text,
+                 QString(skipped.text)
+                     .replace(QStringLiteral("Everything else was read again. What the "
+                                             "catalog holds of the skipped entries is kept "
+                                             "as it was."),
+                              QStringLiteral("Everything else was recorded.")));
     }
 
     void fullList_endsTheFillWithTheListsAsTheyAre_data()

@@ -7,6 +7,7 @@
 #include "zipentryrows.h"
 #include "zipfixture.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -238,6 +239,25 @@ private Q_SLOTS:
             QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
                                              {message, int(MessageBox::Exclamation), QStringLiteral("Error")}}));
         }
+    }
+
+    // An archive without read permission is named with the system's reason, not as a drive that
+    // is not ready. Permissions do not bind root: there the image tests show the same message.
+    void unreadableArchive_isNamedWithTheReason()
+    {
+        putArchive(craftZip({{"A.TXT", "a", 0}}));
+        const QString path = m_floppy + QStringLiteral("/GAMES/DOOM.ZIP");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&path] { QFile::setPermissions(path, QFileDevice::ReadOwner); });
+        if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+            QSKIP("permissions do not bind this user");
+        }
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(!log());
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
+                                         {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: Permission denied"),
+                                          int(MessageBox::Exclamation), QStringLiteral("Error")}}));
     }
 };
 

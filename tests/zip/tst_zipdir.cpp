@@ -227,13 +227,25 @@ private Q_SLOTS:
         QCOMPARE(reader.entries().size(), result == ZipDir::Read ? 2 : 0);
     }
 
-    void unreadableMediums_areDrivesNotReady()
+    // An archive that cannot be read on a medium that still answers is unreadable, with the
+    // system's reason; a medium that no longer answers is a drive not ready.
+    void unreadableArchives_andMediumsGone()
     {
         QTemporaryDir root;
         writeMediumFile(root.filePath(QStringLiteral("ARC.ZIP")), twoEntries());
         ZipDir reader;
         FailingReads failing(root.path());
-        QCOMPARE(reader.read(failing, QStringLiteral("ARC.ZIP")), ZipDir::DriveNotReady);
+        QCOMPARE(reader.read(failing, QStringLiteral("ARC.ZIP")), ZipDir::Unreadable);
+        QVERIFY(!reader.failure().isEmpty());
+        QVERIFY(reader.entries().isEmpty());
+        {
+            QTemporaryDir gone;
+            writeMediumFile(gone.filePath(QStringLiteral("ARC.ZIP")), twoEntries());
+            FailingReads taken(gone.path());
+            QVERIFY(gone.remove());
+            QCOMPARE(reader.read(taken, QStringLiteral("ARC.ZIP")), ZipDir::DriveNotReady);
+            QVERIFY(reader.failure().isEmpty());
+        }
 
         ScriptedDrives drives;
         QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("A:\\ARC.ZIP")), ZipDir::DriveNotReady);

@@ -114,9 +114,7 @@ void AddDisk::AcceptNewDisk()
     }
     // The new disk's files in the order they were logged.
     showDisk(m_session, added->ID, FileOrder::Natural);
-    if (added->complete) {
-        m_session.PlayEventSound(SoundEvent::EndAdd);
-    }
+    m_session.PlayEventSound(SoundEvent::EndAdd);
     accept();
 }
 
