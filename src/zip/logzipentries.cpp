@@ -82,7 +82,7 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
                    const QString &fileName, qint64 fileId)
 {
     ZipDir reader;
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath + fileName);
+    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
     if (const QString failure = failureText(result); !failure.isEmpty()) {
         messages.show(failure, MessageBox::Exclamation, QStringLiteral("Error"));
         return false;

@@ -85,24 +85,41 @@ private Q_SLOTS:
 
     void splitDrivePath_data()
     {
-        QTest::addColumn<QString>("catalogPath");
+        QTest::addColumn<QString>("folderPath");
+        QTest::addColumn<QString>("fileName");
         QTest::addColumn<int>("drive"); // 0: not a drive path
         QTest::addColumn<QString>("path");
-        QTest::newRow("file in a folder")
-            << QStringLiteral("A:\\GAMES\\DOOM.ZIP") << 1 << QStringLiteral("GAMES/DOOM.ZIP");
-        QTest::newRow("root file of B:") << QStringLiteral("B:\\X.ZIP") << 2 << QStringLiteral("X.ZIP");
-        QTest::newRow("lower-case letter") << QStringLiteral("b:\\X.ZIP") << 2 << QStringLiteral("X.ZIP");
-        QTest::newRow("another drive") << QStringLiteral("C:\\X.ZIP") << 0 << QString();
-        QTest::newRow("no backslash") << QStringLiteral("A:X.ZIP") << 0 << QString();
-        QTest::newRow("too short") << QStringLiteral("A:") << 0 << QString();
+        QTest::newRow("file in a folder") << QStringLiteral("A:\\GAMES\\") << QStringLiteral("DOOM.ZIP") << 1
+                                          << QStringLiteral("GAMES/DOOM.ZIP");
+        QTest::newRow("root file of B:") << QStringLiteral("B:\\") << QStringLiteral("X.ZIP") << 2
+                                         << QStringLiteral("X.ZIP");
+        QTest::newRow("lower-case letter") << QStringLiteral("b:\\") << QStringLiteral("X.ZIP") << 2
+                                           << QStringLiteral("X.ZIP");
+        QTest::newRow("folder without its last backslash")
+            << QStringLiteral("A:\\GAMES") << QStringLiteral("X.ZIP") << 1 << QStringLiteral("GAMES/X.ZIP");
+        QTest::newRow("two levels") << QStringLiteral("A:\\GAMES\\OLD\\") << QStringLiteral("X.ZIP") << 1
+                                    << QStringLiteral("GAMES/OLD/X.ZIP");
+        // A name's escapes stay in it; the same text joined would be ambiguous.
+        QTest::newRow("escape starts the file name") << QStringLiteral("A:\\GAMES\\") << QStringLiteral("\\xab.ZIP")
+                                                     << 1 << QStringLiteral("GAMES/\\xab.ZIP");
+        QTest::newRow("escape in the root file name") << QStringLiteral("A:\\") << QStringLiteral("GAMES\\xab.ZIP") << 1
+                                                      << QStringLiteral("GAMES\\xab.ZIP");
+        QTest::newRow("escape starts the folder name") << QStringLiteral("A:\\\\xff\\") << QStringLiteral("X.ZIP") << 1
+                                                       << QStringLiteral("\\xff/X.ZIP");
+        QTest::newRow("folder named like an escape without one")
+            << QStringLiteral("A:\\xab\\") << QStringLiteral("X.ZIP") << 1 << QStringLiteral("xab/X.ZIP");
+        QTest::newRow("another drive") << QStringLiteral("C:\\") << QStringLiteral("X.ZIP") << 0 << QString();
+        QTest::newRow("no backslash") << QStringLiteral("A:") << QStringLiteral("X.ZIP") << 0 << QString();
+        QTest::newRow("too short") << QStringLiteral("A") << QString() << 0 << QString();
     }
 
     void splitDrivePath()
     {
-        QFETCH(QString, catalogPath);
+        QFETCH(QString, folderPath);
+        QFETCH(QString, fileName);
         QFETCH(int, drive);
         QFETCH(QString, path);
-        const std::optional<DrivePath> split = ::splitDrivePath(catalogPath);
+        const std::optional<DrivePath> split = ::splitDrivePath(folderPath, fileName);
         QCOMPARE(split.has_value(), drive != 0);
         if (split) {
             QCOMPARE(split->drive, drive);
@@ -168,8 +185,11 @@ private Q_SLOTS:
                                  "/dev/sdb1 /mnt/again vfat ro 0 0\n"
                                  "/dev/fd0 /media/back\\134slash msdos rw 0 0\n";
         QTest::newRow("escaped blank") << table << QStringLiteral("/media/me/FLOPPY DISK");
+        // A path's own backslash is held as the escape nameFromNative gives it.
         QTest::newRow("escaped backslash")
-            << table.mid(table.indexOf("/dev/fd0")) << QStringLiteral("/media/back\\slash");
+            << table.mid(table.indexOf("/dev/fd0")) << QStringLiteral("/media/back\\x5cslash");
+        QTest::newRow("byte that is not UTF-8")
+            << QByteArray("/dev/fd0 /media/caf\351 vfat rw 0 0\n") << QStringLiteral("/media/caf\\xe9");
         QTest::newRow("not mounted") << QByteArray("proc /proc proc rw 0 0\n") << QString();
         QTest::newRow("empty table") << QByteArray() << QString();
     }
