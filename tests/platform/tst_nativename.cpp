@@ -1,10 +1,14 @@
+#include "homefolder.h"
 #include "nativename.h"
+#include "zipfixture.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestNativeName : public QObject
@@ -34,11 +38,9 @@ private Q_SLOTS:
         QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\\xf4\\x90\\x80\\x80");
         QTest::newRow("truncated at the end") << QByteArray("A\xe2\x82") << QStringLiteral("A\\xe2\\x82");
         QTest::newRow("truncated before a letter") << QByteArray("\xe2\x82Z") << QStringLiteral("\\xe2\\x82Z");
-        QTest::newRow("truncated before a sequence")
-            << QByteArray("\xc3\xc3\xa9") << QStringLiteral("\\xc3é");
+        QTest::newRow("truncated before a sequence") << QByteArray("\xc3\xc3\xa9") << QStringLiteral("\\xc3é");
         QTest::newRow("backslash") << QByteArray("a\\b") << QStringLiteral("a\\x5cb");
-        QTest::newRow("backslash that looks like an escape")
-            << QByteArray("\\xff") << QStringLiteral("\\x5cxff");
+        QTest::newRow("backslash that looks like an escape") << QByteArray("\\xff") << QStringLiteral("\\x5cxff");
         QTest::newRow("control character") << QByteArray("a\tb") << QStringLiteral("a\tb");
     }
 
@@ -61,9 +63,9 @@ private Q_SLOTS:
                 names.append(QByteArray(1, char(first)) + char(second));
             }
         }
-        const QList<char> edges{0x00, '\\', 0x7f, char(0x80), char(0x8f), char(0x90), char(0x9f), char(0xa0),
-                                char(0xbf), char(0xc0), char(0xc1), char(0xc2), char(0xdf), char(0xe0), char(0xed),
-                                char(0xef), char(0xf0), char(0xf4), char(0xf5), char(0xff)};
+        const QList<char> edges{0x00,       '\\',       0x7f,       char(0x80), char(0x8f), char(0x90), char(0x9f),
+                                char(0xa0), char(0xbf), char(0xc0), char(0xc1), char(0xc2), char(0xdf), char(0xe0),
+                                char(0xed), char(0xef), char(0xf0), char(0xf4), char(0xf5), char(0xff)};
         for (char a : edges) {
             for (char b : edges) {
                 for (char c : edges) {
@@ -120,6 +122,31 @@ private Q_SLOTS:
         QVERIFY(!openNativeFile(dir.path()));
         QCOMPARE(errno, EISDIR);
         QCOMPARE(::unlink(native.constData()), 0);
+    }
+
+    void homeFolder_fromTheEnvironmentsBytes()
+    {
+        QTemporaryDir dir;
+        const auto restored = qScopeGuard([&dir] {
+            qunsetenv("VOLDEX_HOME");
+            removeNativeContents(dir.path());
+        });
+        const QByteArray home = QFile::encodeName(dir.path()) + "/h\xff/voldex";
+        qputenv("VOLDEX_HOME", home);
+        QCOMPARE(homeFolder(), dir.path() + QStringLiteral("/h\\xff/voldex"));
+
+        QString error;
+        for (int round = 0; round < 2; ++round) { // made, then already there
+            QVERIFY(ensureHomeFolder(homeFolder(), &error));
+            struct stat info
+            {};
+            QCOMPARE(stat(home.constData(), &info), 0);
+            QVERIFY(S_ISDIR(info.st_mode));
+        }
+        writeNativeFile(home + "/voldex.ini", "[Paths]\n");
+        const QString below = homeFolder() + QStringLiteral("/voldex.ini/more");
+        QVERIFY(!ensureHomeFolder(below, &error));
+        QCOMPARE(error, QStringLiteral("Cannot create the folder ") + below);
     }
 };
 
