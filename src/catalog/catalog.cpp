@@ -1,16 +1,18 @@
 #include "catalog.h"
 
 #include "catalogerror.h"
+#include "nativename.h"
 #include "schema.h"
 #include "statements.h"
 
 #include <QAtomicInteger>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
+
+#include <cstdlib>
+
+#include <unistd.h>
 
 using namespace CatalogStatements;
 
@@ -22,13 +24,27 @@ QString newConnectionName()
     return QStringLiteral("voldex-catalog-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// The path's bytes, made absolute against the working folder.
+QByteArray absoluteNativePath(const QString &path)
+{
+    QByteArray native = nativeFromName(path);
+    if (native.startsWith('/')) {
+        return native;
+    }
+    char *folder = getcwd(nullptr, 0);
+    native.prepend(QByteArray(folder ? folder : "") + '/');
+    std::free(folder);
+    return native;
+}
+
 // A file: URI keeps "?" and "#" in a folder name from being read as URI syntax, and its mode
-// stops the engine from creating a file that is expected to exist.
+// stops the engine from creating a file that is expected to exist. Built from the path's bytes,
+// each percent-encoded but the unreserved ones and "/", it names a file whatever bytes its name
+// holds.
 QString connectionUri(const QString &path, const char *mode)
 {
-    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=") + QLatin1String(mode));
-    return url.toString(QUrl::FullyEncoded);
+    const QByteArray encoded = absoluteNativePath(path).toPercentEncoding("/");
+    return QStringLiteral("file://") + QLatin1String(encoded) + QStringLiteral("?mode=") + QLatin1String(mode);
 }
 
 QString diskOrderBy(DiskOrder order)
@@ -55,7 +71,7 @@ std::unique_ptr<Catalog> Catalog::open(const QString &path)
 
 std::unique_ptr<Catalog> Catalog::create(const QString &path)
 {
-    if (QFileInfo::exists(path)) {
+    if (nativePathExists(path)) {
         throw CatalogError(QStringLiteral("A file already exists at %1").arg(path));
     }
     return std::unique_ptr<Catalog>(new Catalog(path, Mode::CreateNew));
@@ -81,7 +97,7 @@ Catalog::Catalog(const QString &path, Mode mode)
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
         if (mode == Mode::CreateNew) {
-            QFile::remove(path);
+            ::unlink(nativeFromName(path).constData());
         }
         throw;
     }

@@ -2,6 +2,7 @@
 
 #include "cp437.h"
 #include "fatvolume.h"
+#include "nativename.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 // A folder entry and the first cluster of its contents.
 struct FatImage::Entry
@@ -78,9 +81,9 @@ QDateTime dosTime(quint16 date, quint16 time)
 
 std::unique_ptr<QIODevice> openImageFile(const QString &path)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        throw MediumError(QStringLiteral("Cannot read %1: %2").arg(path, file->errorString()));
+    std::unique_ptr<QFile> file = openNativeFile(path);
+    if (!file) {
+        throw MediumError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return file;
 }

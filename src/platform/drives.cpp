@@ -1,5 +1,7 @@
 #include "drives.h"
 
+#include "nativename.h"
+
 #include <array>
 
 QString driveRoot(int drive)
@@ -7,18 +9,25 @@ QString driveRoot(int drive)
     return drive == 2 ? QStringLiteral("B:\\") : QStringLiteral("A:\\");
 }
 
-std::optional<DrivePath> splitDrivePath(const QString &catalogPath)
+std::optional<DrivePath> splitDrivePath(const QString &folderPath, const QString &fileName)
 {
-    if (catalogPath.size() < 3 || catalogPath.mid(1, 2) != QLatin1String(":\\")) {
+    if (folderPath.size() < 3 || folderPath.mid(1, 2) != QLatin1String(":\\")) {
         return std::nullopt;
     }
-    const QChar letter = catalogPath.at(0).toUpper();
+    const QChar letter = folderPath.at(0).toUpper();
     if (letter != QLatin1Char('A') && letter != QLatin1Char('B')) {
         return std::nullopt;
     }
-    QString path = catalogPath.mid(3);
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return DrivePath{letter == QLatin1Char('A') ? 1 : 2, path};
+    QString path;
+    const QStringView folders = QStringView(folderPath).sliced(3);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const bool separator = folders.at(i) == u'\\' && escapedByte(folders, i) < 0;
+        path.append(separator ? QChar(u'/') : folders.at(i));
+    }
+    if (!path.isEmpty() && !path.endsWith(u'/')) {
+        path.append(u'/');
+    }
+    return DrivePath{letter == QLatin1Char('A') ? 1 : 2, path + fileName};
 }
 
 qint16 driveTypeForSize(qint64 bytes)

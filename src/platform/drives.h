@@ -32,14 +32,17 @@ public:
 // "A:\" for drive 1, "B:\" for drive 2: the root the catalog records a drive's files under.
 QString driveRoot(int drive);
 
-// A catalog path such as "A:\GAMES\DOOM.ZIP" taken apart: the drive and the path on its medium
-// ("GAMES/DOOM.ZIP"). Nothing for a text that does not start with "A:\" or "B:\".
+// A file the catalog records, by its folder ("A:\GAMES\") and its name ("DOOM.ZIP"), taken apart:
+// the drive and the path on its medium ("GAMES/DOOM.ZIP"). A backslash that starts an escape of
+// nameFromNative belongs to a name; every other backslash separates folders. The two are taken
+// separately because a name's escape may follow a separator ("A:\GAMES\" and "\xab.ZIP" against
+// "A:\" and "GAMES\xab.ZIP"). Nothing for a folder that does not start with "A:\" or "B:\".
 struct DrivePath
 {
     int drive = 0;
     QString path;
 };
-std::optional<DrivePath> splitDrivePath(const QString &catalogPath);
+std::optional<DrivePath> splitDrivePath(const QString &folderPath, const QString &fileName);
 
 // The drive type code of a medium of that many bytes: up to 360 KB 1, 720 KB 3, 1.2 MB 2,
 // 1.44 MB 4, 2.88 MB 6, anything larger 0.

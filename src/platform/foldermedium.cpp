@@ -1,6 +1,6 @@
 #include "foldermedium.h"
 
-#include <QFile>
+#include "nativename.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,17 +50,17 @@ FolderMedium::FolderMedium(QString root)
 {
     struct statfs info
     {};
-    m_fat = statfs(QFile::encodeName(m_root).constData(), &info) == 0 && info.f_type == MSDOS_SUPER_MAGIC;
+    m_fat = statfs(nativeFromName(m_root).constData(), &info) == 0 && info.f_type == MSDOS_SUPER_MAGIC;
 }
 
-QString FolderMedium::nativePath(const QString &path) const
+QString FolderMedium::fullPath(const QString &path) const
 {
     return path.isEmpty() ? m_root : m_root + QLatin1Char('/') + path;
 }
 
 QList<MediumEntry> FolderMedium::list(const QString &folder)
 {
-    DIR *dir = opendir(QFile::encodeName(nativePath(folder)).constData());
+    DIR *dir = opendir(nativeFromName(fullPath(folder)).constData());
     if (!dir) {
         throw MediumError(systemText(errno));
     }
@@ -78,7 +78,7 @@ QList<MediumEntry> FolderMedium::list(const QString &folder)
         if (fstatat(fd, name, &info, 0) != 0) {
             if (errno != ENOENT) {
                 MediumEntry entry;
-                entry.name = QFile::decodeName(name);
+                entry.name = nameFromNative(name);
                 entry.unreadable = systemText(errno);
                 entry.hidden = !m_fat && name[0] == '.';
                 entries.append(entry);
@@ -90,7 +90,7 @@ QList<MediumEntry> FolderMedium::list(const QString &folder)
             continue;
         }
         MediumEntry entry;
-        entry.name = QFile::decodeName(name);
+        entry.name = nameFromNative(name);
         entry.folder = S_ISDIR(info.st_mode);
         entry.size = entry.folder ? 0 : info.st_size;
         entry.modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
@@ -112,9 +112,9 @@ QList<MediumEntry> FolderMedium::list(const QString &folder)
 
 std::unique_ptr<QIODevice> FolderMedium::open(const QString &path)
 {
-    auto file = std::make_unique<QFile>(nativePath(path));
-    if (!file->open(QIODevice::ReadOnly)) {
-        throw MediumError(file->errorString());
+    std::unique_ptr<QFile> file = openNativeFile(fullPath(path));
+    if (!file) {
+        throw MediumError(systemText(errno));
     }
     return file;
 }

@@ -4,10 +4,12 @@
 
 QString IniAccessor::value() const
 {
-    return PrivateProfile::read(m_fileName, m_section, m_key);
+    return m_holdsPath ? PrivateProfile::readPath(m_fileName, m_section, m_key)
+                       : PrivateProfile::read(m_fileName, m_section, m_key);
 }
 
 bool IniAccessor::setValue(const QString &value, QString *error) const
 {
-    return PrivateProfile::write(m_fileName, m_section, m_key, value, error);
+    return m_holdsPath ? PrivateProfile::writePath(m_fileName, m_section, m_key, value, error)
+                       : PrivateProfile::write(m_fileName, m_section, m_key, value, error);
 }

@@ -2,6 +2,7 @@
 
 #include "foldermedium.h"
 #include "medium.h"
+#include "nativename.h"
 #include "privateprofile.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ QString unescapeMountField(const QByteArray &field)
             text.append(field.at(i));
         }
     }
-    return QFile::decodeName(text);
+    return nameFromNative(text);
 }
 
 // What a path names, by the file system alone.
@@ -62,7 +63,7 @@ PathKind kindOf(const QString &path)
 {
     struct stat info
     {};
-    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (stat(nativeFromName(path).constData(), &info) != 0) {
         const int error = errno;
         return {PathKind::Missing, 0,
                 error == ENOENT || error == ENOTDIR
@@ -96,7 +97,7 @@ std::optional<Space> folderSpace(const QString &folder)
 {
     struct statvfs space
     {};
-    if (statvfs(QFile::encodeName(folder).constData(), &space) != 0) {
+    if (statvfs(nativeFromName(folder).constData(), &space) != 0) {
         return std::nullopt;
     }
     return Space{qint64(space.f_blocks) * qint64(space.f_frsize), qint64(space.f_bavail) * qint64(space.f_frsize)};
@@ -106,7 +107,7 @@ std::optional<Space> folderSpace(const QString &folder)
 template <typename Value>
 bool deviceControl(const QString &device, unsigned long request, Value &value)
 {
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nativeFromName(device).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -195,7 +196,8 @@ void SystemDrives::setEntry(int drive, const QString &entry)
 SystemDrives::Source SystemDrives::resolve(int drive) const
 {
     const std::optional<QString> &fixed = m_entries.at(drive - 1);
-    QString entry = fixed ? *fixed : PrivateProfile::read(m_settingsPath, QStringLiteral("Drives"), driveKey(drive));
+    QString entry =
+        fixed ? *fixed : PrivateProfile::readPath(m_settingsPath, QStringLiteral("Drives"), driveKey(drive));
     Source source;
     if (entry.isEmpty() && fixed) {
         source.error = QStringLiteral("Drive %1: is not in use").arg(driveKey(drive));

@@ -4,9 +4,9 @@
 #include "catalogerror.h"
 #include "eventsounds.h"
 #include "messagebox.h"
+#include "nativename.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -55,19 +55,21 @@ void Session::readSettings()
     Init.setFileName(settingsPath());
     Init.setSection(QStringLiteral("Paths"));
     Init.setKey(QStringLiteral("DatabasePath"));
+    Init.setHoldsPath(true);
     const QString databasePath = Init.value();
     CatalogFolder = databasePath.isEmpty() ? programFolder : databasePath;
     CatalogPath = CatalogFolder + QStringLiteral("/voldex.mdb");
 
     Init.setSection(QStringLiteral("WinFile"));
     Init.setKey(QStringLiteral("MyWinFile"));
+    Init.setHoldsPath(false);
     FileManagerPath = Init.value();
 }
 
 void Session::openCatalog()
 {
     // Only a missing file is replaced by a new catalog; whatever else is there is left alone.
-    m_catalog = QFileInfo::exists(CatalogPath) ? Catalog::open(CatalogPath) : Catalog::create(CatalogPath);
+    m_catalog = nativePathExists(CatalogPath) ? Catalog::open(CatalogPath) : Catalog::create(CatalogPath);
 }
 
 void Session::openViews()

@@ -85,7 +85,7 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
 {
     ZipDir reader;
     const QString archivePath = folderPath + fileName;
-    const ZipDir::Result result = reader.setArchiveFileName(drives, archivePath);
+    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
     if (const QString failure = failureText(reader, result, archivePath); !failure.isEmpty()) {
         messages.show(failure, MessageBox::Exclamation, QStringLiteral("Error"));
         return false;

@@ -73,11 +73,11 @@ QString ZipDirEntry::time() const
            twoDigits((dosTime & 0x1F) * 2);
 }
 
-ZipDir::Result ZipDir::setArchiveFileName(Drives &drives, const QString &catalogPath)
+ZipDir::Result ZipDir::setArchiveFileName(Drives &drives, const QString &folderPath, const QString &fileName)
 {
     reset();
-    const std::optional<DrivePath> where = splitDrivePath(catalogPath);
-    if (!where || where->path.isEmpty()) {
+    const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
+    if (!where || fileName.isEmpty()) {
         return FileNotFound;
     }
     std::unique_ptr<Medium> medium;

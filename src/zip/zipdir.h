@@ -48,8 +48,9 @@ public:
         m_failure.clear();
     }
 
-    // Reads the archive a catalog path names ("A:\GAMES\DOOM.ZIP") from the medium in its drive.
-    Result setArchiveFileName(Drives &drives, const QString &catalogPath);
+    // Reads the archive the catalog records in a folder ("A:\GAMES\") under a name ("DOOM.ZIP")
+    // from the medium in its drive.
+    Result setArchiveFileName(Drives &drives, const QString &folderPath, const QString &fileName);
     // Reads the archive at path ("GAMES/DOOM.ZIP") on the medium.
     Result read(Medium &medium, const QString &path);
 

@@ -219,6 +219,7 @@ private Q_SLOTS:
         QVERIFY(!session().UpdateInProgress);
         m_main.reset(); // an add-disk dialog, a child of the main window, goes before the session
         m_fixture.reset();
+        removeNativeContents(m_dir.path());
     }
 
     void update_bringsTheDisksRowsInLineWithTheDiskette()
@@ -429,6 +430,47 @@ private Q_SLOTS:
         QCOMPARE(entryNames("A:\\UNREAD.ZIP"), QStringList{"one.txt"});
         QCOMPARE(row(disk, QStringLiteral("A:\\NEW.ZIP")).value().ZipInfo, ticked);
         QCOMPARE(entryNames("A:\\NEW.ZIP"), ticked ? QStringList{"new.txt"} : QStringList());
+    }
+
+    // Names are bytes: ones that are not UTF-8, and backslashes, each keep a row of their own, are
+    // shown with escapes, and are found again by the update and the archive reader.
+    void namesThatAreNotUtf8_keepTheirRowsAndNotes()
+    {
+        const QByteArray floppy = QFile::encodeName(m_floppy);
+        const QByteArray oneEntry = craftZip({{"ONE.TXT", "1", 0}});
+        writeNativeFile(floppy + "/\xff.TXT", "ff");
+        writeNativeFile(floppy + "/\xfe.TXT", "three");
+        // Joined to its folder, this name reads like the folder Z and the file xab.ZIP.
+        writeNativeFile(floppy + "/Z\xab.ZIP", oneEntry, logged);
+        writeNativeFile(floppy + "/D\xff/IN.TXT", "in");
+        writeNativeFile(floppy + "/D\xff/\xab.ZIP", oneEntry, logged);
+        writeNativeFile(floppy + "/A\\B/IN.TXT", "back");
+        const qint64 disk = logDisk(QStringLiteral("Bytes"));
+        QCOMPARE(fullNames(disk), QStringList({"A:\\D\\xff\\\\xab.ZIP", "A:\\D\\xff\\IN.TXT", "A:\\A\\x5cB\\IN.TXT",
+                                               "A:\\\\xfe.TXT", "A:\\\\xff.TXT", "A:\\Z\\xab.ZIP"}));
+        QCOMPARE(row(disk, QStringLiteral("A:\\\\xff.TXT")).value().FileSize, 2);
+        QCOMPARE(row(disk, QStringLiteral("A:\\\\xfe.TXT")).value().FileSize, 5);
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            m_fixture->catalog().setFileDescription(file.FileID, file.FilePath + file.FileName + QStringLiteral(" note"));
+            QCOMPARE(zipEntriesOf(m_fixture->catalog(), file.FileID).size(), file.ZipInfo ? 1 : 0);
+        }
+        const QStringList before = rowTexts(disk);
+
+        // Another directory of the same size and time: only a re-read of the archives shows it.
+        const QByteArray otherEntry = craftZip({{"TWO.TXT", "2", 0}});
+        for (const char *archive : {"/Z\xab.ZIP", "/D\xff/\xab.ZIP"}) {
+            writeNativeFile(floppy + archive, otherEntry, logged);
+        }
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update(accept));
+
+        QCOMPARE(rowTexts(disk), before);
+        for (const char *archive : {"A:\\Z\\xab.ZIP", "A:\\D\\xff\\\\xab.ZIP"}) {
+            const QList<ZipEntryRecord> entries =
+                zipEntriesOf(m_fixture->catalog(), row(disk, QLatin1String(archive)).value().FileID);
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.first().ItemFileName, QStringLiteral("two.txt"));
+        }
     }
 
     void failingWalk_leavesTheCatalogAsItWas_data()

@@ -1,14 +1,19 @@
 #include "drives.h"
 #include "foldermedium.h"
+#include "nativename.h"
 #include "privateprofile.h"
 #include "systemdrives.h"
 #include "zipfixture.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +27,11 @@ std::optional<OpenedMedium> openImage(const QString &file)
     if (!file.endsWith(QLatin1String(".img"))) {
         return std::nullopt;
     }
-    QFile image(file);
-    if (!image.open(QIODevice::ReadOnly)) {
-        throw MediumError(image.errorString());
+    const std::unique_ptr<QFile> image = openNativeFile(file);
+    if (!image) {
+        throw MediumError(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    const QString folder = QString::fromUtf8(image.readAll());
+    const QString folder = QString::fromUtf8(image->readAll());
     if (folder.isEmpty()) {
         throw MediumError(QStringLiteral("damaged image"));
     }
@@ -85,24 +90,41 @@ private Q_SLOTS:
 
     void splitDrivePath_data()
     {
-        QTest::addColumn<QString>("catalogPath");
+        QTest::addColumn<QString>("folderPath");
+        QTest::addColumn<QString>("fileName");
         QTest::addColumn<int>("drive"); // 0: not a drive path
         QTest::addColumn<QString>("path");
         QTest::newRow("file in a folder")
-            << QStringLiteral("A:\\GAMES\\DOOM.ZIP") << 1 << QStringLiteral("GAMES/DOOM.ZIP");
-        QTest::newRow("root file of B:") << QStringLiteral("B:\\X.ZIP") << 2 << QStringLiteral("X.ZIP");
-        QTest::newRow("lower-case letter") << QStringLiteral("b:\\X.ZIP") << 2 << QStringLiteral("X.ZIP");
-        QTest::newRow("another drive") << QStringLiteral("C:\\X.ZIP") << 0 << QString();
-        QTest::newRow("no backslash") << QStringLiteral("A:X.ZIP") << 0 << QString();
-        QTest::newRow("too short") << QStringLiteral("A:") << 0 << QString();
+            << QStringLiteral("A:\\GAMES\\") << QStringLiteral("DOOM.ZIP") << 1 << QStringLiteral("GAMES/DOOM.ZIP");
+        QTest::newRow("root file of B:") << QStringLiteral("B:\\") << QStringLiteral("X.ZIP") << 2
+                                         << QStringLiteral("X.ZIP");
+        QTest::newRow("lower-case letter")
+            << QStringLiteral("b:\\") << QStringLiteral("X.ZIP") << 2 << QStringLiteral("X.ZIP");
+        QTest::newRow("folder without its last backslash")
+            << QStringLiteral("A:\\GAMES") << QStringLiteral("X.ZIP") << 1 << QStringLiteral("GAMES/X.ZIP");
+        QTest::newRow("two levels") << QStringLiteral("A:\\GAMES\\OLD\\") << QStringLiteral("X.ZIP") << 1
+                                    << QStringLiteral("GAMES/OLD/X.ZIP");
+        // A name's escapes stay in it; the same text joined would be ambiguous.
+        QTest::newRow("escape starts the file name")
+            << QStringLiteral("A:\\GAMES\\") << QStringLiteral("\\xab.ZIP") << 1 << QStringLiteral("GAMES/\\xab.ZIP");
+        QTest::newRow("escape in the root file name")
+            << QStringLiteral("A:\\") << QStringLiteral("GAMES\\xab.ZIP") << 1 << QStringLiteral("GAMES\\xab.ZIP");
+        QTest::newRow("escape starts the folder name")
+            << QStringLiteral("A:\\\\xff\\") << QStringLiteral("X.ZIP") << 1 << QStringLiteral("\\xff/X.ZIP");
+        QTest::newRow("folder named like an escape without one")
+            << QStringLiteral("A:\\xab\\") << QStringLiteral("X.ZIP") << 1 << QStringLiteral("xab/X.ZIP");
+        QTest::newRow("another drive") << QStringLiteral("C:\\") << QStringLiteral("X.ZIP") << 0 << QString();
+        QTest::newRow("no backslash") << QStringLiteral("A:") << QStringLiteral("X.ZIP") << 0 << QString();
+        QTest::newRow("too short") << QStringLiteral("A") << QString() << 0 << QString();
     }
 
     void splitDrivePath()
     {
-        QFETCH(QString, catalogPath);
+        QFETCH(QString, folderPath);
+        QFETCH(QString, fileName);
         QFETCH(int, drive);
         QFETCH(QString, path);
-        const std::optional<DrivePath> split = ::splitDrivePath(catalogPath);
+        const std::optional<DrivePath> split = ::splitDrivePath(folderPath, fileName);
         QCOMPARE(split.has_value(), drive != 0);
         if (split) {
             QCOMPARE(split->drive, drive);
@@ -168,8 +190,11 @@ private Q_SLOTS:
                                  "/dev/sdb1 /mnt/again vfat ro 0 0\n"
                                  "/dev/fd0 /media/back\\134slash msdos rw 0 0\n";
         QTest::newRow("escaped blank") << table << QStringLiteral("/media/me/FLOPPY DISK");
+        // A path's own backslash is held as the escape nameFromNative gives it.
         QTest::newRow("escaped backslash")
-            << table.mid(table.indexOf("/dev/fd0")) << QStringLiteral("/media/back\\slash");
+            << table.mid(table.indexOf("/dev/fd0")) << QStringLiteral("/media/back\\x5cslash");
+        QTest::newRow("byte that is not UTF-8")
+            << QByteArray("/dev/fd0 /media/caf\351 vfat rw 0 0\n") << QStringLiteral("/media/caf\\xe9");
         QTest::newRow("not mounted") << QByteArray("proc /proc proc rw 0 0\n") << QString();
         QTest::newRow("empty table") << QByteArray() << QString();
     }
@@ -254,6 +279,37 @@ private Q_SLOTS:
         // Without a reader for files, none is read.
         setDrive(QStringLiteral("A"), m_dir.filePath(QStringLiteral("disk.img")));
         QCOMPARE(SystemDrives(settings()).GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+    }
+
+    // Paths are bytes: a settings file written by hand with bytes that are not UTF-8 names a
+    // folder and an image, whose names come back in the escapes of nameFromNative.
+    void systemDrives_pathsThatAreNotUtf8()
+    {
+        QTemporaryDir media;
+        const auto emptied = qScopeGuard([&media] { removeNativeContents(media.path()); });
+        const QByteArray dir = QFile::encodeName(media.path());
+        writeNativeFile(dir + "/fl\xe9/IN\xff.TXT", "in");
+        writeNativeFile(dir + "/im\xe9.img", (media.path() + QStringLiteral("/fl\\xe9")).toUtf8());
+        writeNativeFile(QFile::encodeName(settings()), "[Drives]\nA=" + dir + "/fl\xe9\nB=" + dir + "/im\xe9.img\n");
+
+        SystemDrives drives(settings(), openImage);
+        for (int drive : {1, 2}) {
+            qint64 freeKB = -5;
+            QCOMPARE(drives.GetFreeDiskSpaceKB(drive, freeKB), int(Drives::Done));
+            QCOMPARE(names(drives.medium(drive)->list(QString())), QStringList{"IN\\xff.TXT"});
+            QCOMPARE(drives.medium(drive)->open(QStringLiteral("IN\\xff.TXT"))->readAll(), QByteArray("in"));
+        }
+        const DriveEntryCheck check = ::checkDriveEntry(media.path() + QStringLiteral("/fl\\xe9"), openImage);
+        QVERIFY(check.usable);
+        QCOMPARE(check.text, QStringLiteral("Folder"));
+
+        // Written back, the path is its bytes again.
+        const QString image = PrivateProfile::readPath(settings(), QStringLiteral("Drives"), QStringLiteral("B"));
+        QCOMPARE(image, media.path() + QStringLiteral("/im\\xe9.img"));
+        QVERIFY(PrivateProfile::writePath(settings(), QStringLiteral("Drives"), QStringLiteral("A"), image));
+        QFile written(settings());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains(QByteArray("A=" + dir + "/im\xe9.img\n")));
     }
 
     void checkDriveEntry_data()

@@ -3,12 +3,16 @@
 #include "privateprofile.h"
 #include "session.h"
 #include "standins.h"
+#include "zipfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestSession final : public QObject
 {
@@ -54,6 +58,38 @@ private Q_SLOTS:
         // The doubled separator of a trailing one still names the file in that folder.
         session.openCatalog();
         QVERIFY(QFile::exists(QDir(expectedFolder).filePath(QStringLiteral("voldex.mdb"))));
+    }
+
+    // A settings file written by hand names a folder whose name holds a byte that is not UTF-8 and
+    // characters a URI would read as its own: the catalog is made there, and found again.
+    void catalogFolder_thatIsNotUtf8()
+    {
+        QTemporaryDir folders;
+        const auto emptied = qScopeGuard([&folders] { removeNativeContents(folders.path()); });
+        const QByteArray folder = QFile::encodeName(folders.path()) + "/c\xe9t a?b#c%41\\d";
+        QCOMPARE(mkdir(folder.constData(), 0777), 0);
+        writeNativeFile(QFile::encodeName(m_dir.filePath(QStringLiteral("voldex.ini"))),
+                        "[Paths]\nDatabasePath=" + folder + "\n");
+
+        const QString expected = folders.path() + QStringLiteral("/c\\xe9t a?b#c%41\\x5cd");
+        {
+            Session session(m_dir.path(), m_standIns.services);
+            session.readSettings();
+            QCOMPARE(session.CatalogFolder, expected);
+            session.openCatalog();
+            session.catalog()->addDisk({0, QStringLiteral("Kept"), {}, {}, 0, {}});
+        }
+        struct stat info
+        {};
+        QCOMPARE(stat(QByteArray(folder + "/voldex.mdb").constData(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+
+        Session again(m_dir.path(), m_standIns.services);
+        again.readSettings();
+        again.openCatalog();
+        const QList<DiskRecord> disks = again.catalog()->disks(DiskOrder::DiskName);
+        QCOMPARE(disks.size(), 1);
+        QCOMPARE(disks.first().DiskName, QStringLiteral("Kept"));
     }
 
     void soundSwitch_data()

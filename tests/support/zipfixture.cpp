@@ -6,6 +6,13 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class Bytes
@@ -90,6 +97,37 @@ void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTi
     file.flush();
     if (modified.isValid()) {
         file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+}
+
+void writeNativeFile(const QByteArray &path, const QByteArray &bytes, const QDateTime &modified)
+{
+    for (qsizetype end = path.indexOf('/', 1); end > 0; end = path.indexOf('/', end + 1)) {
+        if (mkdir(path.first(end).constData(), 0777) != 0 && errno != EEXIST) {
+            qFatal("cannot make the folder of %s", path.constData());
+        }
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (written && modified.isValid()) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified.toSecsSinceEpoch()), 0}};
+        written = futimens(fd, times) == 0;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
+        qFatal("cannot write %s", path.constData());
+    }
+}
+
+void removeNativeContents(const QString &folder)
+{
+    const auto removeEntry = [](const char *path, const struct stat *, int, FTW *where) {
+        return where->level == 0 ? 0 : ::remove(path);
+    };
+    if (nftw(QFile::encodeName(folder).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0) {
+        qFatal("cannot empty %s", qPrintable(folder));
     }
 }
 

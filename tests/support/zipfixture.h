@@ -37,3 +37,11 @@ QString testCaseName();
 
 // Writes the file (making its folders) with the given last-write time, when one is given.
 void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
+
+// Writes the file at a path of raw bytes, as the file system takes them (any byte but "/" and NUL
+// in a name), making its folders: for names that are not UTF-8, made without the program's own
+// conversion.
+void writeNativeFile(const QByteArray &path, const QByteArray &bytes, const QDateTime &modified = {});
+// Removes everything in the folder, whatever bytes the names hold (QTemporaryDir leaves a name
+// that is not UTF-8 behind), and keeps the folder.
+void removeNativeContents(const QString &folder);

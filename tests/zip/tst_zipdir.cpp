@@ -248,11 +248,11 @@ private Q_SLOTS:
         }
 
         ScriptedDrives drives;
-        QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("A:\\ARC.ZIP")), ZipDir::DriveNotReady);
+        QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("A:\\"), QStringLiteral("ARC.ZIP")), ZipDir::DriveNotReady);
         drives.insert(2, root.path());
-        QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("B:\\ARC.ZIP")), ZipDir::Read);
+        QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("B:\\"), QStringLiteral("ARC.ZIP")), ZipDir::Read);
         QCOMPARE(reader.entries().size(), 2);
-        QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("C:\\ARC.ZIP")), ZipDir::FileNotFound);
+        QCOMPARE(reader.setArchiveFileName(drives, QStringLiteral("C:\\"), QStringLiteral("ARC.ZIP")), ZipDir::FileNotFound);
         QVERIFY(reader.entries().isEmpty());
     }
 };

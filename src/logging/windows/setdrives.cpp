@@ -132,6 +132,7 @@ IniAccessor SetDrives::accessor(int drive) const
     IniAccessor drives(QStringLiteral("Drives"));
     drives.setFileName(m_session.settingsPath());
     drives.setKey(driveKey(drive));
+    drives.setHoldsPath(true);
     return drives;
 }
 
