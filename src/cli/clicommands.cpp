@@ -272,7 +272,7 @@ int Run::add()
         return CliFailed;
     }
     writeLine(QStringLiteral("%1\t%2").arg(added->ID).arg(name));
-    return added->complete ? CliDone : CliFailed;
+    return CliDone;
 }
 
 // The name of an image's disk: its volume label, or its file's name without the extension when
@@ -328,10 +328,9 @@ int Run::addImages()
         m_drives.setEntry(2, QString());
         const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
         m_progress.clear();
-        if (!added || !added->complete) {
+        if (!added) {
             ++failed;
-        }
-        if (added) {
+        } else {
             writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
         }
     }
@@ -352,15 +351,15 @@ QStringList changedFiles(Catalog &catalog, Drives &drives, qint64 diskId)
     if (!probed) {
         return changed;
     }
-    const std::unique_ptr<Medium> medium = drives.medium(probed->drive);
-    DiskWalk(*medium, probed->drive).run([&](const QString &filePath, const QList<MediumEntry> &files) {
-        for (const MediumEntry &file : files) {
-            const auto row = logged.constFind(QString(filePath + file.name));
-            if (row != logged.cend() && (row->FileSize != file.size || row->TimeStamp != file.modified)) {
-                changed.append(filePath + file.name);
+    DiskWalk(drives.medium(probed->drive), probed->drive)
+        .run([&](const QString &filePath, const QList<MediumEntry> &files) {
+            for (const MediumEntry &file : files) {
+                const auto row = logged.constFind(QString(filePath + file.name));
+                if (row != logged.cend() && (row->FileSize != file.size || row->TimeStamp != file.modified)) {
+                    changed.append(filePath + file.name);
+                }
             }
-        }
-    });
+        });
     return changed;
 }
 
