@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the disk-image reader's fuzz target with clang (libFuzzer, AddressSanitizer and UBSan) in
-# build-fuzz/, seeds it with the images its tests make, and fuzzes for a bounded time.
-#   scripts/fuzz.sh            60 seconds
-#   scripts/fuzz.sh SECONDS    as long as you like
-# Fails when the fuzzer finds a crash, a leak or a hang; the input that did it is left in
+# Builds the fuzz targets of the disk-image reader and of the ZIP directory reader with clang
+# (libFuzzer, AddressSanitizer and UBSan) in build-fuzz/, seeds each with the images or archives
+# its tests make, and fuzzes each for a bounded time.
+#   scripts/fuzz.sh            60 seconds each
+#   scripts/fuzz.sh SECONDS    as long as you like, each
+# Fails when a fuzzer finds a crash, a leak or a hang; the input that did it is left in
 # build-fuzz/findings/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,21 +14,33 @@ seconds="${1:-60}"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLDEX_WERROR=ON -DVOLDEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$build" --target fuzz_fatimage tst_fatimage
+cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 
-# The tests write every image they build into the seed folder.
-seeds="$build/fuzz-seeds"
-rm -rf "$seeds"
-(cd "$build" && VOLDEX_FUZZ_SEEDS="$seeds" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
-    ./tests/logging/tst_fatimage -silent)
-
-# The corpus grows from run to run; the seeds are read alongside it but never written to.
-corpus="$build/fuzz-corpus"
 findings="$build/findings"
-mkdir -p "$corpus" "$findings"
-"$build/tests/logging/fuzz_fatimage" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-    -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "$seeds"
+mkdir -p "$findings"
+
+# fuzz TARGET TEST...: the tests (paths under build-fuzz/tests/) write every input they build into
+# the target's seed folder; the corpus grows from run to run, and the seeds are read alongside it
+# but never written to.
+fuzz() {
+    local target="$1"
+    shift
+    local name
+    name="$(basename "$target")"
+    local seeds="$build/fuzz-seeds/$name" corpus="$build/fuzz-corpus/$name"
+    rm -rf "$seeds"
+    mkdir -p "$seeds" "$corpus"
+    for test in "$@"; do
+        (cd "$build" && VOLDEX_FUZZ_SEEDS="$seeds" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
+            "./tests/$test" -silent)
+    done
+    "$build/tests/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -artifact_prefix="$findings/$name-" -print_final_stats=1 "$corpus" "$seeds"
+}
+
+fuzz logging/fuzz_fatimage logging/tst_fatimage
+fuzz zip/fuzz_zipdir zip/tst_zipdir zip/tst_logzipentries shell/tst_badinput

@@ -1,5 +1,7 @@
 #include "zipfixture.h"
 
+#include "fuzzseeds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,6 +99,9 @@ void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTi
     file.flush();
     if (modified.isValid()) {
         file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    if (path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        writeFuzzSeed(bytes, QFileInfo(path).fileName());
     }
 }
 

@@ -35,7 +35,8 @@ QByteArray craftZip(const QList<CraftedEntry> &entries);
 // A name of the running test function and data row, fit for a file or folder of that case alone.
 QString testCaseName();
 
-// Writes the file (making its folders) with the given last-write time, when one is given.
+// Writes the file (making its folders) with the given last-write time, when one is given. An
+// archive (a name ending in ".zip") is also a seed for the ZIP reader's fuzz target.
 void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
 
 // Writes the file at a path of raw bytes, as the file system takes them (any byte but "/" and NUL

@@ -1,4 +1,5 @@
 #include "foldermedium.h"
+#include "fuzzseeds.h"
 #include "scripteddrives.h"
 #include "zipdir.h"
 #include "zipfixture.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
                                             QStringLiteral("Long name with blanks.txt")});
         QVERIFY(archiver.waitForFinished());
         QCOMPARE(archiver.exitCode(), 0);
+        copyFuzzSeed(tree.filePath(QStringLiteral("OUT.ZIP")));
         QProcess lister;
         lister.start(zipinfo, {QStringLiteral("-l"), QStringLiteral("-T"), tree.filePath(QStringLiteral("OUT.ZIP"))});
         QVERIFY(lister.waitForFinished());

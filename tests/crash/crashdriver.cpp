@@ -1,0 +1,128 @@
+// Runs one writing command of the program on a catalog, as the command does it but without its
+// windows, so that the crash test can kill it at any moment of its work. The medium folder stands
+// in drive A:.
+//
+//   crashdriver add CATALOG MEDIUM          adds the medium as a new disk, archives' entries too
+//   crashdriver update CATALOG MEDIUM DISK  reads the medium again into the disk's rows
+//   crashdriver zip CATALOG MEDIUM FILE     logs the entries of the archive of Files row FILE
+//   crashdriver zipdelete CATALOG - FILE    removes the archive's recorded entries
+//   crashdriver delete CATALOG - DISK       removes the disk and everything recorded for it
+//   crashdriver compact CATALOG             repairs and compacts, through newbase.mdb beside it
+//
+// Prints "begin" when the catalog is open and the command starts, and "end MICROSECONDS" when it
+// has finished. Exit status 0 when the command went through; 2 when it refused or failed, 3 when
+// it showed a message box (its text goes to the standard error).
+
+#include "adddiskflow.h"
+#include "catalog.h"
+#include "catalogerror.h"
+#include "diskrows.h"
+#include "diskupdate.h"
+#include "logdiskfiles.h"
+#include "loggingcontext.h"
+#include "logzipentries.h"
+#include "maintenance.h"
+#include "messagebox.h"
+#include "scripteddrives.h"
+#include "zipdetails.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// Lets every box through with OK, noting that one was shown.
+class ReportingMessageBox final : public MessageBox
+{
+public:
+    Answer show(const QString &text, int, const QString &title) override
+    {
+        std::fprintf(stderr, "message box \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        shown = true;
+        return Ok;
+    }
+    bool shown = false;
+};
+
+// Tells the test that the command's work starts now, and times it from here.
+QElapsedTimer begin()
+{
+    std::puts("begin");
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}
+
+bool compact(const QString &catalogPath)
+{
+    const QString temporary = QFileInfo(catalogPath).absolutePath() + QStringLiteral("/newbase.mdb");
+    Maintenance::repair(catalogPath, temporary);
+    Maintenance::compact(catalogPath, temporary);
+    Maintenance::replace(catalogPath, temporary);
+    Maintenance::removeFile(temporary);
+    return true;
+}
+
+bool run(const QString &command, const QString &catalogPath, const QString &medium, qint64 id,
+         ReportingMessageBox &messages, QElapsedTimer &timer)
+{
+    if (command == QLatin1String("compact")) {
+        timer = begin();
+        return compact(catalogPath);
+    }
+    const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
+    ScriptedDrives drives;
+    drives.insert(1, medium);
+    LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
+    timer = begin();
+    if (command == QLatin1String("add")) {
+        return addDiskToCatalog(context, QStringLiteral("crash"), true).has_value();
+    }
+    if (command == QLatin1String("update")) {
+        return FillConfirmLists(context, id) && updateDiskFiles(context, id, {true, true}) == UpdateOutcome::Updated;
+    }
+    if (command == QLatin1String("zip")) {
+        const QList<FileRecord> archive = catalog->filesWithIds({id});
+        return !archive.isEmpty() &&
+               LogZipEntries(*catalog, drives, messages, archive[0].FilePath, archive[0].FileName, id);
+    }
+    if (command == QLatin1String("zipdelete")) {
+        deleteZipEntries(*catalog, id);
+        return true;
+    }
+    if (command == QLatin1String("delete")) {
+        deleteDisk(*catalog, id);
+        return true;
+    }
+    std::fprintf(stderr, "unknown command %s\n", qPrintable(command));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3) {
+        std::fprintf(stderr, "usage: crashdriver COMMAND CATALOG [MEDIUM [ID]]\n");
+        return 1;
+    }
+    ReportingMessageBox messages;
+    QElapsedTimer timer;
+    bool done = false;
+    try {
+        done = run(arguments[1], arguments[2], arguments.value(3), arguments.value(4).toLongLong(), messages, timer);
+    } catch (const CatalogError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+    }
+    std::printf("end %lld\n", static_cast<long long>(timer.isValid() ? timer.nsecsElapsed() / 1000 : 0));
+    if (messages.shown) {
+        return 3;
+    }
+    return done ? 0 : 2;
+}

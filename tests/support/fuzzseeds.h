@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// When VOLDEX_FUZZ_SEEDS names a folder, writes the bytes there as a seed for a fuzz target,
+// named by their hash (so the seeds of several test programs share the folder without clashing)
+// and the name given.
+void writeFuzzSeed(const QByteArray &bytes, const QString &name);
+
+// The same for the file at path.
+void copyFuzzSeed(const QString &path);
