@@ -229,7 +229,7 @@ private Q_SLOTS:
         ScriptedMessageBox messages;
         LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
         const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("noted"), true);
-        QVERIFY(added && added->complete);
+        QVERIFY(added);
         m_disk = added->ID;
         for (const Noted &noted : notedTables) {
             CatalogStatements::run(*catalog, QStringLiteral("UPDATE %1 SET %2 = 'note of ' || %3")

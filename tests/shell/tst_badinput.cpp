@@ -340,7 +340,7 @@ private:
         names.sort();
         return joined({QStringLiteral("%1 files").arg(files.size()) +
                            (files.size() <= 3 ? QStringLiteral(": ") + names.join(QStringLiteral(", ")) : QString()),
-                       added->complete ? QString() : QStringLiteral("incomplete"), boxes(messages)});
+                       boxes(messages)});
     }
 
     // Logs ARC.ZIP's entries; nothing but its directory may be read, and nothing written.
