@@ -23,11 +23,11 @@ export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp"
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
 (cd "$build" && VOLDEX_FUZZ_SEEDS="$seeds" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
-    ./tests/logging/tst_fatimage -silent)
+    ./tests/media/fat/tst_fatimage -silent)
 
 # The corpus grows from run to run; the seeds are read alongside it but never written to.
 corpus="$build/fuzz-corpus"
 findings="$build/findings"
 mkdir -p "$corpus" "$findings"
-"$build/tests/logging/fuzz_fatimage" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+"$build/tests/media/fat/fuzz_fatimage" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "$seeds"

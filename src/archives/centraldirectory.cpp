@@ -1,4 +1,4 @@
-#include "centraldirectory.h"
+#include "archives/centraldirectory.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,9 +1,9 @@
-#include "zipdir.h"
+#include "archives/zipdir.h"
 
-#include "centraldirectory.h"
-#include "drives.h"
-#include "medium.h"
-#include "zipsource.h"
+#include "archives/centraldirectory.h"
+#include "archives/zipsource.h"
+#include "platform/drives.h"
+#include "platform/medium.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "zipsource.h"
+#include "archives/zipsource.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
-#include "zipentryrows.h"
+#include "catalog/archiveentries.h"
 
-#include "statements.h"
+#include "catalog/statements.h"
 
 #include <QVariant>
 
@@ -85,4 +85,15 @@ void ZipEntryRows::sweep(qint64 fileId)
 {
     m_sweep.bindValue(0, fileId);
     CatalogStatements::execute(m_sweep);
+}
+
+void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment)
+{
+    CatalogStatements::run(catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemID = ?"),
+                           {text(comment), itemId});
+}
+
+void deleteArchiveEntries(Catalog &catalog, qint64 fileId)
+{
+    CatalogStatements::run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ?"), {fileId});
 }

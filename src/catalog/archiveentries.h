@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "catalog/records.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -37,3 +37,8 @@ private:
     QSqlQuery m_rewrite;
     QSqlQuery m_sweep;
 };
+
+// Writes the user's comment of one entry. Throws CatalogError.
+void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment);
+// Removes every ZipInfo row of the archive. Throws CatalogError.
+void deleteArchiveEntries(Catalog &catalog, qint64 fileId);

@@ -1,8 +1,8 @@
-#include "catalog.h"
+#include "catalog/catalog.h"
 
-#include "catalogerror.h"
-#include "schema.h"
-#include "statements.h"
+#include "catalog/catalogerror.h"
+#include "catalog/schema.h"
+#include "catalog/statements.h"
 
 #include <QAtomicInteger>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "diskrows.h"
+#include "catalog/disks.h"
 
-#include "catalogtransaction.h"
-#include "statements.h"
+#include "catalog/catalogtransaction.h"
+#include "catalog/statements.h"
 
 using CatalogStatements::run;
 

@@ -1,6 +1,6 @@
-#include "filerows.h"
+#include "catalog/files.h"
 
-#include "statements.h"
+#include "catalog/statements.h"
 
 #include <QVariant>
 

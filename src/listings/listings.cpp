@@ -1,7 +1,7 @@
-#include "listings.h"
+#include "listings/listings.h"
 
-#include "countformat.h"
-#include "printtarget.h"
+#include "platform/countformat.h"
+#include "platform/printtarget.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "statistics.h"
+#include "listings/statistics.h"
 
-#include "catalog.h"
-#include "catalogreads.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogreads.h"
 
 #include <QFileInfo>
 

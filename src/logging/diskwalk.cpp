@@ -1,6 +1,6 @@
-#include "diskwalk.h"
+#include "logging/diskwalk.h"
 
-#include "drives.h"
+#include "platform/drives.h"
 
 #include <algorithm>
 
@@ -50,9 +50,4 @@ void DiskWalk::run(const Visit &visit)
         visit(m_root + folder->name + QLatin1Char('\\'), listedFiles(m_medium.list(folder->name)));
     }
     visit(m_root, m_rootFiles);
-}
-
-bool isArchiveName(const QString &fileName)
-{
-    return fileName.right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "medium.h"
+#include "platform/medium.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +34,3 @@ private:
     QList<MediumEntry> m_folders;
     QList<MediumEntry> m_rootFiles;
 };
-
-// Whether a file counts as a ZIP archive: its name's last three characters are "ZIP" in any case.
-bool isArchiveName(const QString &fileName);

@@ -1,13 +1,14 @@
-#include "logdiskfiles.h"
+#include "logging/logdiskfiles.h"
 
-#include "catalogtransaction.h"
-#include "diskwalk.h"
-#include "drives.h"
-#include "eventsounds.h"
-#include "filerows.h"
-#include "loggingcontext.h"
-#include "logzipentries.h"
-#include "messagebox.h"
+#include "archives/archivenames.h"
+#include "catalog/catalogtransaction.h"
+#include "catalog/files.h"
+#include "logging/diskwalk.h"
+#include "logging/loggingcontext.h"
+#include "logging/logzipentries.h"
+#include "platform/drives.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
 
 #include <QCoreApplication>
 

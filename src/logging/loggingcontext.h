@@ -16,3 +16,6 @@ struct LoggingContext
     MessageBox &messages;
     std::function<void(SoundEvent)> playEventSound;
 };
+
+// Plays NoDiskette, then shows "No diskette in drives!".
+void ReportNoDiskette(const LoggingContext &context);

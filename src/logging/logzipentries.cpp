@@ -1,10 +1,10 @@
-#include "logzipentries.h"
+#include "logging/logzipentries.h"
 
-#include "catalogtransaction.h"
-#include "filerows.h"
-#include "messagebox.h"
-#include "zipdir.h"
-#include "zipentryrows.h"
+#include "archives/zipdir.h"
+#include "catalog/archiveentries.h"
+#include "catalog/catalogtransaction.h"
+#include "catalog/files.h"
+#include "platform/messagebox.h"
 
 #include <QHash>
 

@@ -1,19 +1,13 @@
-#include "zipdetails.h"
+#include "logging/zipentries.h"
 
-#include "catalogtransaction.h"
-#include "filerows.h"
-#include "statements.h"
-
-void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment)
-{
-    CatalogStatements::run(catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemID = ?"),
-                           {CatalogStatements::text(comment), itemId});
-}
+#include "catalog/archiveentries.h"
+#include "catalog/catalogtransaction.h"
+#include "catalog/files.h"
 
 void deleteZipEntries(Catalog &catalog, qint64 fileId)
 {
     CatalogTransaction transaction(catalog);
-    CatalogStatements::run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ?"), {fileId});
+    deleteArchiveEntries(catalog, fileId);
     setZipInfo(catalog, fileId, false);
     transaction.commit();
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 class Catalog;
 
-// The changes the ZIP details window makes to an archive's recorded entries. Failures throw
+// The change the ZIP details window makes to an archive's recorded entries. Failures throw
 // CatalogError.
-
-// Writes the user's comment of one entry.
-void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment);
 
 // Removes every recorded entry of the archive and clears its Files row's ZipInfo flag, both or
 // neither.

@@ -1,9 +1,7 @@
-#include "driveprobe.h"
+#include "media/driveprobe.h"
 
-#include "drives.h"
-#include "eventsounds.h"
-#include "loggingcontext.h"
-#include "messagebox.h"
+#include "platform/drives.h"
+#include "platform/messagebox.h"
 
 #include <array>
 
@@ -74,10 +72,4 @@ std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &message
 void showNoDiskette(MessageBox &messages)
 {
     messages.show(QStringLiteral("No diskette in drives!"), MessageBox::Exclamation, errorTitle);
-}
-
-void ReportNoDiskette(const LoggingContext &context)
-{
-    context.playEventSound(SoundEvent::NoDiskette);
-    showNoDiskette(context.messages);
 }

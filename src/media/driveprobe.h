@@ -6,7 +6,6 @@
 
 class Drives;
 class MessageBox;
-struct LoggingContext;
 
 struct ProbedDrive
 {
@@ -32,5 +31,3 @@ std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &message
 
 // Shows "No diskette in drives!".
 void showNoDiskette(MessageBox &messages);
-// Plays NoDiskette, then shows "No diskette in drives!".
-void ReportNoDiskette(const LoggingContext &context);

@@ -1,4 +1,4 @@
-#include "foldermedium.h"
+#include "media/foldermedium.h"
 
 #include <QFile>
 

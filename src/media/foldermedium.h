@@ -1,6 +1,6 @@
 #pragma once
 
-#include "medium.h"
+#include "platform/medium.h"
 
 // A medium that is a folder of the file system, such as the mount point of a diskette. On a FAT
 // file system the hidden and system attributes come from the file system; elsewhere a name that

@@ -1,8 +1,8 @@
-#include "systemdrives.h"
+#include "media/systemdrives.h"
 
-#include "foldermedium.h"
-#include "medium.h"
-#include "privateprofile.h"
+#include "media/foldermedium.h"
+#include "platform/medium.h"
+#include "platform/privateprofile.h"
 
 #include <QDir>
 #include <QFile>

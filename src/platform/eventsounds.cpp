@@ -1,7 +1,7 @@
-#include "eventsounds.h"
+#include "platform/eventsounds.h"
 
-#include "iniaccessor.h"
-#include "soundplayer.h"
+#include "platform/iniaccessor.h"
+#include "platform/soundplayer.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "homefolder.h"
+#include "platform/homefolder.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "privateprofile.h"
+#include "platform/privateprofile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "session.h"
+#include "shell/session.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "eventsounds.h"
-#include "messagebox.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

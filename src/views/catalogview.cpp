@@ -1,6 +1,6 @@
-#include "catalogview.h"
+#include "views/catalogview.h"
 
-#include "catalogerror.h"
+#include "catalog/catalogerror.h"
 
 CatalogView::CatalogView(QStringList headings, QObject *parent)
     : QAbstractTableModel(parent)

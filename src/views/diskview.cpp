@@ -1,7 +1,7 @@
-#include "diskview.h"
+#include "views/diskview.h"
 
-#include "catalog.h"
-#include "displayformats.h"
+#include "catalog/catalog.h"
+#include "views/displayformats.h"
 
 DiskView::DiskView(QObject *parent)
     : CatalogView({"Disk Title", "Format", "Capacity", "Space Available"}, parent)

@@ -1,6 +1,6 @@
-#include "displayformats.h"
+#include "views/displayformats.h"
 
-#include "countformat.h"
+#include "platform/countformat.h"
 
 #include <QLocale>
 

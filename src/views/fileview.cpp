@@ -1,8 +1,8 @@
-#include "fileview.h"
+#include "views/fileview.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "displayformats.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "views/displayformats.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogview.h"
-#include "records.h"
+#include "catalog/records.h"
+#include "views/catalogview.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
-#include "zipentryview.h"
+#include "views/zipentryview.h"
 
-#include "catalogreads.h"
-#include "countformat.h"
-#include "zipdetails.h"
+#include "catalog/archiveentries.h"
+#include "catalog/catalogreads.h"
+#include "platform/countformat.h"
 
 #include <algorithm>
 

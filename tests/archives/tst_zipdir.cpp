@@ -1,7 +1,7 @@
-#include "foldermedium.h"
-#include "scripteddrives.h"
-#include "zipdir.h"
-#include "zipfixture.h"
+#include "archives/zipdir.h"
+#include "media/foldermedium.h"
+#include "support/scripteddrives.h"
+#include "support/zipfixture.h"
 
 #include <QBuffer>
 #include <QProcess>

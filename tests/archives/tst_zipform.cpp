@@ -1,12 +1,12 @@
-#include "catalogfixtures.h"
-#include "catalogreads.h"
-#include "main.h"
-#include "modalscript.h"
-#include "privateprofile.h"
-#include "sessionfixture.h"
-#include "windowtests.h"
-#include "zipfixture.h"
-#include "zipform.h"
+#include "archives/windows/zipform.h"
+#include "catalog/catalogreads.h"
+#include "platform/privateprofile.h"
+#include "shell/windows/main.h"
+#include "support/catalogfixtures.h"
+#include "support/modalscript.h"
+#include "support/sessionfixture.h"
+#include "support/windowtests.h"
+#include "support/zipfixture.h"
 
 #include <QHeaderView>
 #include <QLabel>

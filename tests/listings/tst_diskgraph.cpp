@@ -1,10 +1,10 @@
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "countformat.h"
-#include "diskgraph.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "listings/windows/diskgraph.h"
+#include "platform/countformat.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "support/catalogfixtures.h"
+#include "support/standins.h"
 
 #include <QApplication>
 #include <QDir>

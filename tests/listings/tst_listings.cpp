@@ -1,5 +1,5 @@
-#include "listings.h"
-#include "recordingprinter.h"
+#include "listings/listings.h"
+#include "support/recordingprinter.h"
 
 #include <QRegularExpression>
 #include <QTest>

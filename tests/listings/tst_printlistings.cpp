@@ -1,10 +1,10 @@
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "listsel.h"
-#include "printlistings.h"
-#include "qtprinttarget.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "listings/windows/listsel.h"
+#include "listings/windows/printlistings.h"
+#include "platform/qt/qtprinttarget.h"
+#include "shell/session.h"
+#include "support/catalogfixtures.h"
+#include "support/standins.h"
 
 #include <QApplication>
 #include <QPrinter>

@@ -1,6 +1,6 @@
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "statistics.h"
+#include "catalog/catalog.h"
+#include "listings/statistics.h"
+#include "support/catalogfixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "catalog.h"
-#include "filerows.h"
-#include "logzipentries.h"
-#include "scripteddrives.h"
-#include "scriptedmessagebox.h"
-#include "statements.h"
-#include "zipentryrows.h"
-#include "zipfixture.h"
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "catalog/files.h"
+#include "catalog/statements.h"
+#include "logging/logzipentries.h"
+#include "support/scripteddrives.h"
+#include "support/scriptedmessagebox.h"
+#include "support/zipfixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "catalog.h"
-#include "driveprobe.h"
-#include "eventsounds.h"
-#include "loggingcontext.h"
-#include "scripteddrives.h"
-#include "scriptedmessagebox.h"
+#include "catalog/catalog.h"
+#include "logging/loggingcontext.h"
+#include "media/driveprobe.h"
+#include "platform/eventsounds.h"
+#include "support/scripteddrives.h"
+#include "support/scriptedmessagebox.h"
 
 #include <QTemporaryDir>
 #include <QTest>

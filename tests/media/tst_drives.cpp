@@ -1,8 +1,8 @@
-#include "drives.h"
-#include "foldermedium.h"
-#include "privateprofile.h"
-#include "systemdrives.h"
-#include "zipfixture.h"
+#include "media/foldermedium.h"
+#include "media/systemdrives.h"
+#include "platform/drives.h"
+#include "platform/privateprofile.h"
+#include "support/zipfixture.h"
 
 #include <QBuffer>
 #include <QDir>

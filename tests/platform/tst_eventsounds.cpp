@@ -1,7 +1,7 @@
-#include "eventsounds.h"
-#include "iniaccessor.h"
-#include "privateprofile.h"
-#include "standins.h"
+#include "platform/eventsounds.h"
+#include "platform/iniaccessor.h"
+#include "platform/privateprofile.h"
+#include "support/standins.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "catalog.h"
-#include "eventsounds.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "platform/eventsounds.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "support/standins.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

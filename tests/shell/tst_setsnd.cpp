@@ -1,10 +1,10 @@
-#include "eventsounds.h"
-#include "folderbrowser.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "setsnd.h"
-#include "standins.h"
-#include "windowtests.h"
+#include "platform/eventsounds.h"
+#include "platform/folderbrowser.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "shell/windows/setsnd.h"
+#include "support/standins.h"
+#include "support/windowtests.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "diskimages.h"
+#include "support/diskimages.h"
 
 #include <QDir>
 #include <QFile>

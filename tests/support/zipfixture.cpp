@@ -1,4 +1,4 @@
-#include "zipfixture.h"
+#include "support/zipfixture.h"
 
 #include <QDir>
 #include <QFile>

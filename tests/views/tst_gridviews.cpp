@@ -1,5 +1,5 @@
-#include "headingclicks.h"
-#include "sessionfixture.h"
+#include "shell/headingclicks.h"
+#include "support/sessionfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zipentryview.h"
+#include "views/zipentryview.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
-#include "diskgraph.h"
+#include "listings/windows/diskgraph.h"
 
-#include "catalogerror.h"
-#include "centerform.h"
-#include "countformat.h"
-#include "messagebox.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "statistics.h"
-#include "twips.h"
+#include "catalog/catalogerror.h"
+#include "listings/statistics.h"
+#include "platform/countformat.h"
+#include "platform/messagebox.h"
+#include "platform/qt/centerform.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QFrame>
 #include <QLabel>

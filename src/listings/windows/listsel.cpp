@@ -1,4 +1,4 @@
-#include "listsel.h"
+#include "listings/windows/listsel.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listings.h"
+#include "listings/listings.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
-#include "printlistings.h"
+#include "listings/windows/printlistings.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "catalogreads.h"
-#include "centerform.h"
-#include "listsel.h"
-#include "messagebox.h"
-#include "printtarget.h"
-#include "session.h"
-#include "waitcursor.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/catalogreads.h"
+#include "listings/windows/listsel.h"
+#include "platform/messagebox.h"
+#include "platform/printtarget.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/waitcursor.h"
+#include "shell/session.h"
 
 namespace {
 

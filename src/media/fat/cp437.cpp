@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "media/fat/cp437.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "fatimage.h"
+#include "media/fat/fatimage.h"
 
-#include "cp437.h"
-#include "fatvolume.h"
+#include "media/fat/cp437.h"
+#include "media/fat/fatvolume.h"
 
 #include <QFile>
 #include <QFileInfo>

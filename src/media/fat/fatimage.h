@@ -1,7 +1,7 @@
 #pragma once
 
-#include "medium.h"
-#include "systemdrives.h"
+#include "media/systemdrives.h"
+#include "platform/medium.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "fatvolume.h"
+#include "media/fat/fatvolume.h"
 
-#include "medium.h"
+#include "platform/medium.h"
 
 #include <QtEndian>
 

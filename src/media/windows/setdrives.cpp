@@ -1,14 +1,14 @@
-#include "setdrives.h"
+#include "media/windows/setdrives.h"
 
-#include "centerform.h"
-#include "controls.h"
-#include "fatimage.h"
-#include "folderchooser.h"
-#include "iniaccessor.h"
-#include "messagebox.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "twips.h"
+#include "media/fat/fatimage.h"
+#include "platform/iniaccessor.h"
+#include "platform/messagebox.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/folderchooser.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "systemdrives.h"
+#include "media/systemdrives.h"
 
 #include <QDialog>
 

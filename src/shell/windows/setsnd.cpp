@@ -1,13 +1,13 @@
-#include "setsnd.h"
+#include "shell/windows/setsnd.h"
 
-#include "centerform.h"
-#include "controls.h"
-#include "eventsounds.h"
-#include "folderchooser.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "soundplayer.h"
-#include "twips.h"
+#include "platform/eventsounds.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/folderchooser.h"
+#include "platform/screeninfo.h"
+#include "platform/soundplayer.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>

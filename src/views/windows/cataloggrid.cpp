@@ -1,4 +1,4 @@
-#include "cataloggrid.h"
+#include "views/windows/cataloggrid.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "viewbinding.h"
+#include "views/windows/viewbinding.h"
 
-#include "catalogview.h"
+#include "views/catalogview.h"
 
 #include <QAbstractItemView>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 // listing every folder and reading every file. MediumError is the expected answer to damage;
 // what the fuzzer looks for is a crash, a sanitizer report, a leak or a run that does not end.
 
-#include "fatimage.h"
+#include "media/fat/fatimage.h"
 
 #include <QBuffer>
 #include <QStringList>

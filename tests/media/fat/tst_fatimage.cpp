@@ -1,6 +1,6 @@
-#include "diskimages.h"
-#include "fatimage.h"
-#include "privateprofile.h"
+#include "media/fat/fatimage.h"
+#include "platform/privateprofile.h"
+#include "support/diskimages.h"
 
 #include <QDir>
 #include <QRandomGenerator>
