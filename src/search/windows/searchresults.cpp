@@ -1,7 +1,7 @@
 #include "search/windows/searchresults.h"
 
-#include "archives/windows/zipform.h"
 #include "catalog/catalogerror.h"
+#include "logging/windows/zipform.h"
 #include "platform/messagebox.h"
 #include "platform/qt/controls.h"
 #include "platform/screeninfo.h"

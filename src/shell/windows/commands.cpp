@@ -1,11 +1,11 @@
 #include "shell/windows/commands.h"
 
-#include "archives/windows/zipform.h"
 #include "listings/windows/diskgraph.h"
 #include "listings/windows/printlistings.h"
 #include "logging/windows/adddisk.h"
 #include "logging/windows/confirmlists.h"
 #include "logging/windows/deletedisk.h"
+#include "logging/windows/zipform.h"
 #include "media/windows/setdrives.h"
 #include "search/windows/startsearch.h"
 #include "shell/filemanager.h"

@@ -1,5 +1,5 @@
-#include "archives/windows/zipform.h"
 #include "catalog/catalogreads.h"
+#include "logging/windows/zipform.h"
 #include "platform/privateprofile.h"
 #include "shell/windows/main.h"
 #include "support/catalogfixtures.h"

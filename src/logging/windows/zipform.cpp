@@ -1,4 +1,4 @@
-#include "archives/windows/zipform.h"
+#include "logging/windows/zipform.h"
 
 #include "archives/archivenames.h"
 #include "catalog/catalogerror.h"
