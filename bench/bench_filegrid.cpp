@@ -1,10 +1,10 @@
 // A disk of 100,000 files: how long choosing it, scrolling its file grid and re-sorting take
 // in the main window. The grids read only the rows they show, so each step should feel
 // immediate whatever the size of the disk.
-#include "catalog.h"
-#include "main.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "shell/session.h"
+#include "shell/windows/main.h"
+#include "support/standins.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>

@@ -12,10 +12,10 @@
 // two million lines costs the engine's reading of a row, and reading a million rows alone takes
 // about a second on the machine this was written on. The catalogs live in a temporary folder.
 
-#include "catalog.h"
-#include "catalogsearch.h"
-#include "searchresultmodel.h"
-#include "statements.h"
+#include "catalog/catalog.h"
+#include "catalog/statements.h"
+#include "search/catalogsearch.h"
+#include "search/searchresultmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,13 +7,13 @@
 // Prints the median of each over the rounds and their ratio; the tree and the catalogs live in a
 // temporary folder.
 
-#include "adddiskflow.h"
-#include "catalog.h"
-#include "foldermedium.h"
-#include "loggingcontext.h"
-#include "messagebox.h"
-#include "privateprofile.h"
-#include "systemdrives.h"
+#include "catalog/catalog.h"
+#include "logging/adddiskflow.h"
+#include "logging/loggingcontext.h"
+#include "media/foldermedium.h"
+#include "media/systemdrives.h"
+#include "platform/messagebox.h"
+#include "platform/privateprofile.h"
 
 #include <QCoreApplication>
 #include <QDir>

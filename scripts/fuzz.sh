@@ -42,5 +42,5 @@ fuzz() {
         -artifact_prefix="$findings/$name-" -print_final_stats=1 "$corpus" "$seeds"
 }
 
-fuzz logging/fuzz_fatimage logging/tst_fatimage
-fuzz zip/fuzz_zipdir zip/tst_zipdir zip/tst_logzipentries shell/tst_badinput
+fuzz media/fat/fuzz_fatimage media/fat/tst_fatimage
+fuzz archives/fuzz_zipdir archives/tst_zipdir logging/tst_logzipentries shell/tst_badinput

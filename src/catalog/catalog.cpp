@@ -1,9 +1,9 @@
-#include "catalog.h"
+#include "catalog/catalog.h"
 
-#include "catalogerror.h"
-#include "nativename.h"
-#include "schema.h"
-#include "statements.h"
+#include "catalog/catalogerror.h"
+#include "catalog/schema.h"
+#include "catalog/statements.h"
+#include "platform/nativename.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>

@@ -1,7 +1,7 @@
-#include "catalogreads.h"
+#include "catalog/catalogreads.h"
 
-#include "catalog.h"
-#include "statements.h"
+#include "catalog/catalog.h"
+#include "catalog/statements.h"
 
 #include <QVariant>
 

@@ -1,7 +1,7 @@
-#include "catalogtransaction.h"
+#include "catalog/catalogtransaction.h"
 
-#include "catalog.h"
-#include "statements.h"
+#include "catalog/catalog.h"
+#include "catalog/statements.h"
 
 #include <QSqlQuery>
 

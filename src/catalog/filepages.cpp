@@ -1,6 +1,6 @@
-#include "catalog.h"
+#include "catalog/catalog.h"
 
-#include "statements.h"
+#include "catalog/statements.h"
 
 #include <QSqlQuery>
 #include <QStringList>

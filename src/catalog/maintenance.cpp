@@ -1,9 +1,9 @@
-#include "maintenance.h"
+#include "catalog/maintenance.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "schema.h"
-#include "statements.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/schema.h"
+#include "catalog/statements.h"
 
 #include <QFile>
 #include <QFileInfo>

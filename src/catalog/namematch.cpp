@@ -1,4 +1,4 @@
-#include "namematch.h"
+#include "catalog/namematch.h"
 
 NameMatch::NameMatch(const QList<Row> &rows, const QStringList &listed)
 {

@@ -1,7 +1,7 @@
-#include "statements.h"
+#include "catalog/statements.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

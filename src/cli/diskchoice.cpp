@@ -1,6 +1,6 @@
-#include "diskchoice.h"
+#include "cli/diskchoice.h"
 
-#include "catalog.h"
+#include "catalog/catalog.h"
 
 #include <QStringList>
 

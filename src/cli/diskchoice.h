@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "catalog/records.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "adddiskflow.h"
+#include "logging/adddiskflow.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "catalogtransaction.h"
-#include "driveprobe.h"
-#include "logdiskfiles.h"
-#include "loggingcontext.h"
-#include "messagebox.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/catalogtransaction.h"
+#include "logging/logdiskfiles.h"
+#include "logging/loggingcontext.h"
+#include "media/driveprobe.h"
+#include "platform/messagebox.h"
 
 std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip)
 {

@@ -1,15 +1,15 @@
-#include "diskupdate.h"
+#include "logging/diskupdate.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "catalogtransaction.h"
-#include "diskrows.h"
-#include "diskwalk.h"
-#include "driveprobe.h"
-#include "drives.h"
-#include "logdiskfiles.h"
-#include "loggingcontext.h"
-#include "messagebox.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/catalogtransaction.h"
+#include "catalog/disks.h"
+#include "logging/diskwalk.h"
+#include "logging/logdiskfiles.h"
+#include "logging/loggingcontext.h"
+#include "media/driveprobe.h"
+#include "platform/drives.h"
+#include "platform/messagebox.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "diskwalk.h"
+#include "logging/diskwalk.h"
 
-#include "drives.h"
-#include "messagebox.h"
+#include "platform/drives.h"
+#include "platform/messagebox.h"
 
 #include <algorithm>
 
@@ -141,9 +141,4 @@ QStringList DiskWalk::folderPaths() const
         paths.append(m_root + folder.name + QLatin1Char('\\'));
     }
     return paths;
-}
-
-bool isArchiveName(const QString &fileName)
-{
-    return fileName.right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0;
 }

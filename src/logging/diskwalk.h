@@ -1,6 +1,6 @@
 #pragma once
 
-#include "medium.h"
+#include "platform/medium.h"
 
 #include <QList>
 #include <QString>
@@ -79,6 +79,3 @@ private:
 void showSkippedEntries(MessageBox &messages, const QList<SkippedEntry> &skipped, bool update);
 // Tells the user that the walk was interrupted: where, why, and that the catalog was not changed.
 void showWalkInterrupted(MessageBox &messages, const WalkInterrupted &interrupted);
-
-// Whether a file counts as a ZIP archive: its name's last three characters are "ZIP" in any case.
-bool isArchiveName(const QString &fileName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class Catalog;
@@ -16,3 +18,6 @@ struct LoggingContext
     MessageBox &messages;
     std::function<void(SoundEvent)> playEventSound;
 };
+
+// Plays NoDiskette, then shows "No diskette in drives!" and the detail.
+void ReportNoDiskette(const LoggingContext &context, const QString &detail = QString());

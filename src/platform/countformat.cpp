@@ -1,4 +1,4 @@
-#include "countformat.h"
+#include "platform/countformat.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "drives.h"
+#include "platform/drives.h"
 
-#include "nativename.h"
+#include "platform/nativename.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "homefolder.h"
+#include "platform/homefolder.h"
 
-#include "nativename.h"
+#include "platform/nativename.h"
 
 #include <QDir>
 

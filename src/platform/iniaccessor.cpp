@@ -1,6 +1,6 @@
-#include "iniaccessor.h"
+#include "platform/iniaccessor.h"
 
-#include "privateprofile.h"
+#include "platform/privateprofile.h"
 
 QString IniAccessor::value() const
 {

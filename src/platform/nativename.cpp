@@ -1,4 +1,4 @@
-#include "nativename.h"
+#include "platform/nativename.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
-#include "privateprofile.h"
+#include "platform/privateprofile.h"
 
-#include "nativename.h"
+#include "platform/nativename.h"
 
 #include <SimpleIni.h>
 
@@ -88,8 +88,7 @@ bool write(const QString &fileName, const QString &section, const QString &key, 
     return writeBytes(fileName, section, key, value.toUtf8(), error);
 }
 
-bool writePath(const QString &fileName, const QString &section, const QString &key, const QString &path,
-               QString *error)
+bool writePath(const QString &fileName, const QString &section, const QString &key, const QString &path, QString *error)
 {
     return writeBytes(fileName, section, key, nativeFromName(path), error);
 }

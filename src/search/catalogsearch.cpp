@@ -1,9 +1,9 @@
-#include "catalogsearch.h"
+#include "search/catalogsearch.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "likepattern.h"
-#include "statements.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/statements.h"
+#include "search/likepattern.h"
 
 #include <QHash>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
-#include "likepattern.h"
+#include "search/likepattern.h"
 
-#include "casefold.h"
+#include "search/casefold.h"
 
 namespace {
 

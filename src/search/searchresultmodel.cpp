@@ -1,6 +1,6 @@
-#include "searchresultmodel.h"
+#include "search/searchresultmodel.h"
 
-#include "casefold.h"
+#include "search/casefold.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "filemanager.h"
+#include "shell/filemanager.h"
 
-#include "eventsounds.h"
-#include "launcher.h"
-#include "messagebox.h"
-#include "session.h"
+#include "platform/eventsounds.h"
+#include "platform/launcher.h"
+#include "platform/messagebox.h"
+#include "shell/session.h"
 
 void StartFileManager(Session &session, QWidget * /*parent*/)
 {

@@ -1,6 +1,6 @@
-#include "headingclicks.h"
+#include "shell/headingclicks.h"
 
-#include "session.h"
+#include "shell/session.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
-#include "session.h"
+#include "shell/session.h"
 
-#include "catalog.h"
-#include "catalogerror.h"
-#include "eventsounds.h"
-#include "messagebox.h"
-#include "nativename.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+#include "platform/nativename.h"
 
 #include <QCoreApplication>
 

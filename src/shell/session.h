@@ -1,10 +1,10 @@
 #pragma once
 
-#include "diskview.h"
-#include "fileview.h"
-#include "iniaccessor.h"
-#include "services.h"
-#include "statusline.h"
+#include "platform/iniaccessor.h"
+#include "platform/services.h"
+#include "shell/statusline.h"
+#include "views/diskview.h"
+#include "views/fileview.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "statusline.h"
+#include "shell/statusline.h"
 
 void StatusLine::show(const QString &text, int displayMode)
 {

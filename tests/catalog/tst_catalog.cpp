@@ -1,5 +1,5 @@
-#include "catalog.h"
-#include "catalogerror.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "catalog.h"
-#include "catalogerror.h"
-#include "catalogtransaction.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/catalogtransaction.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "catalog.h"
-#include "catalogerror.h"
-#include "catalogfixtures.h"
-#include "maintenance.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/maintenance.h"
+#include "support/catalogfixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>

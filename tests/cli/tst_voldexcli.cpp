@@ -1,13 +1,13 @@
 // voldex-cli run as a program: a fresh home folder, no display, real folders and images.
 
-#include "adddiskflow.h"
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "fatimage.h"
-#include "loggingcontext.h"
-#include "scriptedmessagebox.h"
-#include "systemdrives.h"
-#include "zipfixture.h"
+#include "catalog/catalog.h"
+#include "logging/adddiskflow.h"
+#include "logging/loggingcontext.h"
+#include "media/fat/fatimage.h"
+#include "media/systemdrives.h"
+#include "support/catalogfixtures.h"
+#include "support/scriptedmessagebox.h"
+#include "support/zipfixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -13,18 +13,18 @@
 // has finished. Exit status 0 when the command went through; 2 when it refused or failed, 3 when
 // it showed a message box (its text goes to the standard error).
 
-#include "adddiskflow.h"
-#include "catalog.h"
-#include "catalogerror.h"
-#include "diskrows.h"
-#include "diskupdate.h"
-#include "logdiskfiles.h"
-#include "loggingcontext.h"
-#include "logzipentries.h"
-#include "maintenance.h"
-#include "messagebox.h"
-#include "scripteddrives.h"
-#include "zipdetails.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/disks.h"
+#include "catalog/maintenance.h"
+#include "logging/adddiskflow.h"
+#include "logging/diskupdate.h"
+#include "logging/logdiskfiles.h"
+#include "logging/loggingcontext.h"
+#include "logging/logzipentries.h"
+#include "logging/zipentries.h"
+#include "platform/messagebox.h"
+#include "support/scripteddrives.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

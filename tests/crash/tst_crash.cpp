@@ -6,15 +6,15 @@
 //   tst_crash [--rounds N] [QTest options]   N kills per command (VOLDEX_CRASH_ROUNDS; 20)
 //   VOLDEX_CRASH_SEED=S                      the kill moments of an earlier run again
 
-#include "adddiskflow.h"
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "loggingcontext.h"
-#include "main.h"
-#include "session.h"
-#include "standins.h"
-#include "statements.h"
-#include "zipfixture.h"
+#include "catalog/catalog.h"
+#include "catalog/statements.h"
+#include "logging/adddiskflow.h"
+#include "logging/loggingcontext.h"
+#include "shell/session.h"
+#include "shell/windows/main.h"
+#include "support/catalogfixtures.h"
+#include "support/standins.h"
+#include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "adddisk.h"
-#include "catalog.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "standins.h"
-#include "zipentryrows.h"
-#include "zipfixture.h"
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "logging/windows/adddisk.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "support/standins.h"
+#include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "deletedisk.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "standins.h"
-#include "zipfixture.h"
+#include "catalog/catalog.h"
+#include "logging/windows/deletedisk.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "support/catalogfixtures.h"
+#include "support/standins.h"
+#include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
-#include "catalog.h"
-#include "catalogreads.h"
-#include "diskupdate.h"
-#include "logdiskfiles.h"
-#include "loggingcontext.h"
-#include "scripteddrives.h"
-#include "scriptedmessagebox.h"
-#include "statements.h"
-#include "zipentryrows.h"
-#include "zipfixture.h"
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogreads.h"
+#include "catalog/statements.h"
+#include "logging/diskupdate.h"
+#include "logging/logdiskfiles.h"
+#include "logging/loggingcontext.h"
+#include "support/scripteddrives.h"
+#include "support/scriptedmessagebox.h"
+#include "support/zipfixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,18 +1,18 @@
-#include "adddisk.h"
-#include "adddiskflow.h"
-#include "catalogfixtures.h"
-#include "catalogreads.h"
-#include "confirmlists.h"
-#include "diskupdate.h"
-#include "eventsounds.h"
-#include "failingfolder.h"
-#include "filerows.h"
-#include "foldermedium.h"
-#include "privateprofile.h"
-#include "sessionfixture.h"
-#include "sessionlogging.h"
-#include "windowtests.h"
-#include "zipfixture.h"
+#include "catalog/catalogreads.h"
+#include "catalog/files.h"
+#include "logging/adddiskflow.h"
+#include "logging/diskupdate.h"
+#include "logging/windows/adddisk.h"
+#include "logging/windows/confirmlists.h"
+#include "logging/windows/sessionlogging.h"
+#include "media/foldermedium.h"
+#include "platform/eventsounds.h"
+#include "platform/privateprofile.h"
+#include "support/catalogfixtures.h"
+#include "support/failingfolder.h"
+#include "support/sessionfixture.h"
+#include "support/windowtests.h"
+#include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -451,7 +451,8 @@ private Q_SLOTS:
         QCOMPARE(row(disk, QStringLiteral("A:\\\\xff.TXT")).value().FileSize, 2);
         QCOMPARE(row(disk, QStringLiteral("A:\\\\xfe.TXT")).value().FileSize, 5);
         for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
-            m_fixture->catalog().setFileDescription(file.FileID, file.FilePath + file.FileName + QStringLiteral(" note"));
+            m_fixture->catalog().setFileDescription(file.FileID,
+                                                    file.FilePath + file.FileName + QStringLiteral(" note"));
             QCOMPARE(zipEntriesOf(m_fixture->catalog(), file.FileID).size(), file.ZipInfo ? 1 : 0);
         }
         const QStringList before = rowTexts(disk);

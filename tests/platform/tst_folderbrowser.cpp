@@ -1,4 +1,4 @@
-#include "folderbrowser.h"
+#include "platform/folderbrowser.h"
 
 #include <QDir>
 #include <QFile>

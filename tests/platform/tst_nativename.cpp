@@ -1,6 +1,6 @@
-#include "homefolder.h"
-#include "nativename.h"
-#include "zipfixture.h"
+#include "platform/homefolder.h"
+#include "platform/nativename.h"
+#include "support/zipfixture.h"
 
 #include <QScopeGuard>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "homefolder.h"
-#include "iniaccessor.h"
-#include "privateprofile.h"
+#include "platform/homefolder.h"
+#include "platform/iniaccessor.h"
+#include "platform/privateprofile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "catalogfixtures.h"
-#include "catalogsearch.h"
-#include "statements.h"
-#include "zipfixture.h"
+#include "catalog/statements.h"
+#include "search/catalogsearch.h"
+#include "support/catalogfixtures.h"
+#include "support/zipfixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "likepattern.h"
+#include "search/likepattern.h"
 
 #include <QTest>
 

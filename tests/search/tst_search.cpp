@@ -1,12 +1,12 @@
-#include "catalogfixtures.h"
-#include "main.h"
-#include "modalscript.h"
-#include "privateprofile.h"
-#include "searchresults.h"
-#include "sessionfixture.h"
-#include "startsearch.h"
-#include "statements.h"
-#include "windowtests.h"
+#include "catalog/statements.h"
+#include "platform/privateprofile.h"
+#include "search/windows/searchresults.h"
+#include "search/windows/startsearch.h"
+#include "shell/windows/main.h"
+#include "support/catalogfixtures.h"
+#include "support/modalscript.h"
+#include "support/sessionfixture.h"
+#include "support/windowtests.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "searchresultmodel.h"
+#include "search/searchresultmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

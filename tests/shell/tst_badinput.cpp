@@ -3,16 +3,16 @@
 // the home folder at start-up, a diskette added with its archives, an archive whose entries are
 // logged.
 
-#include "adddiskflow.h"
-#include "catalog.h"
-#include "foldermedium.h"
-#include "loggingcontext.h"
-#include "logzipentries.h"
-#include "main.h"
-#include "session.h"
-#include "standins.h"
-#include "zipentryrows.h"
-#include "zipfixture.h"
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "logging/adddiskflow.h"
+#include "logging/loggingcontext.h"
+#include "logging/logzipentries.h"
+#include "media/foldermedium.h"
+#include "shell/session.h"
+#include "shell/windows/main.h"
+#include "support/standins.h"
+#include "support/zipfixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>

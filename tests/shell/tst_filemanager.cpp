@@ -1,7 +1,7 @@
-#include "filemanager.h"
-#include "qtlauncher.h"
-#include "session.h"
-#include "standins.h"
+#include "platform/qt/qtlauncher.h"
+#include "shell/filemanager.h"
+#include "shell/session.h"
+#include "support/standins.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "aboutbox.h"
-#include "helpwindow.h"
-#include "session.h"
-#include "standins.h"
+#include "shell/session.h"
+#include "shell/windows/aboutbox.h"
+#include "shell/windows/helpwindow.h"
+#include "support/standins.h"
 
 #include <QApplication>
 #include <QDir>

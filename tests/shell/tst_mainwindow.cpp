@@ -2,12 +2,12 @@
 // the pointer, moves reach the widget under the pointer and releases reach the grabber.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "centerform.h"
-#include "commands.h"
-#include "main.h"
-#include "privateprofile.h"
-#include "sessionfixture.h"
-#include "toolbutton.h"
+#include "platform/privateprofile.h"
+#include "platform/qt/centerform.h"
+#include "shell/windows/commands.h"
+#include "shell/windows/main.h"
+#include "shell/windows/toolbutton.h"
+#include "support/sessionfixture.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "catalog.h"
-#include "catalogfixtures.h"
-#include "privateprofile.h"
-#include "repairandcompact.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "shell/windows/repairandcompact.h"
+#include "support/catalogfixtures.h"
+#include "support/standins.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
-#include "catalog.h"
-#include "eventsounds.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "standins.h"
-#include "zipfixture.h"
+#include "catalog/catalog.h"
+#include "platform/eventsounds.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "support/standins.h"
+#include "support/zipfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "folderbrowser.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "setwinfile.h"
-#include "standins.h"
-#include "windowtests.h"
+#include "platform/folderbrowser.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "shell/windows/setwinfile.h"
+#include "support/standins.h"
+#include "support/windowtests.h"
 
 #include <QApplication>
 #include <QComboBox>

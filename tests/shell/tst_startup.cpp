@@ -1,8 +1,8 @@
-#include "catalog.h"
-#include "main.h"
-#include "privateprofile.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "shell/windows/main.h"
+#include "support/standins.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

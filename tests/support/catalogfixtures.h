@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalog.h"
-#include "records.h"
-#include "schema.h"
+#include "catalog/catalog.h"
+#include "catalog/records.h"
+#include "catalog/schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foldermedium.h"
+#include "media/foldermedium.h"
 
 #include <functional>
 #include <optional>

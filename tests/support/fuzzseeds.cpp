@@ -1,4 +1,4 @@
-#include "fuzzseeds.h"
+#include "support/fuzzseeds.h"
 
 #include <QCryptographicHash>
 #include <QDir>

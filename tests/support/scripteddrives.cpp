@@ -1,6 +1,6 @@
-#include "scripteddrives.h"
+#include "support/scripteddrives.h"
 
-#include "foldermedium.h"
+#include "media/foldermedium.h"
 
 void ScriptedDrives::insert(int number, const QString &folder, qint64 freeKB, qint16 type)
 {

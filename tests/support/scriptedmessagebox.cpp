@@ -1,4 +1,4 @@
-#include "scriptedmessagebox.h"
+#include "support/scriptedmessagebox.h"
 
 #include <QTest>
 

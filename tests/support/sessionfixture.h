@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalog.h"
-#include "session.h"
-#include "standins.h"
+#include "catalog/catalog.h"
+#include "shell/session.h"
+#include "support/standins.h"
 
 #include <QTemporaryDir>
 

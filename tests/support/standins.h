@@ -1,13 +1,13 @@
 #pragma once
 
-#include "clock.h"
-#include "launcher.h"
-#include "recordingprinter.h"
-#include "screeninfo.h"
-#include "scripteddrives.h"
-#include "scriptedmessagebox.h"
-#include "services.h"
-#include "soundplayer.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "platform/screeninfo.h"
+#include "platform/services.h"
+#include "platform/soundplayer.h"
+#include "support/recordingprinter.h"
+#include "support/scripteddrives.h"
+#include "support/scriptedmessagebox.h"
 
 #include <QStringList>
 

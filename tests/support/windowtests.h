@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scriptedmessagebox.h"
+#include "support/scriptedmessagebox.h"
 
 #include <QApplication>
 #include <QComboBox>

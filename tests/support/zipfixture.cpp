@@ -1,6 +1,6 @@
-#include "zipfixture.h"
+#include "support/zipfixture.h"
 
-#include "fuzzseeds.h"
+#include "support/fuzzseeds.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "adddisk.h"
+#include "logging/windows/adddisk.h"
 
-#include "adddiskflow.h"
-#include "centerform.h"
-#include "controls.h"
-#include "eventsounds.h"
-#include "messagebox.h"
-#include "session.h"
-#include "sessionlogging.h"
+#include "logging/adddiskflow.h"
+#include "logging/windows/sessionlogging.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "shell/session.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,15 +1,15 @@
-#include "confirmlists.h"
+#include "logging/windows/confirmlists.h"
 
-#include "centerform.h"
-#include "controls.h"
-#include "diskupdate.h"
-#include "driveprobe.h"
-#include "eventsounds.h"
-#include "logdiskfiles.h"
-#include "messagebox.h"
-#include "session.h"
-#include "sessionlogging.h"
-#include "waitcursor.h"
+#include "logging/diskupdate.h"
+#include "logging/logdiskfiles.h"
+#include "logging/windows/sessionlogging.h"
+#include "media/driveprobe.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/waitcursor.h"
+#include "shell/session.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "deletedisk.h"
+#include "logging/windows/deletedisk.h"
 
-#include "catalogerror.h"
-#include "diskrows.h"
-#include "eventsounds.h"
-#include "messagebox.h"
-#include "session.h"
-#include "waitcursor.h"
+#include "catalog/catalogerror.h"
+#include "catalog/disks.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+#include "platform/qt/waitcursor.h"
+#include "shell/session.h"
 
 void DeleteCurrentDisk(Session &session, QWidget * /*parent*/)
 {

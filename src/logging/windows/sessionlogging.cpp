@@ -1,6 +1,6 @@
-#include "sessionlogging.h"
+#include "logging/windows/sessionlogging.h"
 
-#include "session.h"
+#include "shell/session.h"
 
 LoggingContext loggingContext(Session &session)
 {

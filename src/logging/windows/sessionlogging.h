@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loggingcontext.h"
+#include "logging/loggingcontext.h"
 
 #include <QtGlobal>
 

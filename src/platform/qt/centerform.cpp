@@ -1,6 +1,6 @@
-#include "centerform.h"
+#include "platform/qt/centerform.h"
 
-#include "screeninfo.h"
+#include "platform/screeninfo.h"
 
 #include <QWidget>
 

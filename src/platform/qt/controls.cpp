@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "platform/qt/controls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

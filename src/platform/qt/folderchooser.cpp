@@ -1,6 +1,6 @@
-#include "folderchooser.h"
+#include "platform/qt/folderchooser.h"
 
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "qtlauncher.h"
+#include "platform/qt/qtlauncher.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher.h"
+#include "platform/launcher.h"
 
 // Starts programs with QProcess, detached: they outlive Voldex and are never waited for.
 class QtLauncher final : public Launcher

@@ -1,4 +1,4 @@
-#include "qtmessagebox.h"
+#include "platform/qt/qtmessagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>

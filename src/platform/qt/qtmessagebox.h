@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
 // Message boxes shown with QMessageBox, parented to the active window.
 class QtMessageBox final : public MessageBox

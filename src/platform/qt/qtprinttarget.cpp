@@ -1,4 +1,4 @@
-#include "qtprinttarget.h"
+#include "platform/qt/qtprinttarget.h"
 
 #include <QApplication>
 #include <QDir>

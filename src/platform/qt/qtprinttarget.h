@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printtarget.h"
+#include "platform/printtarget.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "qtscreeninfo.h"
+#include "platform/qt/qtscreeninfo.h"
 
 #include <QGuiApplication>
 #include <QScreen>

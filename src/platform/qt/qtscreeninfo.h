@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screeninfo.h"
+#include "platform/screeninfo.h"
 
 class QtScreenInfo final : public ScreenInfo
 {

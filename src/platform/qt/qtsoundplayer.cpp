@@ -1,4 +1,4 @@
-#include "qtsoundplayer.h"
+#include "platform/qt/qtsoundplayer.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

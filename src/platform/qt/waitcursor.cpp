@@ -1,4 +1,4 @@
-#include "waitcursor.h"
+#include "platform/qt/waitcursor.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
-#include "newsearch.h"
+#include "search/windows/newsearch.h"
 
-#include "catalogerror.h"
-#include "controls.h"
-#include "eventsounds.h"
-#include "messagebox.h"
-#include "searchresultmodel.h"
-#include "session.h"
+#include "catalog/catalogerror.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+#include "platform/qt/controls.h"
+#include "search/searchresultmodel.h"
+#include "shell/session.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

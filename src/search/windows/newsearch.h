@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogsearch.h"
+#include "search/catalogsearch.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "searchresults.h"
+#include "search/windows/searchresults.h"
 
-#include "catalogerror.h"
-#include "controls.h"
-#include "messagebox.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "twips.h"
-#include "zipform.h"
+#include "catalog/catalogerror.h"
+#include "logging/windows/zipform.h"
+#include "platform/messagebox.h"
+#include "platform/qt/controls.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchresultmodel.h"
+#include "search/searchresultmodel.h"
 
 #include <QDialog>
 

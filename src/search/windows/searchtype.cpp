@@ -1,6 +1,6 @@
-#include "searchtype.h"
+#include "search/windows/searchtype.h"
 
-#include "controls.h"
+#include "platform/qt/controls.h"
 
 #include <QFrame>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "startsearch.h"
+#include "search/windows/startsearch.h"
 
-#include "centerform.h"
-#include "newsearch.h"
-#include "searchresults.h"
-#include "searchtype.h"
-#include "session.h"
+#include "platform/qt/centerform.h"
+#include "search/windows/newsearch.h"
+#include "search/windows/searchresults.h"
+#include "search/windows/searchtype.h"
+#include "shell/session.h"
 
 void StartSearch(Session &session, QWidget *parent)
 {

@@ -1,10 +1,10 @@
-#include "aboutbox.h"
+#include "shell/windows/aboutbox.h"
 
-#include "centerform.h"
-#include "controls.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "twips.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QLabel>
 #include <QPainter>

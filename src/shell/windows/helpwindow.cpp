@@ -1,10 +1,10 @@
-#include "helpwindow.h"
+#include "shell/windows/helpwindow.h"
 
-#include "centerform.h"
-#include "controls.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "twips.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

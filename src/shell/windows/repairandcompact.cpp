@@ -1,11 +1,11 @@
-#include "repairandcompact.h"
+#include "shell/windows/repairandcompact.h"
 
-#include "catalogerror.h"
-#include "eventsounds.h"
-#include "maintenance.h"
-#include "messagebox.h"
-#include "session.h"
-#include "waitcursor.h"
+#include "catalog/catalogerror.h"
+#include "catalog/maintenance.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+#include "platform/qt/waitcursor.h"
+#include "shell/session.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
-#include "setwinfile.h"
+#include "shell/windows/setwinfile.h"
 
-#include "centerform.h"
-#include "controls.h"
-#include "folderchooser.h"
-#include "messagebox.h"
-#include "screeninfo.h"
-#include "session.h"
-#include "twips.h"
+#include "platform/messagebox.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/folderchooser.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
 
 #include <QComboBox>
 #include <QDir>

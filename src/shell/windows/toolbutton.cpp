@@ -1,6 +1,6 @@
-#include "toolbutton.h"
+#include "shell/windows/toolbutton.h"
 
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <QFontDatabase>
 #include <QLabel>

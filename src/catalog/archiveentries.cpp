@@ -1,0 +1,99 @@
+#include "catalog/archiveentries.h"
+
+#include "catalog/statements.h"
+
+#include <QVariant>
+
+using CatalogStatements::prepare;
+using CatalogStatements::text;
+
+ZipEntryRows::ZipEntryRows(Catalog &catalog)
+    : m_markNotFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 0 WHERE FileID = ?")))
+    , m_ofArchive(prepare(catalog, QStringLiteral("SELECT ItemID, FileID, ItemFileName, ItemDate, ItemTime, "
+                                                  "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
+                                                  "FoundOnUpdate FROM ZipInfo WHERE FileID = ? ORDER BY ItemID")))
+    , m_insert(prepare(catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
+                                               "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
+                                               "FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, '', 1)")))
+    , m_markFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 1 WHERE ItemID = ?")))
+    , m_rewrite(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET ItemCompressed = ?, ItemUncompressed = ?, "
+                                                "ItemDate = ?, ItemTime = ?, ItemMethod = ?, FoundOnUpdate = 1 "
+                                                "WHERE ItemID = ?")))
+    , m_sweep(prepare(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ? AND FoundOnUpdate = 0")))
+{}
+
+void ZipEntryRows::markNotFound(qint64 fileId)
+{
+    m_markNotFound.bindValue(0, fileId);
+    CatalogStatements::execute(m_markNotFound);
+}
+
+QList<ZipEntryRecord> ZipEntryRows::ofArchive(qint64 fileId)
+{
+    m_ofArchive.bindValue(0, fileId);
+    CatalogStatements::execute(m_ofArchive);
+    QList<ZipEntryRecord> rows;
+    while (m_ofArchive.next()) {
+        ZipEntryRecord row;
+        row.ItemID = m_ofArchive.value(0).toLongLong();
+        row.FileID = m_ofArchive.value(1).toLongLong();
+        row.ItemFileName = m_ofArchive.value(2).toString();
+        row.ItemDate = m_ofArchive.value(3).toString();
+        row.ItemTime = m_ofArchive.value(4).toString();
+        row.ItemCompressed = m_ofArchive.value(5).toLongLong();
+        row.ItemUncompressed = m_ofArchive.value(6).toLongLong();
+        row.ItemMethod = m_ofArchive.value(7).toString();
+        row.ItemComments = m_ofArchive.value(8).toString();
+        row.FoundOnUpdate = m_ofArchive.value(9).toBool();
+        rows.append(row);
+    }
+    m_ofArchive.finish();
+    return rows;
+}
+
+qint64 ZipEntryRows::insert(const ZipEntryRecord &entry)
+{
+    m_insert.bindValue(0, entry.FileID);
+    m_insert.bindValue(1, text(entry.ItemFileName));
+    m_insert.bindValue(2, text(entry.ItemDate));
+    m_insert.bindValue(3, text(entry.ItemTime));
+    m_insert.bindValue(4, entry.ItemCompressed);
+    m_insert.bindValue(5, entry.ItemUncompressed);
+    m_insert.bindValue(6, text(entry.ItemMethod));
+    CatalogStatements::execute(m_insert);
+    return m_insert.lastInsertId().toLongLong();
+}
+
+void ZipEntryRows::markFound(qint64 itemId)
+{
+    m_markFound.bindValue(0, itemId);
+    CatalogStatements::execute(m_markFound);
+}
+
+void ZipEntryRows::rewrite(const ZipEntryRecord &entry)
+{
+    m_rewrite.bindValue(0, entry.ItemCompressed);
+    m_rewrite.bindValue(1, entry.ItemUncompressed);
+    m_rewrite.bindValue(2, text(entry.ItemDate));
+    m_rewrite.bindValue(3, text(entry.ItemTime));
+    m_rewrite.bindValue(4, text(entry.ItemMethod));
+    m_rewrite.bindValue(5, entry.ItemID);
+    CatalogStatements::execute(m_rewrite);
+}
+
+void ZipEntryRows::sweep(qint64 fileId)
+{
+    m_sweep.bindValue(0, fileId);
+    CatalogStatements::execute(m_sweep);
+}
+
+void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment)
+{
+    CatalogStatements::run(catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemID = ?"),
+                           {text(comment), itemId});
+}
+
+void deleteArchiveEntries(Catalog &catalog, qint64 fileId)
+{
+    CatalogStatements::run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ?"), {fileId});
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "catalog/records.h"
+
+#include <QList>
+#include <QSqlQuery>
+
+class Catalog;
+
+// The ZipInfo rows of one archive as the ZIP logger keeps them up to date: mark every row as not
+// found, add or rewrite or mark the entries met, sweep the rows of the archive left unmarked.
+class ZipEntryRows final
+{
+    Q_DISABLE_COPY_MOVE(ZipEntryRows)
+
+public:
+    explicit ZipEntryRows(Catalog &catalog);
+
+    // FoundOnUpdate := False for every row of the archive.
+    void markNotFound(qint64 fileId);
+    // The archive's rows in the order they were added.
+    QList<ZipEntryRecord> ofArchive(qint64 fileId);
+    // Adds the row (ItemComments empty) and returns its ItemID.
+    qint64 insert(const ZipEntryRecord &entry);
+    void markFound(qint64 itemId);
+    // Writes sizes, date, time and method and FoundOnUpdate := True; FileID, ItemFileName and
+    // ItemComments stay.
+    void rewrite(const ZipEntryRecord &entry);
+    // Removes the archive's rows still marked not found.
+    void sweep(qint64 fileId);
+
+private:
+    QSqlQuery m_markNotFound;
+    QSqlQuery m_ofArchive;
+    QSqlQuery m_insert;
+    QSqlQuery m_markFound;
+    QSqlQuery m_rewrite;
+    QSqlQuery m_sweep;
+};
+
+// Writes the user's comment of one entry. Throws CatalogError.
+void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment);
+// Removes every ZipInfo row of the archive. Throws CatalogError.
+void deleteArchiveEntries(Catalog &catalog, qint64 fileId);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "catalog/namematch.h"
+#include "catalog/records.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <optional>
+
+class Catalog;
+
+// The Files rows of the logging engine: the rows of one folder of a disk, to find files again by
+// name; a new file added; a file marked as found. The statements are prepared once, for a whole
+// walk.
+class FileRows final
+{
+    Q_DISABLE_COPY_MOVE(FileRows)
+
+public:
+    explicit FileRows(Catalog &catalog);
+
+    struct Found
+    {
+        qint64 FileID = 0;
+        QString FilePath;
+        QString FileName;
+        bool ZipInfo = false;
+    };
+
+    // The rows one folder's files listed now are found in, each file's row by NameMatch's rule:
+    // the row of exactly its folder and name, else the first added of those whose folder and
+    // name differ from it only in letter case.
+    class Folder final
+    {
+    public:
+        // The row of a listed file; nothing when the file is new.
+        std::optional<Found> take(const QString &fileName);
+
+    private:
+        friend class FileRows;
+        Folder(const QString &filePath, const QHash<qint64, Found> &rows, const NameMatch &match);
+
+        QString m_filePath;
+        QHash<qint64, Found> m_rows;
+        NameMatch m_match;
+    };
+
+    // Every FilePath the disk's rows hold.
+    QStringList folderPaths(qint64 diskId);
+    // The disk's rows with exactly this FilePath or one of otherPaths (the folder as the catalog
+    // holds it in other letter cases), to find the files listed there now, fileNames, again.
+    Folder inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
+                    const QStringList &fileNames);
+    // Adds the row of a file met for the first time (marked found, without note or ZIP entries)
+    // and returns its FileID.
+    qint64 insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
+                     const QDateTime &stamp);
+    // FoundOnUpdate := True, with the time stamp and size the medium gives now; a row found in
+    // another letter case takes the folder and name as they are listed now.
+    void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
+                   qint64 size);
+
+private:
+    QSqlQuery m_folderPaths;
+    QSqlQuery m_inFolder;
+    QSqlQuery m_insert;
+    QSqlQuery m_markFound;
+    QSqlQuery m_rename;
+};
+
+// Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
+void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);

@@ -1,0 +1,45 @@
+#include "listings/statistics.h"
+
+#include "catalog/catalog.h"
+#include "catalog/catalogreads.h"
+
+#include <QFileInfo>
+
+int capacityKb(const QString &capacity)
+{
+    static const QList<std::pair<QString, int>> table = {
+        {QStringLiteral("1.44"), 1423}, {QStringLiteral("720"), 713},   {QStringLiteral("360"), 354},
+        {QStringLiteral("1.2"), 1185},  {QStringLiteral("2.88"), 2863},
+    };
+    const QString key = capacity.section(QLatin1Char(' '), 0, 0);
+    for (const auto &[text, kb] : table) {
+        if (key == text) {
+            return kb;
+        }
+    }
+    return 0;
+}
+
+CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalogFolder, const QString &catalogPath)
+{
+    CatalogStatistics figures;
+    const QList<DiskRecord> disks = catalog.disks(DiskOrder::DiskName);
+    if (!disks.isEmpty()) {
+        qint64 capacity = 0;
+        for (const DiskRecord &disk : disks) {
+            // A medium of unknown size (no diskette format, say a folder of many gigabytes) uses
+            // no known space: counting its free space alone would drive the total below zero.
+            const int known = capacityKb(disk.Capacity);
+            capacity += known > 0 ? known : disk.SpaceAvailable;
+            figures.spaceAvailable += disk.SpaceAvailable;
+        }
+        const TableCounts counts = countRows(catalog);
+        figures.totalDisks = counts.disks;
+        figures.totalFiles = counts.files;
+        figures.totalZips = counts.zipEntries;
+        figures.spaceUsed = capacity - figures.spaceAvailable;
+    }
+    figures.databasePath = catalogFolder.toLower();
+    figures.databaseSize = QFileInfo(catalogPath).size();
+    return figures;
+}

@@ -1,0 +1,105 @@
+#include "listings/windows/diskgraph.h"
+
+#include "catalog/catalogerror.h"
+#include "listings/statistics.h"
+#include "platform/countformat.h"
+#include "platform/messagebox.h"
+#include "platform/qt/centerform.h"
+#include "platform/screeninfo.h"
+#include "platform/twips.h"
+#include "shell/session.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int captionX = 180;
+constexpr int valueX = 3240;
+constexpr int ruleLeft = 120;
+constexpr int ruleRight = 3780;
+constexpr int frameMargin = 120;
+
+} // namespace
+
+DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DiskGraph"));
+    setWindowTitle(QStringLiteral("Statistics"));
+    const auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
+
+    auto *frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFont arial = font();
+    arial.setFamily(QStringLiteral("Arial"));
+    frame->setFont(arial);
+
+    int right = ruleRight;
+    const auto label = [&](int x, int y, const QString &text, const QString &name) {
+        auto *widget = new QLabel(text, frame);
+        widget->setObjectName(name);
+        widget->move(px(x), px(y));
+        widget->adjustSize();
+        right = std::max(right, x + pixelsToTwips(widget->width(), dpi));
+    };
+    const auto rule = [&](int y) {
+        auto *line = new QFrame(frame);
+        line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        line->setLineWidth(1);
+        line->setGeometry(px(ruleLeft), px(y), px(ruleRight - ruleLeft), 2);
+    };
+    const auto figure = [&](int y, const QString &caption, const QString &name, const QString &value) {
+        label(captionX, y, caption, QString());
+        label(valueX, y, value, name);
+    };
+    figure(180, QStringLiteral("Total disks logged:"), QStringLiteral("TotalDisks"), formatCount(figures.totalDisks));
+    figure(600, QStringLiteral("Total files logged:"), QStringLiteral("TotalFiles"), formatCount(figures.totalFiles));
+    figure(1020, QStringLiteral("Total Zip files logged:"), QStringLiteral("TotalZips"),
+           formatCount(figures.totalZips));
+    rule(1440);
+    figure(1620, QStringLiteral("Total space used (Kb):"), QStringLiteral("SpaceUsed"), formatCount(figures.spaceUsed));
+    figure(1980, QStringLiteral("Space available (Kb):"), QStringLiteral("SpaceAvl"),
+           formatCount(figures.spaceAvailable));
+    rule(2400);
+    label(captionX, 2520, QStringLiteral("Database path:"), QString());
+    label(valueX, 2760, figures.databasePath, QStringLiteral("MDBPath"));
+    figure(3120, QStringLiteral("Database size (Kb):"), QStringLiteral("MDBSize"), formatCount(figures.databaseSize));
+
+    // The frame grows with a long path; the window with the frame.
+    const int frameWidth = right + frameMargin;
+    constexpr int frameHeight = 3540;
+    frame->setGeometry(px(frameMargin), px(frameMargin), px(frameWidth), px(frameHeight));
+
+    auto *btnDone = new QPushButton(QStringLiteral("&Ok"), this);
+    btnDone->setObjectName(QStringLiteral("btnDone"));
+    btnDone->setAccessibleName(QStringLiteral("Ok"));
+    btnDone->setDefault(true);
+    constexpr int buttonWidth = 1095;
+    constexpr int buttonHeight = 375;
+    const int buttonTop = frameMargin + frameHeight + frameMargin;
+    btnDone->setGeometry(px(frameMargin + (frameWidth - buttonWidth) / 2), px(buttonTop), px(buttonWidth),
+                         px(buttonHeight));
+    connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(px(frameWidth + 2 * frameMargin), px(buttonTop + buttonHeight + frameMargin));
+}
+
+void ShowStatistics(Session &session, QWidget *parent)
+{
+    if (session.DiskData.rowCount() == 0) {
+        return;
+    }
+    CatalogStatistics figures;
+    try {
+        figures = gatherStatistics(*session.catalog(), session.CatalogFolder, session.CatalogPath);
+    } catch (const CatalogError &error) {
+        session.services.messages.show(error.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        return;
+    }
+    DiskGraph window(figures, session.services.screen.logicalDpi(), parent);
+    CenterForm(&window, session.services.screen);
+    window.exec();
+}

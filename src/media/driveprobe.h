@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Drives;
+class MessageBox;
+
+struct ProbedDrive
+{
+    int drive = 0;     // 1 for A:, 2 for B:
+    qint64 freeKB = 0; // as the call that found the drive measured it
+};
+
+// The drive that holds a diskette: A: when it answers the free-space call at all (whatever the
+// status, other than "not ready"), otherwise B: when it does, otherwise none.
+std::optional<ProbedDrive> ProbeDrive(Drives &drives);
+
+struct DiskFormat
+{
+    QString Format;   // "5¼", "3½" or empty
+    QString Capacity; // "360 KB", "1.2 MB", "720 KB", "1.44 MB", "2.88 MB" or empty
+    qint64 freeKB = 0;
+};
+
+// The drive's format and capacity (they describe the drive, not the diskette) and the diskette's
+// free space. Nothing after it has shown "Invalid Parameter" (drive type) or "Invalid parameter"
+// (free space).
+std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &messages, int drive);
+
+// Shows "No diskette in drives!", with a detail (why the drive holds none) as a paragraph of its
+// own.
+void showNoDiskette(MessageBox &messages, const QString &detail = QString());
+// The detail for a drive whose root folder cannot be listed: "A:\ could not be read: ...".
+QString unreadableRootText(int drive, const QString &reason);

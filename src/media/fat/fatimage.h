@@ -1,0 +1,59 @@
+#pragma once
+
+#include "media/systemdrives.h"
+#include "platform/medium.h"
+
+#include <QHash>
+
+#include <memory>
+
+class FatVolume;
+
+// A raw FAT12 or FAT16 disk image (a diskette image, .img .ima .vfd .flp .dsk, or a FAT16 image
+// of up to 2 GB), read directly and never written. Names are the 8.3 names as stored, decoded
+// from code page 437 ("README.TXT", "GAMES"); long names are not read, so a file copied as
+// "Long file name.txt" lists as "LONGFI~1.TXT". Deleted entries and the "." and ".." entries are
+// left out; the volume label is listed with its attribute.
+//
+// A damaged image never hangs or crashes the reader: one that is no FAT volume or is cut short
+// before its data area fails to open; a damaged folder or file throws MediumError when it is
+// listed or opened. A folder reached under two paths (a folder that contains itself, or
+// cross-linked folders) is damaged on the second, so a walk of the tree always ends.
+class FatImage final : public Medium
+{
+    Q_DISABLE_COPY_MOVE(FatImage)
+
+public:
+    // Opens the image file. Throws MediumError.
+    explicit FatImage(const QString &imagePath);
+    // Reads the image from a device open for reading and seekable; `name` names it in messages.
+    // Throws MediumError.
+    FatImage(std::unique_ptr<QIODevice> image, const QString &name);
+    ~FatImage() override;
+
+    QList<MediumEntry> list(const QString &folder) override;
+    std::unique_ptr<QIODevice> open(const QString &path) override;
+
+    // The free clusters of the FAT, in kilobytes.
+    qint64 freeKB() const;
+    // The drive the volume's geometry belongs to: 1 for 360 KB diskettes and the 160, 180 and
+    // 320 KB ones read in the same drive, 2 for 1.2 MB, 3 for 720 KB, 4 for 1.44 MB and 6 for
+    // 2.88 MB diskettes; 0 for every other size.
+    int driveType() const;
+
+private:
+    struct Entry;
+    struct Folder;
+
+    Folder findFolder(const QString &path);
+    QList<Entry> readFolder(const Folder &folder);
+    MediumError damagedFolder(const QString &path) const;
+
+    std::shared_ptr<FatVolume> m_volume;
+    QHash<quint16, QString> m_listedFolders; // first cluster -> the path it was listed under
+};
+
+// The reader of image files for the drives (a MediumOpener): a file named as a diskette image
+// (.img, .ima, .vfd, .flp, .dsk, in any letter case) is read as one and throws MediumError when it
+// is none; any other file is taken when it reads as a FAT volume and left to others otherwise.
+std::optional<OpenedMedium> openFatImage(const QString &file);

@@ -1,0 +1,170 @@
+#include "shell/windows/setsnd.h"
+
+#include "platform/eventsounds.h"
+#include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/folderchooser.h"
+#include "platform/screeninfo.h"
+#include "platform/soundplayer.h"
+#include "platform/twips.h"
+#include "shell/session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <array>
+
+namespace {
+
+constexpr int narrowTwips = 3915;
+constexpr int wideTwips = 7935;
+constexpr int heightTwips = 4335;
+constexpr int codeRole = Qt::UserRole;
+const QString playSoundsKey = QStringLiteral("PlaySounds");
+
+QPushButton *button(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
+{
+    QPushButton *push = commandButton(name, caption, parent);
+    push->setGeometry(geometry);
+    return push;
+}
+
+} // namespace
+
+SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_event(SoundEvent::AddDisk)
+{
+    setObjectName(QStringLiteral("SetSnd"));
+    setWindowTitle(QStringLiteral("Sound Assignments"));
+    m_SndFrm = panel(QStringLiteral("SndFrm"), this);
+
+    m_SoundChk = new QCheckBox(QStringLiteral("Play sounds"), m_SndFrm);
+    m_SoundChk->setObjectName(QStringLiteral("SoundChk"));
+    m_SoundChk->setGeometry(twips(240, 240, 3495, 375));
+    m_Sounds = new QListWidget(m_SndFrm);
+    m_Sounds->setObjectName(QStringLiteral("Sounds"));
+    m_Sounds->setGeometry(twips(240, 720, 3495, 2370));
+    m_WAVName = new QLabel(m_SndFrm);
+    m_WAVName->setObjectName(QStringLiteral("WAVName"));
+    m_WAVName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_WAVName->setGeometry(twips(240, 3240, 3495, 315));
+    QPushButton *btnAssign =
+        button(QStringLiteral("btnAssign"), QStringLiteral("&Assign"), twips(240, 3720, 1095, 375), m_SndFrm);
+    QPushButton *cmdClear =
+        button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), twips(1440, 3720, 1095, 375), m_SndFrm);
+    QPushButton *btnDone =
+        button(QStringLiteral("btnDone"), QStringLiteral("&Done"), twips(2640, 3720, 1095, 375), m_SndFrm);
+
+    m_chooser =
+        new FolderChooser(std::move(browser), session.services.messages,
+                          {QStringLiteral("WAVDrive"), QStringLiteral("WAVDir"), QStringLiteral("WAVFiles")}, m_SndFrm);
+    m_chooser->driveList()->setGeometry(twips(3960, 720, 1815, 315));
+    m_chooser->folderList()->setGeometry(twips(3960, 1260, 1815, 1830));
+    m_chooser->fileList()->setGeometry(twips(6000, 720, 1695, 2370));
+    m_btnTest = button(QStringLiteral("btnTest"), QStringLiteral("&Test"), twips(6600, 3240, 1095, 375), m_SndFrm);
+
+    // Each line carries its event's code, so the line acts on its own event however it sorts.
+    for (int code = 0; code < soundEventCount; ++code) {
+        auto *item = new QListWidgetItem(soundEventDescription(static_cast<SoundEvent>(code)), m_Sounds);
+        item->setData(codeRole, code);
+    }
+    m_Sounds->setSortingEnabled(true);
+
+    m_session.SndIni.setKey(playSoundsKey);
+    m_SoundChk->setChecked(m_session.SndIni.value().trimmed().toShort() != 0);
+
+    connect(m_SoundChk, &QCheckBox::clicked, this, &SetSnd::switchSounds);
+    connect(m_Sounds, &QListWidget::currentRowChanged, this, &SetSnd::selectEvent);
+    connect(btnAssign, &QPushButton::clicked, this, [this] {
+        shape(true);
+        CenterForm(this, m_session.services.screen);
+    });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { assign(QString()); });
+    connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btnTest, &QPushButton::clicked, this, [this] {
+        // Trying a file plays it whether event sounds are on or off.
+        m_session.services.sound.play(m_chooser->highlightedFile());
+    });
+    connect(m_chooser, &FolderChooser::fileChosen, this, &SetSnd::assign);
+    connect(m_chooser, &FolderChooser::folderShown, this, &SetSnd::folderShown);
+    connect(m_chooser->fileList(), &QListWidget::currentRowChanged, this,
+            [this](int row) { m_btnTest->setEnabled(row >= 0); });
+
+    m_Sounds->setCurrentRow(0);
+    shape(false);
+    folderShown();
+}
+
+SetSnd::~SetSnd() = default;
+
+QRect SetSnd::twips(int left, int top, int width, int height) const
+{
+    return twipsToPixels(QRect(left, top, width, height), m_session.services.screen.logicalDpi());
+}
+
+void SetSnd::shape(bool wide)
+{
+    m_wide = wide;
+    // Hidden, not only cut off, while narrow: the keyboard cannot reach a list nobody sees and
+    // assign a file from it.
+    const std::array<QWidget *, 4> chooser{m_chooser->driveList(), m_chooser->folderList(), m_chooser->fileList(),
+                                           m_btnTest};
+    for (QWidget *part : chooser) {
+        part->setVisible(wide);
+    }
+    m_SndFrm->setGeometry(twips(0, 0, wide ? wideTwips : narrowTwips, heightTwips));
+    setFixedSize(m_SndFrm->size());
+}
+
+void SetSnd::selectEvent(int line)
+{
+    const QListWidgetItem *item = m_Sounds->item(line);
+    if (!item) {
+        return;
+    }
+    m_event = static_cast<SoundEvent>(item->data(codeRole).toInt());
+    m_session.SndIni.setKey(soundEventKey(m_event));
+    m_WAVName->setText(m_session.SndIni.value());
+}
+
+void SetSnd::switchSounds(bool on)
+{
+    // The accessor is pointed at each entry right before it is written, so the switch never
+    // takes the place of the selected event's key.
+    m_session.SndIni.setKey(playSoundsKey);
+    const bool written = m_session.writeSetting(m_session.SndIni, on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_session.SndIni.setKey(soundEventKey(m_event));
+    if (!written) {
+        m_SoundChk->setChecked(!on);
+        return;
+    }
+    m_session.SoundsOn = on ? 1 : 0;
+}
+
+void SetSnd::assign(const QString &path)
+{
+    m_session.SndIni.setKey(soundEventKey(m_event));
+    if (m_session.writeSetting(m_session.SndIni, path)) {
+        m_WAVName->setText(path);
+    }
+}
+
+void SetSnd::folderShown()
+{
+    QListWidget *files = m_chooser->fileList();
+    files->setCurrentRow(files->count() > 0 ? 0 : -1);
+    m_btnTest->setEnabled(files->currentRow() >= 0);
+}
+
+void AssignSounds(Session &session, QWidget *parent)
+{
+    SetSnd window(session, FolderBrowser(mountedVolumes(), QDir::currentPath(), {QStringLiteral("*.WAV")}), parent);
+    CenterForm(&window, session.services.screen);
+    window.exec();
+}

@@ -1,0 +1,70 @@
+#include "views/windows/cataloggrid.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <numeric>
+
+CatalogGrid::CatalogGrid(const QString &name, QList<int> columnWidths, QWidget *parent)
+    : QTableView(parent)
+    , m_columnWidths(std::move(columnWidths))
+{
+    setObjectName(name);
+    QFont small = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    small.setPointSizeF(8.25);
+    setFont(small);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, QColor(192, 192, 192));
+    colours.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(colours);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    // Tab leaves the grid for the next control instead of moving between its cells.
+    setTabKeyNavigation(false);
+    // Rows of one height: the grid then never measures rows it does not show.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+void CatalogGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    // A refresh resets the model, and with it the heading's section sizes.
+    connect(model, &QAbstractItemModel::modelReset, this, &CatalogGrid::applyColumnWidths);
+    applyColumnWidths();
+}
+
+bool CatalogGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const int section = horizontalHeader()->logicalIndexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (section >= 0) {
+            Q_EMIT headingPressed(section + 1);
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void CatalogGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    applyColumnWidths();
+}
+
+void CatalogGrid::applyColumnWidths()
+{
+    const int total = std::accumulate(m_columnWidths.cbegin(), m_columnWidths.cend(), 0);
+    const int room = viewport()->width();
+    for (int column = 0; column < m_columnWidths.size(); ++column) {
+        horizontalHeader()->resizeSection(column, room * m_columnWidths.at(column) / total);
+    }
+}

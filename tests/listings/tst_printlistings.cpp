@@ -1,0 +1,321 @@
+#include "catalog/catalog.h"
+#include "listings/windows/listsel.h"
+#include "listings/windows/printlistings.h"
+#include "platform/qt/qtprinttarget.h"
+#include "shell/session.h"
+#include "support/catalogfixtures.h"
+#include "support/standins.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QList<QRadioButton *> options(QWidget *dialog)
+{
+    return dialog->findChildren<QRadioButton *>(QStringLiteral("optLists"));
+}
+
+// What the list-choice dialog showed when it opened.
+struct Seen
+{
+    bool looked = false;
+    bool opened = false;
+    bool zipEnabled = false;
+    bool acceptEnabled = true;
+};
+
+// Answers the list-choice dialog as soon as it opens: picks the option (or none) and presses
+// Accept, or Cancel when no option is given.
+void answerListSel(Seen &seen, std::optional<int> option)
+{
+    QTimer::singleShot(0, qApp, [&seen, option] {
+        seen.looked = true;
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            return;
+        }
+        seen.opened = true;
+        seen.zipEnabled = options(dialog).at(2)->isEnabled();
+        seen.acceptEnabled = dialog->findChild<QPushButton *>(QStringLiteral("cmdAccept"))->isEnabled();
+        if (option) {
+            options(dialog).at(*option)->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdAccept"))->click();
+        } else {
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        }
+    });
+}
+
+// The printed texts that stand at x in the rows (below the headings), in order.
+QStringList column(const QStringList &steps, int x)
+{
+    QStringList texts;
+    const QString prefix = QStringLiteral("text %1,").arg(x);
+    for (const QString &step : steps) {
+        if (step.startsWith(prefix) &&
+            step.section(QLatin1Char(' '), 1, 1).section(QLatin1Char(','), 1).toInt() >= 800) {
+            texts.append(step.section(QLatin1Char(' '), 2));
+        }
+    }
+    return texts;
+}
+
+// Prints into a PDF file through the real printer realisation.
+class PdfTarget final : public PrintTarget
+{
+public:
+    explicit PdfTarget(QString file)
+        : m_file(std::move(file))
+    {}
+
+    std::unique_ptr<PrintPage> selectPrinter() override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_file);
+        return std::make_unique<QtPrintPage>(std::move(printer));
+    }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+class TestPrintListings final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    StandIns m_standIns;
+    std::unique_ptr<Session> m_session;
+
+    // "b roomy" (first by free space) holds an archive with two logged entries and two text
+    // files; "A tight" holds one file. The file grid shows b's files by size with the archive
+    // current.
+    void startSession(Services &services)
+    {
+        m_session.reset();
+        QFile::remove(m_home.filePath(QStringLiteral("voldex.mdb")));
+        m_session = std::make_unique<Session>(m_home.path(), services);
+        m_session->readSettings();
+        m_session->openCatalog();
+        Catalog &catalog = *m_session->catalog();
+        const qint64 tight = catalog.addDisk({0, QStringLiteral("A tight"), {}, {}, 5, {}});
+        const qint64 roomy = catalog.addDisk({0, QStringLiteral("b roomy"), {}, {}, 900, {}});
+        catalog.addFile({0, tight, QStringLiteral("T.TXT"), QStringLiteral("A:\\"), 1, {}, true, false, {}});
+        const qint64 archive =
+            catalog.addFile({0, roomy, QStringLiteral("ZZ.ZIP"), QStringLiteral("A:\\"), 30, {}, true, true, {}});
+        catalog.addFile({0, roomy, QStringLiteral("AA.TXT"), QStringLiteral("A:\\"), 10, {}, true, false, {}});
+        catalog.addFile({0, roomy, QStringLiteral("MM.TXT"), QStringLiteral("A:\\D\\"), 20, {}, true, false, {}});
+        for (const char *entry : {"IN2", "IN1"}) {
+            addZipEntry(catalog, {0, archive, QLatin1String(entry), {}, {}, 1, 1, {}, {}});
+        }
+        m_session->openViews();
+        m_session->DiskData.setOrder(DiskOrder::SpaceAvailableDescending);
+        m_session->FileSortColumn = 4;
+        m_session->DiskData.refresh();
+        QVERIFY(m_session->FileData.setCurrentRow(2));
+        QCOMPARE(m_session->FileData.current().FileName, QStringLiteral("ZZ.ZIP"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_standIns.printer.steps.clear();
+        m_standIns.printer.asked = 0;
+        m_standIns.printer.cancel = false;
+        startSession(m_standIns.services);
+    }
+
+    void cleanup() { m_session.reset(); }
+
+    void listSel_acceptWaitsForAChoice_data()
+    {
+        QTest::addColumn<bool>("zipChoosable");
+        QTest::newRow("current file not a logged archive") << false;
+        QTest::newRow("current file a logged archive") << true;
+    }
+
+    void listSel_acceptWaitsForAChoice()
+    {
+        QFETCH(bool, zipChoosable);
+        ListSel dialog(zipChoosable);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Print List"));
+        const QList<QRadioButton *> items = options(&dialog);
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(2)->isEnabled(), zipChoosable);
+        auto *accept = dialog.findChild<QPushButton *>(QStringLiteral("cmdAccept"));
+        for (QRadioButton *item : items) {
+            QVERIFY(!item->isChecked());
+        }
+        QVERIFY(!accept->isEnabled());
+        items.at(1)->click();
+        QVERIFY(accept->isEnabled());
+        accept->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.chosen(), Listing::CurrentDiskFiles);
+    }
+
+    void printsTheChosenListing_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("rows");
+        // By disk name, whatever order the disk grid shows.
+        QTest::newRow("diskette catalog") << 0 << "Disk Name" << QStringList{"A tight", "b roomy"};
+        // The file grid's order, by size here.
+        QTest::newRow("current disk's files")
+            << 1 << "Files on \"b roomy\"" << QStringList{"A:\\AA.TXT", "A:\\D\\MM.TXT", "A:\\ZZ.ZIP"};
+        // The entries as they were logged.
+        QTest::newRow("current ZIP's files") << 2 << "\"ZZ.ZIP\"" << QStringList{"IN2", "IN1"};
+    }
+
+    void printsTheChosenListing()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, rows);
+        Seen seen;
+        answerListSel(seen, option);
+        PrintListings(*m_session, nullptr);
+
+        QVERIFY(seen.opened);
+        QVERIFY(seen.zipEnabled);
+        QVERIFY(!seen.acceptEnabled);
+        QCOMPARE(m_standIns.printer.asked, 1);
+        const QStringList &steps = m_standIns.printer.steps;
+        QVERIFY(steps.contains(QStringLiteral("text 500,250 ") + heading));
+        QCOMPARE(column(steps, 500), rows);
+        QCOMPARE(steps.constLast(), QStringLiteral("end"));
+        QVERIFY(!QApplication::overrideCursor());
+        // The file grid still shows the same current file.
+        QCOMPARE(m_session->FileData.currentRow(), 2);
+    }
+
+    void cancelling_printsNothing_data()
+    {
+        QTest::addColumn<bool>("inListSel");
+        QTest::newRow("cancel in the list choice") << true;
+        QTest::newRow("cancel in the printer dialog") << false;
+    }
+
+    void cancelling_printsNothing()
+    {
+        QFETCH(bool, inListSel);
+        // A plain file is current: the archive listing cannot be chosen.
+        QVERIFY(m_session->FileData.setCurrentRow(0));
+        m_standIns.printer.cancel = true;
+        Seen seen;
+        answerListSel(seen, inListSel ? std::nullopt : std::optional<int>(1));
+        PrintListings(*m_session, nullptr);
+        QVERIFY(seen.opened);
+        QVERIFY(!seen.zipEnabled);
+        QCOMPARE(m_standIns.printer.asked, inListSel ? 0 : 1);
+        QVERIFY(m_standIns.printer.steps.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void emptyCatalog_doesNothing()
+    {
+        QTemporaryDir home;
+        Session session(home.path(), m_standIns.services);
+        session.readSettings();
+        session.openCatalog();
+        session.openViews();
+        Seen seen;
+        answerListSel(seen, std::nullopt);
+        PrintListings(session, nullptr);
+        QTRY_VERIFY(seen.looked);
+        QVERIFY(!seen.opened);
+        QCOMPARE(m_standIns.printer.asked, 0);
+    }
+
+    void printerDialog_withoutAPrinterPrintsIntoAPdfFile()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+            QSKIP("this machine has a printer");
+        }
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QtPrintTarget target;
+        for (const bool accept : {false, true}) {
+            QString title;
+            QTimer::singleShot(0, qApp, [&title, accept] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (dialog) {
+                    title = dialog->windowTitle();
+                    accept ? dialog->accept() : dialog->reject();
+                }
+            });
+            std::unique_ptr<PrintPage> page = target.selectPrinter();
+            QCOMPARE(title, QStringLiteral("Select Printer"));
+            QCOMPARE(bool(page), accept);
+            if (page) {
+                page->text({500, 800}, QStringLiteral("printed"));
+                page->end();
+            }
+        }
+        qputenv("HOME", savedHome);
+        QFile pdf(home.filePath(QStringLiteral("voldex.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    void pdfPrinter_printsTheRows()
+    {
+        const QString pdf = m_home.filePath(QStringLiteral("listing.pdf"));
+        PdfTarget target(pdf);
+        Services services = replacing(m_standIns.services, target);
+        startSession(services);
+        Catalog &catalog = *m_session->catalog();
+        const qint64 disk = m_session->DiskData.current().ID;
+        for (int n = 0; n < 40; ++n) {
+            catalog.addFile({0,
+                             disk,
+                             QStringLiteral("F%1.TXT").arg(n, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("A:\\"),
+                             1000 + n,
+                             QDateTime(QDate(1994, 3, 5), QTime(14, 7, 9)),
+                             true,
+                             false,
+                             {}});
+        }
+        m_session->RequeryFiles();
+        Seen seen;
+        answerListSel(seen, 1);
+        PrintListings(*m_session, nullptr);
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(pdftotext.waitForFinished(), "pdftotext (poppler-utils) is needed");
+        QCOMPARE(pdftotext.exitCode(), 0);
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        // 43 rows: 38 on the first page, 5 on the second, each page under its heading.
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 2);
+        for (const QString &page : pages) {
+            QVERIFY2(page.contains(QStringLiteral("Files on \"b roomy\"")), qPrintable(page));
+            QVERIFY(page.contains(QStringLiteral("Date & Time")));
+        }
+        QVERIFY(pages.at(0).contains(QRegularExpression(QStringLiteral("A:\\\\AA.TXT\\s+10\\s"))));
+        QVERIFY(
+            pages.at(0).contains(QRegularExpression(QStringLiteral("A:\\\\F00.TXT\\s+1,000\\s+05-Mar-94 14:07:09"))));
+        QVERIFY(pages.at(1).contains(QStringLiteral("A:\\F39.TXT")));
+        QVERIFY(!pages.at(1).contains(QStringLiteral("A:\\F33.TXT")));
+    }
+};
+
+QTEST_MAIN(TestPrintListings)
+#include "tst_printlistings.moc"

@@ -1,0 +1,265 @@
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "catalog/files.h"
+#include "catalog/statements.h"
+#include "logging/logzipentries.h"
+#include "support/scripteddrives.h"
+#include "support/scriptedmessagebox.h"
+#include "support/zipfixture.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The rows as a comparable text, one line per row: name, date, time, sizes, method, comment, mark.
+QStringList describe(const QList<ZipEntryRecord> &rows)
+{
+    QStringList lines;
+    for (const ZipEntryRecord &row : rows) {
+        lines.append(QStringLiteral("%1 %2 %3 %4/%5 %6 '%7' %8")
+                         .arg(row.ItemFileName, row.ItemDate, row.ItemTime)
+                         .arg(row.ItemCompressed)
+                         .arg(row.ItemUncompressed)
+                         .arg(row.ItemMethod, row.ItemComments)
+                         .arg(row.FoundOnUpdate ? 1 : 0));
+    }
+    return lines;
+}
+
+constexpr quint16 march7 = dosDate(1998, 3, 7);
+constexpr quint16 afternoon = dosTime(14, 7, 8);
+
+} // namespace
+
+class TestLogZipEntries final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_floppy;
+    std::unique_ptr<Catalog> m_catalog;
+    ScriptedDrives m_drives;
+    ScriptedMessageBox m_messages;
+    qint64 m_archive = 0;
+    qint64 m_otherArchive = 0;
+
+    void putArchive(const QByteArray &bytes, const QString &name = QStringLiteral("GAMES/DOOM.ZIP"))
+    {
+        writeMediumFile(m_floppy + QLatin1Char('/') + name, bytes);
+    }
+    bool log(qint64 fileId = 0, const QString &fileName = QStringLiteral("DOOM.ZIP"))
+    {
+        return LogZipEntries(*m_catalog, m_drives, m_messages, QStringLiteral("A:\\GAMES\\"), fileName,
+                             fileId ? fileId : m_archive);
+    }
+    QList<ZipEntryRecord> rows(qint64 fileId = 0)
+    {
+        return ZipEntryRows(*m_catalog).ofArchive(fileId ? fileId : m_archive);
+    }
+    bool flag(qint64 fileId)
+    {
+        for (const FileRecord &file : m_catalog->files(std::nullopt, FileOrder::Natural)) {
+            if (file.FileID == fileId) {
+                return file.ZipInfo;
+            }
+        }
+        return false;
+    }
+    void comment(const QString &name, const QString &text)
+    {
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemFileName = ?"),
+                               {text, name});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        const QString name = testCaseName();
+        m_floppy = m_dir.filePath(name);
+        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
+        const qint64 disk = m_catalog->addDisk({0, QStringLiteral("games"), {}, {}, 0, {}});
+        m_archive = m_catalog->addFile(
+            {0, disk, QStringLiteral("DOOM.ZIP"), QStringLiteral("A:\\GAMES\\"), 1, {}, true, false, {}});
+        m_otherArchive = m_catalog->addFile(
+            {0, disk, QStringLiteral("QUAKE.ZIP"), QStringLiteral("A:\\GAMES\\"), 1, {}, true, false, {}});
+        m_drives = ScriptedDrives();
+        m_drives.insert(1, m_floppy);
+        m_messages = ScriptedMessageBox();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_messages.allAnswered());
+        m_catalog.reset();
+    }
+
+    void shortZipName_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("shortName");
+        QTest::newRow("folder dropped") << "DOCS/README.TXT"
+                                        << "readme.txt";
+        QTest::newRow("long name: its last 13 characters") << "AVERYVERYLONGNAME.TXT"
+                                                           << "ylongname.txt";
+        QTest::newRow("13 characters taken before folders are dropped") << "A/B/C/LONGFILENAME1.DOC"
+                                                                        << "filename1.doc";
+        QTest::newRow("folder entry") << "SUBDIR/"
+                                      << "";
+        QTest::newRow("exactly 13") << "ABCDEFGHI.TXT"
+                                    << "abcdefghi.txt";
+        QTest::newRow("characters, not UTF-16 units")
+            << QString::fromUtf8("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+                                 "\U0001F600\U0001F600\U0001F600.TXT")
+            << QString::fromUtf8("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+                                 "\U0001F600\U0001F600.txt");
+    }
+
+    void shortZipName()
+    {
+        QFETCH(QString, entry);
+        QTEST(::shortZipName(entry), "shortName");
+    }
+
+    void firstLog_recordsEveryEntryAndSetsTheFlag()
+    {
+        putArchive(craftZip({{"DOCS/README.TXT", "0123456789", 8, march7, afternoon, 4096},
+                             {"STORED.TXT", "abc", 0, dosDate(2005, 12, 31), dosTime(23, 59, 58)},
+                             {"REDUCED.DAT", "xyz", 3, march7, dosTime(1, 2, 4)},
+                             {"DEFLATE64.BIN", "12", 9, march7, afternoon, 70000},
+                             {"SUBDIR/", {}, 0, march7, afternoon}}));
+        QVERIFY(log());
+        QCOMPARE(
+            describe(rows()),
+            QStringList({"readme.txt 03/07/98 14:07:08 10/4096 Deflated '' 1",
+                         "stored.txt 12/31/05 23:59:58 3/3 None '' 1", "reduced.dat 03/07/98 01:02:04 3/3 Reduced '' 1",
+                         "deflate64.bin 03/07/98 14:07:08 2/70000 Unknown '' 1", " 03/07/98 14:07:08 0/0 None '' 1"}));
+        QVERIFY(flag(m_archive));
+        QVERIFY(!flag(m_otherArchive));
+        QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    void sameShortName_isOneRowEndingWithTheLaterEntry()
+    {
+        // A row written before in capitals is found again, letter case ignored, and keeps its note.
+        ZipEntryRows(*m_catalog)
+            .insert({0,
+                     m_archive,
+                     QStringLiteral("README.TXT"),
+                     QStringLiteral("01/01/90"),
+                     QStringLiteral("00:00:00"),
+                     1,
+                     1,
+                     QStringLiteral("None"),
+                     {},
+                     true});
+        comment(QStringLiteral("README.TXT"), QStringLiteral("kept"));
+        putArchive(craftZip({{"DOCS/README.TXT", "short", 0, march7, afternoon},
+                             {"OLD/ReadMe.txt", "longer text", 8, dosDate(1999, 1, 2), afternoon, 400}}));
+        QVERIFY(log());
+        QCOMPARE(describe(rows()), QStringList{"README.TXT 01/02/99 14:07:08 11/400 Deflated 'kept' 1"});
+    }
+
+    void loggingAgain_keepsNotesAddsAndRemoves()
+    {
+        putArchive(craftZip({{"SAME.TXT", "same", 0, march7, afternoon},
+                             {"GROWN.TXT", "grows", 0, march7, afternoon},
+                             {"GONE.TXT", "gone", 0, march7, afternoon},
+                             {"REPACKED.TXT", "12345", 0, march7, afternoon}}));
+        QVERIFY(log());
+        // The other archive holds a row an interrupted run left unmarked; it is not this log's to sweep.
+        ZipEntryRows(*m_catalog).insert({0, m_otherArchive, QStringLiteral("left.txt"), {}, {}, 0, 0, {}, {}, true});
+        ZipEntryRows(*m_catalog).markNotFound(m_otherArchive);
+        for (const char *name : {"same.txt", "grown.txt", "gone.txt", "repacked.txt"}) {
+            comment(QLatin1String(name), QStringLiteral("note on ") + QLatin1String(name));
+        }
+        const QList<ZipEntryRecord> before = rows();
+
+        // Only the date and the uncompressed size tell a changed entry: the repacked one, smaller
+        // and with another method and time, is left as it was.
+        putArchive(craftZip({{"SAME.TXT", "same", 0, march7, afternoon},
+                             {"GROWN.TXT", "grown a lot", 0, march7, afternoon},
+                             {"NEW.TXT", "new", 8, march7, afternoon},
+                             {"REPACKED.TXT", "123", 8, march7, dosTime(8, 0, 0), 5}}));
+        QVERIFY(log());
+        const QList<ZipEntryRecord> after = rows();
+        QCOMPARE(describe(after), QStringList({"same.txt 03/07/98 14:07:08 4/4 None 'note on same.txt' 1",
+                                               "grown.txt 03/07/98 14:07:08 11/11 None 'note on grown.txt' 1",
+                                               "repacked.txt 03/07/98 14:07:08 5/5 None 'note on repacked.txt' 1",
+                                               "new.txt 03/07/98 14:07:08 3/3 Deflated '' 1"}));
+        QCOMPARE(after[0].ItemID, before[0].ItemID);
+        QCOMPARE(after[1].ItemID, before[1].ItemID);
+        QCOMPARE(describe(rows(m_otherArchive)), QStringList{"left.txt   0/0  '' 0"});
+    }
+
+    void readerFailures_leaveTheCatalogAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("archive"); // empty: no file
+        QTest::addColumn<bool>("driveAnswers");
+        QTest::addColumn<QString>("message"); // empty: none
+        const QByteArray good = craftZip({{"A.TXT", "a", 0}});
+        QByteArray corrupt = good;
+        corrupt[corrupt.lastIndexOf("PK\x01\x02") + 2] = 'X';
+        QTest::newRow("no such file") << QByteArray() << true << "File not found!";
+        QTest::newRow("not an archive") << QByteArray("text, not an archive") << true << "Not a ZIP file!";
+        QTest::newRow("damaged directory") << corrupt << true << "ZIP file corrupt!";
+        QTest::newRow("no diskette") << good << false << "Drive not ready!";
+        QTest::newRow("no entries") << craftZip({}) << true << "";
+    }
+
+    void readerFailures_leaveTheCatalogAsItWas()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(bool, driveAnswers);
+        QFETCH(QString, message);
+        putArchive(craftZip({{"A.TXT", "a", 0}, {"B.TXT", "b", 0}}));
+        QVERIFY(log());
+        comment(QStringLiteral("a.txt"), QStringLiteral("note"));
+        setZipInfo(*m_catalog, m_archive, false);
+        const QStringList before = describe(rows());
+
+        QFile::remove(m_floppy + QStringLiteral("/GAMES/DOOM.ZIP"));
+        if (!archive.isEmpty()) {
+            putArchive(archive);
+        }
+        if (!driveAnswers) {
+            m_drives.drive(1).openMedium = nullptr;
+        }
+        if (!message.isEmpty()) {
+            m_messages.expect(MessageBox::Ok);
+        }
+        QVERIFY(!log());
+        QCOMPARE(describe(rows()), before);
+        QVERIFY(!flag(m_archive));
+        if (message.isEmpty()) {
+            QVERIFY(m_messages.shown().isEmpty());
+        } else {
+            QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
+                                             {message, int(MessageBox::Exclamation), QStringLiteral("Error")}}));
+        }
+    }
+
+    // An archive without read permission is named with the system's reason, not as a drive that
+    // is not ready. Permissions do not bind root: there the image tests show the same message.
+    void unreadableArchive_isNamedWithTheReason()
+    {
+        putArchive(craftZip({{"A.TXT", "a", 0}}));
+        const QString path = m_floppy + QStringLiteral("/GAMES/DOOM.ZIP");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&path] { QFile::setPermissions(path, QFileDevice::ReadOwner); });
+        if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+            QSKIP("permissions do not bind this user");
+        }
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(!log());
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
+                                         {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: Permission denied"),
+                                          int(MessageBox::Exclamation), QStringLiteral("Error")}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogZipEntries)
+#include "tst_logzipentries.moc"

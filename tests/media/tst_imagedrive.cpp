@@ -1,0 +1,497 @@
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "logging/windows/adddisk.h"
+#include "logging/windows/confirmlists.h"
+#include "media/fat/fatimage.h"
+#include "media/systemdrives.h"
+#include "media/windows/setdrives.h"
+#include "platform/folderbrowser.h"
+#include "platform/privateprofile.h"
+#include "shell/session.h"
+#include "support/diskimages.h"
+#include "support/standins.h"
+#include "support/windowtests.h"
+#include "support/zipfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <functional>
+
+using namespace DiskImages;
+
+using Patch = std::function<void(QByteArray &)>;
+Q_DECLARE_METATYPE(Patch)
+
+namespace {
+
+// A row as the catalog and mdir both can tell it: folder path, name, size, time to the minute.
+struct Row
+{
+    QString path;
+    QString name;
+    qint64 size = 0;
+    QDateTime minute;
+
+    friend bool operator==(const Row &, const Row &) = default;
+    friend char *toString(const Row &row)
+    {
+        return qstrdup(qPrintable(
+            QStringLiteral("%1%2 %3 %4").arg(row.path, row.name).arg(row.size).arg(row.minute.toString(Qt::ISODate))));
+    }
+};
+
+QDateTime toMinute(const QDateTime &time)
+{
+    return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute()));
+}
+
+} // namespace
+
+// Drives A: and B: naming image files, read through the FAT reader as the program does it.
+class TestImageDrive final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    StandIns m_standIns;
+    std::unique_ptr<SystemDrives> m_drives;
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<QWidget> m_main;
+
+    QString local(const QString &name) const { return m_dir.filePath(name); }
+
+    void setDrive(const QString &key, const QString &value)
+    {
+        QVERIFY(PrivateProfile::write(m_session->settingsPath(), QStringLiteral("Drives"), key, value));
+    }
+
+    // Adds a disk of that name through the add command, ZIP option ticked.
+    void add(const QString &name)
+    {
+        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(*m_session, m_main.get()); },
+                                    [&name](AddDisk &dialog) {
+                                        dialog.findChild<QCheckBox *>(QStringLiteral("GetZip"))->setChecked(true);
+                                        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("NewName"));
+                                        QTest::keyClicks(box, name);
+                                        QTest::keyClick(box, Qt::Key_Return);
+                                    }));
+    }
+
+    QList<Row> loggedRows(qint64 diskId) const
+    {
+        QList<Row> rows;
+        for (const FileRecord &file : m_session->catalog()->files(diskId, FileOrder::Natural)) {
+            rows.append({file.FilePath, file.FileName, file.FileSize, toMinute(file.TimeStamp)});
+        }
+        return rows;
+    }
+
+    // A 1.44 MB diskette with folders GAMES (an archive, a folder inside) and DOCS, hidden and
+    // system files and a label.
+    QString gamesDiskette(const QString &name) const
+    {
+        const QString image = local(name);
+        QFile::remove(image);
+        const QString c = QStringLiteral("mcopy");
+        const QString m = QStringLiteral("-m"); // keep the files' times
+        const bool built = buildImage(image, {{"mformat", "-C", "-f", "1440", "::"},
+                                              {"mlabel", "::GAMES 1"},
+                                              {"mmd", "::GAMES", "::GAMES/SUB", "::DOCS"},
+                                              {c, m, local("README.TXT"), "::README.TXT"},
+                                              {c, m, local("README.TXT"), "::HIDDEN.TXT"},
+                                              {c, m, local("README.TXT"), "::IO.SYS"},
+                                              {"mattrib", "+h", "::HIDDEN.TXT"},
+                                              {"mattrib", "+s", "::IO.SYS"},
+                                              {c, m, local("DOOM.ZIP"), "::GAMES/DOOM.ZIP"},
+                                              {c, m, local("LEVEL.DAT"), "::GAMES/LEVEL.DAT"},
+                                              {c, m, local("README.TXT"), "::GAMES/SUB/DEEP.TXT"},
+                                              {c, m, local("LEVEL.DAT"), "::DOCS/NOTE.TXT"}});
+        return built ? image : QString();
+    }
+
+    // The files of a games diskette as mdir lists them, in the walk's order: GAMES, DOCS, the root.
+    static QList<Row> mdirRows(const QString &image)
+    {
+        QList<Row> expected;
+        for (const QString &folder : {QStringLiteral("GAMES"), QStringLiteral("DOCS"), QString()}) {
+            for (const MdirEntry &entry : mdir(image, folder, false)) {
+                if (!entry.folder) {
+                    expected.append({folder.isEmpty() ? QStringLiteral("A:\\") : "A:\\" + folder + "\\", entry.name,
+                                     entry.size, entry.modified});
+                }
+            }
+        }
+        return expected;
+    }
+
+    // Runs the update command on the current disk and accepts its confirmation window, which
+    // opens once the image has been read. Queue the answers to the message boxes first.
+    void updateAccepted()
+    {
+        bool accepted = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
+            if (window) {
+                poll.stop();
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnAccept")), Qt::LeftButton);
+                accepted = true;
+            }
+        });
+        poll.start(0);
+        UpdateCurrentDisk(*m_session, m_main.get());
+        QVERIFY(accepted);
+    }
+
+    QStringList fullNames(qint64 diskId) const
+    {
+        QStringList names;
+        for (const Row &row : loggedRows(diskId)) {
+            names.append(row.path + row.name);
+        }
+        return names;
+    }
+
+    qint64 onlyDiskId() const
+    {
+        const QList<DiskRecord> disks = m_session->catalog()->disks(DiskOrder::DiskName);
+        return disks.size() == 1 ? disks.constFirst().ID : -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        writeMediumFile(local("README.TXT"), "Read me first.\r\n", QDateTime(QDate(2021, 7, 14), QTime(15, 30, 42)));
+        writeMediumFile(local("LEVEL.DAT"), QByteArray(3000, 'L'), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+        writeMediumFile(local("DOOM.ZIP"),
+                        craftZip({{"DOOM.EXE", "exe bytes", 0}, {"DATA/DOOM1.WAD", "wad", 0, dosDate(1994, 1, 2)}}),
+                        QDateTime(QDate(1998, 3, 7), QTime(14, 7, 8)));
+    }
+
+    void init()
+    {
+        const QString home = local(testCaseName());
+        QDir().mkpath(home);
+        m_standIns.messages = ScriptedMessageBox();
+        m_drives = std::make_unique<SystemDrives>(home + QStringLiteral("/voldex.ini"), openFatImage);
+        m_services = std::make_unique<Services>(replacing(m_standIns.services, *m_drives));
+        m_session = std::make_unique<Session>(home, *m_services);
+        m_session->readSettings();
+        m_session->openCatalog();
+        m_session->openViews();
+        m_main = std::make_unique<QWidget>();
+        setDrive(QStringLiteral("B"), local(QStringLiteral("no-such-drive")));
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_standIns.messages.allAnswered());
+        m_main.reset();
+        m_session.reset();
+    }
+
+    // The whole disk as mdir sees it: each folder of the root from the last to the first, then the
+    // root; hidden and system files, the label and the folder two levels down left out.
+    void add_logsTheImageAsMdirListsIt()
+    {
+        const QString image = gamesDiskette(QStringLiteral("games.img"));
+        QVERIFY(!image.isEmpty());
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("Games 1"));
+
+        const qint64 diskId = onlyDiskId();
+        QVERIFY(diskId > 0);
+        const DiskRecord disk = m_session->catalog()->disks(DiskOrder::DiskName).constFirst();
+        QCOMPARE(disk.Format, QStringLiteral("3½"));
+        QCOMPARE(disk.Capacity, QStringLiteral("1.44 MB"));
+        QCOMPARE(disk.SpaceAvailable, mdirBytesFree(image) / 1024);
+
+        const QList<Row> expected = mdirRows(image);
+        QCOMPARE(loggedRows(diskId), expected);
+        QCOMPARE(expected.size(), 4); // DOOM.ZIP, LEVEL.DAT, NOTE.TXT, README.TXT
+        const QList<MdirEntry> everything = mdir(image, QString(), true);
+        QVERIFY(std::any_of(everything.cbegin(), everything.cend(),
+                            [](const MdirEntry &e) { return e.name == QLatin1String("HIDDEN.TXT"); }));
+
+        const QList<FileRecord> files = m_session->catalog()->files(diskId, FileOrder::Natural);
+        QCOMPARE(files.last().TimeStamp, QDateTime(QDate(2021, 7, 14), QTime(15, 30, 42))); // to the second
+        const FileRecord &archive = files.first();
+        QCOMPARE(archive.FileName, QStringLiteral("DOOM.ZIP"));
+        QVERIFY(archive.ZipInfo);
+        QStringList entries;
+        for (const ZipEntryRecord &entry : ZipEntryRows(*m_session->catalog()).ofArchive(archive.FileID)) {
+            entries.append(
+                QStringLiteral("%1 %2 %3").arg(entry.ItemFileName, entry.ItemDate).arg(entry.ItemUncompressed));
+        }
+        entries.sort();
+        QCOMPARE(entries, QStringList({"doom.exe 03/07/98 9", "doom1.wad 01/02/94 3"}));
+    }
+
+    void badImage_isNoDiskette_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text named as an image") << "notes.img" << QByteArray("not a diskette\n");
+        QTest::newRow("empty image") << "empty.ima" << QByteArray();
+        QTest::newRow("cut short in its FAT")
+            << "short.vfd" << readFile(gamesDiskette(QStringLiteral("whole.img"))).first(4096);
+        QTest::newRow("a file of another kind") << "notes.txt" << QByteArray("not a diskette\n");
+    }
+
+    // A drive naming a bad image does not answer, so the probe tries B: and finds nothing.
+    void badImage_isNoDiskette()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        writeFile(local(name), bytes);
+        setDrive(QStringLiteral("A"), local(name));
+        qint64 freeKB = 0;
+        QCOMPARE(m_drives->GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
+
+        m_standIns.messages.expect(MessageBox::Ok);
+        add(QStringLiteral("bad"));
+        QCOMPARE(m_standIns.messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("No diskette in drives!"), MessageBox::Exclamation, QStringLiteral("Error!")}}));
+        QVERIFY(m_session->catalog()->disks(DiskOrder::DiskName).isEmpty());
+    }
+
+    void badImageInA_diskInB_readsB()
+    {
+        writeFile(local(QStringLiteral("bad.img")), QByteArray(2048, 'x'));
+        setDrive(QStringLiteral("A"), local(QStringLiteral("bad.img")));
+        setDrive(QStringLiteral("B"), gamesDiskette(QStringLiteral("inb.img")));
+        add(QStringLiteral("from B"));
+        const QList<Row> rows = loggedRows(onlyDiskId());
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.last().path + rows.last().name, QStringLiteral("B:\\README.TXT"));
+    }
+
+    // The image changes between two runs (a file removed, one added, one rewritten); the update
+    // brings the disk in line and keeps the note of the file that stayed.
+    void update_ofAChangedImage()
+    {
+        const QString image = gamesDiskette(QStringLiteral("changing.img"));
+        QVERIFY(!image.isEmpty());
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("Changing"));
+        const qint64 diskId = onlyDiskId();
+        const auto rowOf = [this, diskId](const QString &fullName) {
+            for (const FileRecord &file : m_session->catalog()->files(diskId, FileOrder::Natural)) {
+                if (file.FilePath + file.FileName == fullName) {
+                    return file;
+                }
+            }
+            return FileRecord();
+        };
+        const FileRecord readme = rowOf(QStringLiteral("A:\\README.TXT"));
+        QVERIFY(readme.FileID > 0);
+        m_session->catalog()->setFileDescription(readme.FileID, QStringLiteral("keep this note"));
+
+        writeMediumFile(local("GROWN.DAT"), QByteArray(5000, 'G'), QDateTime(QDate(2024, 2, 29), QTime(8, 1, 2)));
+        QVERIFY(buildImage(image, {{"mdel", "::DOCS/NOTE.TXT"},
+                                   {"mcopy", "-m", "-o", local("GROWN.DAT"), "::GAMES/LEVEL.DAT"},
+                                   {"mcopy", "-m", local("README.TXT"), "::NEW.TXT"}}));
+
+        m_standIns.messages.expect(MessageBox::Ok);
+        updateAccepted();
+
+        QList<Row> expected = mdirRows(image);
+        QList<Row> logged = loggedRows(diskId);
+        std::sort(logged.begin(), logged.end(),
+                  [](const Row &a, const Row &b) { return a.path + a.name < b.path + b.name; });
+        std::sort(expected.begin(), expected.end(),
+                  [](const Row &a, const Row &b) { return a.path + a.name < b.path + b.name; });
+        QCOMPARE(logged, expected);
+        QVERIFY(rowOf(QStringLiteral("A:\\DOCS\\NOTE.TXT")).FileID == 0);
+        QCOMPARE(rowOf(QStringLiteral("A:\\GAMES\\LEVEL.DAT")).FileSize, 5000);
+        QVERIFY(rowOf(QStringLiteral("A:\\NEW.TXT")).FileID > readme.FileID);
+        const FileRecord readmeAfter = rowOf(QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(readmeAfter.FileID, readme.FileID);
+        QCOMPARE(readmeAfter.FileDesc, QStringLiteral("keep this note"));
+        QCOMPARE(m_session->catalog()->disks(DiskOrder::DiskName).constFirst().SpaceAvailable,
+                 mdirBytesFree(image) / 1024);
+    }
+
+    void damagedFolder_isSkippedAndKept_data()
+    {
+        QTest::addColumn<Patch>("patch");
+        const auto docs = [](QByteArray &b) { return entryOffset(b, rootOffset, "DOCS       "); };
+        QTest::newRow("chain loops") << Patch(
+            [=](QByteArray &b) { setFat12(b, firstCluster(b, docs(b)), firstCluster(b, docs(b))); });
+        QTest::newRow("starts at cluster 0") << Patch([=](QByteArray &b) { setFirstCluster(b, docs(b), 0); });
+        QTest::newRow("starts outside the FAT") << Patch([=](QByteArray &b) { setFirstCluster(b, docs(b), 0xFFF); });
+    }
+
+    // A folder damaged after the disk was added: each update skips it, names it once and keeps its
+    // rows and notes; a new disk of the image records the root's and the other folder's files.
+    void damagedFolder_isSkippedAndKept()
+    {
+        QFETCH(Patch, patch);
+        const QString image = gamesDiskette(QStringLiteral("damaged.img"));
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("damaged"));
+        const qint64 diskId = onlyDiskId();
+        const QList<FileRecord> before = m_session->catalog()->files(diskId, FileOrder::Natural);
+        QCOMPARE(before.size(), 4);
+        for (const FileRecord &file : before) {
+            m_session->catalog()->setFileDescription(file.FileID, file.FileName + QStringLiteral(" note"));
+        }
+        QByteArray bytes = readFile(image);
+        patch(bytes);
+        writeFile(image, bytes);
+
+        const ScriptedMessageBox::Shown skipped{
+            QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
+                           "A:\\DOCS\\: The folder DOCS in %1 is damaged.\n\n"
+                           "Everything else was read again. What the catalog holds of the skipped entries is kept as "
+                           "it was.")
+                .arg(image),
+            MessageBox::Exclamation, QStringLiteral("Voldex")};
+        for (int round = 1; round <= 2; ++round) {
+            m_standIns.messages.expect(MessageBox::Ok);
+            m_standIns.messages.expect(MessageBox::Ok);
+            updateAccepted();
+            QCOMPARE(m_standIns.messages.shown().size(), 2 * round);
+            QCOMPARE(m_standIns.messages.shown().constLast(), skipped);
+            const QList<FileRecord> after = m_session->catalog()->files(diskId, FileOrder::Natural);
+            QCOMPARE(after.size(), before.size());
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                QCOMPARE(after.at(i).FileID, before.at(i).FileID);
+                QCOMPARE(after.at(i).FileDesc, after.at(i).FileName + QStringLiteral(" note"));
+            }
+        }
+
+        m_standIns.messages.expect(MessageBox::Ok);
+        add(QStringLiteral("damaged again"));
+        QCOMPARE(m_standIns.messages.shown().constLast().text,
+                 QString(skipped.text)
+                     .replace(QStringLiteral("read again. What the catalog holds of the skipped "
+                                             "entries is kept as it was."),
+                              QStringLiteral("recorded.")));
+        QCOMPARE(fullNames(m_session->DiskData.current().ID),
+                 QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\GAMES\\LEVEL.DAT", "A:\\README.TXT"}));
+    }
+
+    // An archive whose size runs past its cluster chain is named as unreadable; its row stays.
+    void unreadableArchive_isNamed()
+    {
+        const QString image = gamesDiskette(QStringLiteral("archive.img"));
+        QByteArray bytes = readFile(image);
+        const qsizetype games = clusterOffset(firstCluster(bytes, entryOffset(bytes, rootOffset, "GAMES      ")));
+        qToLittleEndian<quint32>(100000, bytes.data() + entryOffset(bytes, games, "DOOM    ZIP") + 28);
+        writeFile(image, bytes);
+        setDrive(QStringLiteral("A"), image);
+
+        m_standIns.messages.expect(MessageBox::Ok);
+        add(QStringLiteral("archive"));
+        QCOMPARE(m_standIns.messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: The file GAMES/DOOM.ZIP in %1 is damaged.")
+                          .arg(image),
+                      MessageBox::Exclamation, QStringLiteral("Error")}}));
+        const FileRecord archive = m_session->catalog()->files(onlyDiskId(), FileOrder::Natural).constFirst();
+        QCOMPARE(archive.FileName, QStringLiteral("DOOM.ZIP"));
+        QCOMPARE(archive.FileSize, 100000);
+        QVERIFY(!archive.ZipInfo);
+    }
+
+    // The command opens the dialog modally, showing what each drive names and is.
+    void chooseDrives_showsEachDrive()
+    {
+        const QString image = gamesDiskette(QStringLiteral("shown.img"));
+        setDrive(QStringLiteral("A"), image);
+        setDrive(QStringLiteral("B"), QString());
+        const QString fd1 = QStringLiteral("/dev/fd1");
+        QVERIFY(whileModal<SetDrives>(
+            [this] { ChooseDrives(*m_session, m_main.get()); },
+            [&](SetDrives &window) {
+                QCOMPARE(window.windowTitle(), QStringLiteral("Drives"));
+                QCOMPARE(child<QLabel>(&window, "lblDriveA")->text(), image);
+                QCOMPARE(child<QLabel>(&window, "lblStateA")->text(), QStringLiteral("Image file"));
+                QCOMPARE(child<QLabel>(&window, "lblDriveB")->text(), fd1);
+                QCOMPARE(child<QLabel>(&window, "lblStateB")->text(),
+                         QFileInfo::exists(fd1) ? QStringLiteral("Device") : fd1 + QStringLiteral(" does not exist."));
+                QVERIFY(child<QRadioButton>(&window, "optDriveA")->isChecked());
+                QCOMPARE(child<QLineEdit>(&window, "txtPath")->text(), image);
+            }));
+    }
+
+    // Each path is checked before it is written; what is written counts for the next add.
+    void setDrives_writesCheckedPathsAtOnce_andAddReadsThem()
+    {
+        setDrive(QStringLiteral("A"), gamesDiskette(QStringLiteral("first.img")));
+        const QString images = local(QStringLiteral("images"));
+        const QString other = images + QStringLiteral("/other.img");
+        QVERIFY(QDir().mkpath(images));
+        QVERIFY(
+            buildImage(other, {{"mformat", "-C", "-f", "720", "::"}, {"mcopy", local("README.TXT"), "::OTHER.TXT"}}));
+        writeFile(images + QStringLiteral("/notes.txt"), "not a diskette");
+        const auto entry = [this](const char *key) {
+            return PrivateProfile::read(m_session->settingsPath(), QStringLiteral("Drives"), QLatin1String(key));
+        };
+        const QString before = entry("A");
+
+        auto window = shown(
+            std::make_unique<SetDrives>(*m_session, openFatImage, FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
+        QVERIFY(window);
+        auto *path = child<QLineEdit>(window.get(), "txtPath");
+        const auto refused = [&](const QString &typed, const QString &message) {
+            m_standIns.messages.expect(MessageBox::Ok);
+            path->setText(typed);
+            QTest::keyClick(path, Qt::Key_Return);
+            QCOMPARE(m_standIns.messages.shown().constLast(),
+                     (ScriptedMessageBox::Shown{message, MessageBox::Exclamation, QStringLiteral("Error!")}));
+            QCOMPARE(entry("A"), before);
+            QCOMPARE(path->selectedText(), typed);
+        };
+        refused(images + QStringLiteral("/gone.img"), images + QStringLiteral("/gone.img does not exist."));
+        refused(images + QStringLiteral("/notes.txt"),
+                images + QStringLiteral("/notes.txt is not a medium Voldex can read"));
+
+        // An image from the chooser's lists: the folder opened, the file double-clicked.
+        auto *folders = child<QListWidget>(window.get(), "DrvDir");
+        doubleClickItem(folders, itemNamed(folders, QStringLiteral("images")));
+        auto *files = child<QListWidget>(window.get(), "DrvFiles");
+        doubleClickItem(files, itemNamed(files, QStringLiteral("other.img")));
+        QCOMPARE(entry("A"), other);
+        QCOMPARE(child<QLabel>(window.get(), "lblDriveA")->text(), other);
+        QCOMPARE(child<QLabel>(window.get(), "lblStateA")->text(), QStringLiteral("Image file"));
+
+        // Drive B:, chosen from the keyboard, gets the folder the lists show.
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(child<QRadioButton>(window.get(), "optDriveB")->isChecked()); // a mnemonic clicks with a delay
+        QCOMPARE(path->text(), local(QStringLiteral("no-such-drive")));
+        QTest::mouseClick(child<QPushButton>(window.get(), "cmdFolder"), Qt::LeftButton);
+        QCOMPARE(entry("B"), images);
+        QCOMPARE(child<QLabel>(window.get(), "lblStateB")->text(), QStringLiteral("Folder"));
+        QCOMPARE(entry("A"), other);
+
+        QTest::mouseClick(child<QPushButton>(window.get(), "btnDone"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        add(QStringLiteral("other"));
+        QStringList names;
+        for (const Row &row : loggedRows(onlyDiskId())) {
+            names.append(row.path + row.name);
+        }
+        QCOMPARE(names, QStringList{"A:\\OTHER.TXT"});
+        QCOMPARE(m_session->catalog()->disks(DiskOrder::DiskName).constFirst().Capacity, QStringLiteral("720 KB"));
+    }
+};
+
+QTEST_MAIN(TestImageDrive)
+#include "tst_imagedrive.moc"
