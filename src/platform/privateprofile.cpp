@@ -20,19 +20,57 @@ QByteArray nativePath(const QString &fileName)
     return QFile::encodeName(fileName);
 }
 
+constexpr qint64 largestSettingsFile = 1 << 20;
+
+// Loads the file into ini; returns why it cannot be, or nothing. An absent file loads as empty.
+QString load(const QString &fileName, CSimpleIniA &ini)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        return {};
+    }
+    if (!info.isFile()) {
+        return info.isDir() ? QStringLiteral("The settings file %1 is a folder, not a file.").arg(fileName)
+                            : QStringLiteral("The settings file %1 is not a regular file.").arg(fileName);
+    }
+    if (info.size() > largestSettingsFile) {
+        return QStringLiteral("The settings file %1 is too large to be a settings file (%2 bytes).")
+            .arg(fileName)
+            .arg(info.size());
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("The settings file %1 cannot be read: %2").arg(fileName, file.errorString());
+    }
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return QStringLiteral("The settings file %1 cannot be read: %2").arg(fileName, file.errorString());
+    }
+    if (contents.contains('\0')) {
+        return QStringLiteral("The settings file %1 is not a text file.").arg(fileName);
+    }
+    if (ini.LoadData(contents.constData(), size_t(contents.size())) < 0) {
+        return QStringLiteral("The settings file %1 cannot be read.").arg(fileName);
+    }
+    return {};
+}
+
 } // namespace
 
 namespace PrivateProfile {
 
-QString read(const QString &fileName, const QString &section, const QString &key)
+QString readProblem(const QString &fileName)
 {
-    // SimpleIni would take a folder for a file of absurd length; only a regular file is read.
-    if (!QFileInfo(fileName).isFile()) {
-        return {};
-    }
     CSimpleIniA ini;
     configure(ini);
-    if (ini.LoadFile(nativePath(fileName).constData()) < 0) {
+    return load(fileName, ini);
+}
+
+QString read(const QString &fileName, const QString &section, const QString &key)
+{
+    CSimpleIniA ini;
+    configure(ini);
+    if (!load(fileName, ini).isEmpty()) {
         return {};
     }
     const char *value = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
@@ -43,17 +81,15 @@ bool write(const QString &fileName, const QString &section, const QString &key, 
 {
     CSimpleIniA ini;
     configure(ini);
-    const QByteArray path = nativePath(fileName);
-    // A missing file is created; any other load failure would lose the file's contents on save.
-    const QFileInfo info(fileName);
-    if (info.exists() && (!info.isFile() || ini.LoadFile(path.constData()) < 0)) {
+    // Writing a file that did not load would lose its contents.
+    if (const QString problem = load(fileName, ini); !problem.isEmpty()) {
         if (error) {
-            *error = QStringLiteral("Cannot read %1").arg(fileName);
+            *error = problem;
         }
         return false;
     }
     ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
-    if (ini.SaveFile(path.constData(), false) < 0) {
+    if (ini.SaveFile(nativePath(fileName).constData(), false) < 0) {
         if (error) {
             *error = QStringLiteral("Cannot write %1").arg(fileName);
         }

@@ -9,6 +9,7 @@
 #include "headingclicks.h"
 #include "homefolder.h"
 #include "messagebox.h"
+#include "privateprofile.h"
 #include "screeninfo.h"
 #include "searchresults.h"
 #include "session.h"
@@ -302,6 +303,12 @@ std::unique_ptr<Main> StartProgram(Session &session)
     if (!ensureHomeFolder(session.programFolder, &error)) {
         hourglass.reset();
         session.services.messages.show(error, MessageBox::Stop, appTitle);
+        return nullptr;
+    }
+    // Settings that cannot be read could name another catalog: nothing is opened, nothing written.
+    if (const QString problem = PrivateProfile::readProblem(session.settingsPath()); !problem.isEmpty()) {
+        hourglass.reset();
+        session.services.messages.show(problem, MessageBox::Stop, appTitle);
         return nullptr;
     }
     session.readSettings();
