@@ -71,6 +71,11 @@ bool startsAsEngineFile(const QString &path)
     return header.startsWith(QByteArray("SQLite format 3", 16)) || header.mid(21) == QByteArray("\x40\x20\x20");
 }
 
+QString readOnlyProblem(const QString &path)
+{
+    return QStringLiteral("The catalog %1 is read-only: Voldex cannot save changes to it.").arg(path);
+}
+
 // What is wrong with the catalog at path, in words for its user, when the engine could not open
 // it or read its tables. The engine says "unable to open database file" for most of what goes
 // wrong before the file is read, so the file and its folder are looked at first.
@@ -99,7 +104,7 @@ QString problemWith(const QString &path, bool creating, const QSqlError &error)
         return QStringLiteral("The catalog %1 is in use by another program.").arg(path);
     }
     if (hasCode(error, EngineCode::ReadOnly)) {
-        return QStringLiteral("The catalog %1 is read-only: Voldex cannot save changes to it.").arg(path);
+        return readOnlyProblem(path);
     }
     if (isDamage(error) && startsAsEngineFile(path)) {
         return QStringLiteral("The catalog %1 is damaged.").arg(path);
@@ -201,9 +206,8 @@ void Catalog::checkTables(bool creating) const
 
 void Catalog::checkWritable() const
 {
-    const QString readOnly = QStringLiteral("The catalog %1 is read-only: Voldex cannot save changes to it.");
     if (const QString reason = writeRefusal(m_path); !reason.isEmpty()) {
-        throw refusal(readOnly.arg(m_path), reason);
+        throw refusal(readOnlyProblem(m_path), reason);
     }
     // The engine writes its journal beside the catalog.
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -214,8 +218,8 @@ void Catalog::checkWritable() const
     }
     // Taking the write lock, with nothing written, finds what access() does not: a file the engine
     // could only open for reading. The lock is only tried, not waited for: a writer holding it
-    // shows the catalog can be written, and only a program that keeps it from being read (found
-    // above, after the engine's usual wait) makes it unusable.
+    // shows the catalog can be written; only a program that keeps it from being read makes it
+    // unusable, and reading the tables found that, after the engine's usual wait.
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("PRAGMA busy_timeout"));
     const int busyTimeout = query.next() ? query.value(0).toInt() : 0;
