@@ -6,13 +6,18 @@
 #include "platform/nativename.h"
 
 #include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <cstdlib>
-
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 using namespace CatalogStatements;
 
@@ -45,6 +50,95 @@ QString connectionUri(const QString &path, const char *mode)
 {
     const QByteArray encoded = absoluteNativePath(path).toPercentEncoding("/");
     return QStringLiteral("file://") + QLatin1String(encoded) + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+// The first line of a refusal names the catalog and what is wrong with it; the engine's or the
+// system's own words follow on the second.
+CatalogError refusal(const QString &problem, const QString &detail)
+{
+    return CatalogError(problem + QLatin1Char('\n') + detail);
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return nativeFromName(path);
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat info
+    {};
+    return stat(nativePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The system's reason why the file or folder cannot be written, empty when it can. access() asks
+// on behalf of the real user, so for root only what stops root too counts: a read-only file
+// system, an immutable file.
+QString writeRefusal(const QString &path)
+{
+    if (::access(nativePath(path).constData(), W_OK) == 0) {
+        return {};
+    }
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Whether the file begins as the engine's files do: with their 16-byte mark, or, where that was
+// overwritten, with the three bytes at offset 21 that the file format fixes to 64, 32 and 32.
+bool startsAsEngineFile(const QString &path)
+{
+    const std::unique_ptr<QFile> file = openNativeFile(path);
+    if (!file) {
+        return false;
+    }
+    const QByteArray header = file->read(24);
+    return header.startsWith(QByteArray("SQLite format 3", 16)) || header.mid(21) == QByteArray("\x40\x20\x20");
+}
+
+QString readOnlyProblem(const QString &path)
+{
+    return QStringLiteral("The catalog %1 is read-only: Voldex cannot save changes to it.").arg(path);
+}
+
+// What is wrong with the catalog at path, in words for its user, when the engine could not open
+// it or read its tables. The engine says "unable to open database file" for most of what goes
+// wrong before the file is read, so the file and its folder are looked at first.
+QString problemWith(const QString &path, bool creating, const QSqlError &error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!isFolder(folder)) {
+        return QStringLiteral("The catalog %1 cannot be opened: its folder %2 does not exist.").arg(path, folder);
+    }
+    if (isFolder(path)) {
+        return QStringLiteral("The catalog %1 is a folder, not a file.").arg(path);
+    }
+    if (creating) {
+        return writeRefusal(folder).isEmpty()
+                   ? QStringLiteral("The catalog %1 cannot be made.").arg(path)
+                   : QStringLiteral("The catalog %1 cannot be made: its folder %2 is read-only.").arg(path, folder);
+    }
+    if (!nativePathExists(path)) {
+        return QStringLiteral("The catalog %1 does not exist.").arg(path);
+    }
+    if (::access(nativePath(path).constData(), R_OK) != 0) {
+        return QStringLiteral("The catalog %1 cannot be read.").arg(path);
+    }
+    if (hasCode(error, EngineCode::Busy) || hasCode(error, EngineCode::Locked)) {
+        return QStringLiteral("The catalog %1 is in use by another program.").arg(path);
+    }
+    if (hasCode(error, EngineCode::ReadOnly)) {
+        return readOnlyProblem(path);
+    }
+    if (isDamage(error) && startsAsEngineFile(path)) {
+        return QStringLiteral("The catalog %1 is damaged.").arg(path);
+    }
+    // Not the engine's file at all, or one without the catalog's tables and fields: an empty file
+    // reads as a database without tables.
+    return QStringLiteral("%1 is not a Voldex catalog.").arg(path);
+}
+
+CatalogError engineRefusal(const QString &path, bool creating, const QSqlError &error)
+{
+    return refusal(problemWith(path, creating, error), CatalogStatements::engineText(error));
 }
 
 QString diskOrderBy(DiskOrder order)
@@ -81,17 +175,21 @@ Catalog::Catalog(const QString &path, Mode mode)
     : m_path(path)
     , m_connection(newConnectionName())
 {
+    const bool creating = mode == Mode::CreateNew;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(connectionUri(path, mode == Mode::CreateNew ? "rwc" : "rw"));
+    m_db.setDatabaseName(connectionUri(path, creating ? "rwc" : "rw"));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     try {
         if (!m_db.open()) {
-            throw CatalogError(engineText(m_db.lastError()));
+            throw engineRefusal(path, creating, m_db.lastError());
         }
-        if (mode == Mode::CreateNew) {
+        if (creating) {
             createTables();
         }
-        checkTables();
+        checkTables(creating);
+        if (!creating) {
+            checkWritable();
+        }
     } catch (...) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -115,28 +213,65 @@ QSqlQuery Catalog::prepare(const QString &statement) const
     return CatalogStatements::prepare(m_db, statement);
 }
 
-void Catalog::checkTables() const
+void Catalog::checkTables(bool creating) const
 {
-    // Reading every field of every table makes the engine report what is wrong in its own words:
-    // "file is not a database", "no such table: DISKS", "no such column: Format".
+    // Reading every field of every table makes the engine say what is wrong: "file is not a
+    // database", "no such table: DISKS", "no such column: Format".
     for (const Schema::Table &table : Schema::tables()) {
-        QSqlQuery query = prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0")
-                                      .arg(table.fields.join(QStringLiteral(", ")), QLatin1String(table.name)));
-        execute(query);
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0")
+                            .arg(table.fields.join(QStringLiteral(", ")), QLatin1String(table.name)))) {
+            throw engineRefusal(m_path, creating, query.lastError());
+        }
+    }
+}
+
+void Catalog::checkWritable() const
+{
+    if (const QString reason = writeRefusal(m_path); !reason.isEmpty()) {
+        throw refusal(readOnlyProblem(m_path), reason);
+    }
+    // The engine writes its journal beside the catalog.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (const QString reason = writeRefusal(folder); !reason.isEmpty()) {
+        throw refusal(
+            QStringLiteral("The catalog %1 cannot be changed: its folder %2 is read-only.").arg(m_path, folder),
+            reason);
+    }
+    // Taking the write lock, with nothing written, finds what access() does not: a file the engine
+    // could only open for reading. The lock is only tried, not waited for: a writer holding it
+    // shows the catalog can be written; only a program that keeps it from being read makes it
+    // unusable, and reading the tables found that, after the engine's usual wait.
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("PRAGMA busy_timeout"));
+    const int busyTimeout = query.next() ? query.value(0).toInt() : 0;
+    query.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const bool locked = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QSqlError error = query.lastError();
+    if (locked) {
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout));
+    if (!locked && !hasCode(error, EngineCode::Busy)) {
+        throw engineRefusal(m_path, false, error);
     }
 }
 
 void Catalog::createTables()
 {
-    if (!m_db.transaction()) {
-        throw CatalogError(engineText(m_db.lastError()));
-    }
-    for (const QString &statement : Schema::createStatements()) {
-        QSqlQuery query = prepare(statement);
-        execute(query);
-    }
-    if (!m_db.commit()) {
-        throw CatalogError(engineText(m_db.lastError()));
+    try {
+        if (!m_db.transaction()) {
+            throw CatalogError(engineText(m_db.lastError()));
+        }
+        for (const QString &statement : Schema::createStatements()) {
+            QSqlQuery query = prepare(statement);
+            execute(query);
+        }
+        if (!m_db.commit()) {
+            throw CatalogError(engineText(m_db.lastError()));
+        }
+    } catch (const CatalogError &failure) {
+        throw refusal(QStringLiteral("The catalog %1 cannot be made.").arg(m_path), failure.text());
     }
 }
 

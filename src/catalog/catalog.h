@@ -12,14 +12,17 @@
 class QSqlQuery;
 
 // A connection to one catalog file and the typed operations on its rows. Every value reaches the
-// engine as a bound parameter. Failures throw CatalogError with the engine's text.
+// engine as a bound parameter. Failures throw CatalogError with the engine's text; a catalog that
+// cannot be opened or made is refused with two lines: its path and what is wrong with it in the
+// user's words, then the engine's or the system's text.
 class Catalog final
 {
     Q_DISABLE_COPY_MOVE(Catalog)
 
 public:
-    // Opens an existing catalog. A file that is not SQLite, is damaged, or lacks a table or field
-    // of the catalog is refused and left as it was.
+    // Opens an existing catalog. A file that is not SQLite, is damaged (cut off included), lacks a
+    // table or field of the catalog, cannot be written (the file or its folder) or is held by
+    // another program is refused and left as it was.
     static std::unique_ptr<Catalog> open(const QString &path);
     // Makes a new, empty catalog at path; refuses a path where a file already exists.
     static std::unique_ptr<Catalog> create(const QString &path);
@@ -50,7 +53,8 @@ private:
     Catalog(const QString &path, Mode mode);
 
     QSqlQuery prepare(const QString &statement) const;
-    void checkTables() const;
+    void checkTables(bool creating) const;
+    void checkWritable() const;
     void createTables();
 
     QString m_path;

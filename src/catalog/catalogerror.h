@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-// A failure of the catalog engine, carrying the engine's own text for it.
+// A failure of the catalog engine, carrying the engine's own text for it; a catalog refused at
+// opening carries two lines, what is wrong with the file and then the engine's text.
 class CatalogError final : public std::runtime_error
 {
 public:

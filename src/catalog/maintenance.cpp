@@ -20,14 +20,7 @@
 
 namespace {
 
-// The engine's primary result codes for a damaged file.
-bool isDamage(const QSqlError &error)
-{
-    constexpr int corrupt = 11;
-    constexpr int notADatabase = 26;
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == corrupt || code == notADatabase;
-}
+using CatalogStatements::isDamage;
 
 void run(const QSqlDatabase &db, const QString &statement)
 {

@@ -16,6 +16,17 @@ QString engineText(const QSqlError &error)
     return text.isEmpty() ? error.text() : text;
 }
 
+bool hasCode(const QSqlError &error, EngineCode code)
+{
+    // The driver reports extended codes; their low byte is the primary one.
+    return (error.nativeErrorCode().toInt() & 0xff) == int(code);
+}
+
+bool isDamage(const QSqlError &error)
+{
+    return hasCode(error, EngineCode::Corrupt) || hasCode(error, EngineCode::NotADatabase);
+}
+
 QSqlQuery prepare(const QSqlDatabase &db, const QString &text)
 {
     QSqlQuery query(db);

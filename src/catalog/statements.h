@@ -17,6 +17,11 @@ namespace CatalogStatements {
 inline const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString engineText(const QSqlError &error);
+// The engine's primary result codes the program tells apart.
+enum class EngineCode { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
+bool hasCode(const QSqlError &error, EngineCode code);
+// Whether the engine found the file damaged (corrupt, or no database where one should be).
+bool isDamage(const QSqlError &error);
 // A forward-only query, prepared; values are bound to it afterwards. Throws CatalogError.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &text);
 // Runs a prepared statement; throws CatalogError with the engine's text when it fails.

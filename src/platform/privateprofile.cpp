@@ -2,7 +2,12 @@
 
 #include "platform/nativename.h"
 
+#include <QFile>
+
 #include <SimpleIni.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -16,30 +21,54 @@ void configure(CSimpleIniA &ini)
     ini.SetMultiLine(false);
 }
 
-// What lies at the path: nothing, a regular file or something else.
-enum class Found { Nothing, File, Other };
+constexpr qint64 largestSettingsFile = 1 << 20;
 
-Found lookAt(const QByteArray &path)
+// Loads the file into ini; returns why it cannot be, or nothing. An absent file loads as empty.
+// The path is in the text form of nameFromNative.
+QString load(const QString &fileName, CSimpleIniA &ini)
 {
     struct stat info
     {};
-    if (stat(path.constData(), &info) != 0) {
-        return Found::Nothing;
+    if (stat(nativeFromName(fileName).constData(), &info) != 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        return QStringLiteral("The settings file %1 cannot be read: %2")
+            .arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    return S_ISREG(info.st_mode) ? Found::File : Found::Other;
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? QStringLiteral("The settings file %1 is a folder, not a file.").arg(fileName)
+                                     : QStringLiteral("The settings file %1 is not a regular file.").arg(fileName);
+    }
+    if (info.st_size > largestSettingsFile) {
+        return QStringLiteral("The settings file %1 is too large to be a settings file (%2 bytes).")
+            .arg(fileName)
+            .arg(qint64(info.st_size));
+    }
+    const std::unique_ptr<QFile> file = openNativeFile(fileName);
+    if (!file) {
+        return QStringLiteral("The settings file %1 cannot be read: %2")
+            .arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const QByteArray contents = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        return QStringLiteral("The settings file %1 cannot be read: %2").arg(fileName, file->errorString());
+    }
+    if (contents.contains('\0')) {
+        return QStringLiteral("The settings file %1 is not a text file.").arg(fileName);
+    }
+    if (ini.LoadData(contents.constData(), size_t(contents.size())) < 0) {
+        return QStringLiteral("The settings file %1 cannot be read.").arg(fileName);
+    }
+    return {};
 }
 
 // The value's bytes as the file holds them.
 QByteArray readBytes(const QString &fileName, const QString &section, const QString &key)
 {
-    const QByteArray path = nativeFromName(fileName);
-    // SimpleIni would take a folder for a file of absurd length; only a regular file is read.
-    if (lookAt(path) != Found::File) {
-        return {};
-    }
     CSimpleIniA ini;
     configure(ini);
-    if (ini.LoadFile(path.constData()) < 0) {
+    if (!load(fileName, ini).isEmpty()) {
         return {};
     }
     return ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), "");
@@ -50,17 +79,15 @@ bool writeBytes(const QString &fileName, const QString &section, const QString &
 {
     CSimpleIniA ini;
     configure(ini);
-    const QByteArray path = nativeFromName(fileName);
-    // A missing file is created; any other load failure would lose the file's contents on save.
-    const Found found = lookAt(path);
-    if (found != Found::Nothing && (found != Found::File || ini.LoadFile(path.constData()) < 0)) {
+    // Writing a file that did not load would lose its contents.
+    if (const QString problem = load(fileName, ini); !problem.isEmpty()) {
         if (error) {
-            *error = QStringLiteral("Cannot read %1").arg(fileName);
+            *error = problem;
         }
         return false;
     }
     ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.constData());
-    if (ini.SaveFile(path.constData(), false) < 0) {
+    if (ini.SaveFile(nativeFromName(fileName).constData(), false) < 0) {
         if (error) {
             *error = QStringLiteral("Cannot write %1").arg(fileName);
         }
@@ -72,6 +99,13 @@ bool writeBytes(const QString &fileName, const QString &section, const QString &
 } // namespace
 
 namespace PrivateProfile {
+
+QString readProblem(const QString &fileName)
+{
+    CSimpleIniA ini;
+    configure(ini);
+    return load(fileName, ini);
+}
 
 QString read(const QString &fileName, const QString &section, const QString &key)
 {

@@ -1,19 +1,27 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
+#include "support/readonlypath.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
+// The file's contents; a folder or a missing file hashes as empty.
 QByteArray hashOf(const QString &path)
 {
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
@@ -31,6 +39,26 @@ void runSql(const QString &path, const QStringList &statements)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+// The engine's page size for a new file.
+constexpr qint64 pageSize = 4096;
+
+// A catalog of several pages: disks with long notes.
+void fill(const QString &path)
+{
+    auto catalog = Catalog::create(path);
+    for (int disk = 0; disk < 40; ++disk) {
+        catalog->addDisk({0, QStringLiteral("Disk %1").arg(disk), {}, {}, 0, QString(300, QLatin1Char('n'))});
+    }
+}
+
+void overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(offset));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QStringList columnsOf(Catalog &catalog, const QString &table)
@@ -73,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(Catalog::open(path(QStringLiteral("new.mdb"))));
     }
 
-    void create_refusesExistingFileAndMissingFolder()
+    void create_refusesExistingFileAndMissingOrReadOnlyFolder()
     {
         QFile existing(path(QStringLiteral("taken.mdb")));
         existing.open(QIODevice::WriteOnly);
@@ -82,13 +110,32 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(CatalogError, Catalog::create(existing.fileName()));
         QCOMPARE(hashOf(existing.fileName()), QCryptographicHash::hash("keep me", QCryptographicHash::Sha256));
 
+        const QString missing = path(QStringLiteral("no/such/folder/voldex.mdb"));
         try {
-            Catalog::create(path(QStringLiteral("no/such/folder/voldex.mdb")));
+            Catalog::create(missing);
             QFAIL("a catalog was made in a missing folder");
         } catch (const CatalogError &error) {
-            QCOMPARE(error.text(), QStringLiteral("unable to open database file"));
+            QCOMPARE(error.text(), QStringLiteral("The catalog %1 cannot be opened: its folder %2 does not exist.\n"
+                                                  "unable to open database file")
+                                       .arg(missing, path(QStringLiteral("no/such/folder"))));
         }
         QVERIFY(!QFile::exists(path(QStringLiteral("no"))));
+
+        const QString closed = path(QStringLiteral("closed"));
+        QVERIFY(QDir().mkpath(closed));
+        ReadOnlyPath readOnly(closed);
+        if (!readOnly.holds()) {
+            QSKIP("this file system cannot make a folder that this user cannot write");
+        }
+        try {
+            Catalog::create(closed + QStringLiteral("/voldex.mdb"));
+            QFAIL("a catalog was made in a read-only folder");
+        } catch (const CatalogError &error) {
+            QCOMPARE(
+                error.text().section(QLatin1Char('\n'), 0, 0),
+                QStringLiteral("The catalog %1/voldex.mdb cannot be made: its folder %1 is read-only.").arg(closed));
+        }
+        QVERIFY(QDir(closed).isEmpty());
     }
 
     void counters_areNeverReused()
@@ -180,49 +227,113 @@ private Q_SLOTS:
         QCOMPARE(names(std::nullopt, FileOrder::Natural).size(), 4);
     }
 
-    void open_refusesWhatIsNotACatalog_data()
+    void open_refusesWhatItCannotUse_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("engineText");
-        QTest::newRow("text file") << "text.mdb"
-                                   << "file is not a database";
-        QTest::newRow("empty file") << "empty.mdb"
-                                    << "no such table: DISKS";
-        QTest::newRow("other database") << "other.mdb"
-                                        << "no such table: DISKS";
-        QTest::newRow("field missing") << "nofield.mdb"
-                                       << "no such column: Format";
-        QTest::newRow("damaged header") << "damaged.mdb"
-                                        << "file is not a database";
+        const QString notACatalog = QStringLiteral("%path is not a Voldex catalog.");
+        const QString damaged = QStringLiteral("The catalog %path is damaged.");
+        QTest::newRow("zero bytes") << "zero bytes" << notACatalog << "no such table: DISKS";
+        QTest::newRow("text") << "text" << notACatalog << "file is not a database";
+        QTest::newRow("random bytes") << "random bytes" << notACatalog << "file is not a database";
+        QTest::newRow("foreign database") << "foreign database" << notACatalog << "no such table: DISKS";
+        QTest::newRow("field missing") << "field missing" << notACatalog << "no such column: Format";
+        QTest::newRow("overwritten mark") << "overwritten mark" << damaged << "file is not a database";
+        QTest::newRow("damaged tables") << "damaged tables" << damaged << "database disk image is malformed";
+        QTest::newRow("last page cut off") << "cut off" << damaged << "database disk image is malformed";
+        QTest::newRow("folder") << "folder"
+                                << "The catalog %path is a folder, not a file."
+                                << "unable to open database file";
+        QTest::newRow("missing folder") << "missing folder"
+                                        << "The catalog %path cannot be opened: its folder %folder does not exist."
+                                        << "unable to open database file";
+        QTest::newRow("held by another program") << "locked"
+                                                 << "The catalog %path is in use by another program."
+                                                 << "database is locked";
+        QTest::newRow("read-only file") << "read-only file"
+                                        << "The catalog %path is read-only: Voldex cannot save changes to it."
+                                        << "%system";
+        QTest::newRow("read-only folder") << "read-only folder"
+                                          << "The catalog %path cannot be changed: its folder %folder is read-only."
+                                          << "%system";
     }
 
-    void open_refusesWhatIsNotACatalog()
+    // Each refusal names the file and says what is wrong with it, the engine's or the system's
+    // words below; the file is left as it was, byte for byte.
+    void open_refusesWhatItCannotUse()
     {
-        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
         QFETCH(QString, engineText);
-        const QString file = path(name);
-        if (name == QLatin1String("text.mdb") || name == QLatin1String("empty.mdb")) {
-            QFile text(file);
-            text.open(QIODevice::WriteOnly);
-            text.write(name == QLatin1String("text.mdb") ? QByteArray("Disk catalogue, typed by hand.\n").repeated(50)
-                                                         : QByteArray());
-        } else if (name == QLatin1String("other.mdb")) {
+        const QString folder = path(kind);
+        QDir().mkpath(folder);
+        QString file = folder + QStringLiteral("/voldex.mdb");
+        std::optional<ReadOnlyPath> readOnly;
+        QSqlDatabase holder;
+        if (kind == QLatin1String("zero bytes") || kind == QLatin1String("text") ||
+            kind == QLatin1String("random bytes")) {
+            QFile bytes(file);
+            QVERIFY(bytes.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("text")) {
+                bytes.write(QByteArray("Disk catalogue, typed by hand.\n").repeated(50));
+            } else if (kind == QLatin1String("random bytes")) {
+                bytes.write(QByteArray("\x9c\x01\xfe\x5a\x00\x77\xd3\x10", 8).repeated(512));
+            }
+        } else if (kind == QLatin1String("foreign database")) {
             runSql(file, {QStringLiteral("CREATE TABLE Recipes (Name TEXT)")});
-        } else if (name == QLatin1String("nofield.mdb")) {
+        } else if (kind == QLatin1String("field missing")) {
             runSql(file, {QStringLiteral("CREATE TABLE DISKS (ID INTEGER PRIMARY KEY, DiskName TEXT)")});
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == QLatin1String("missing folder")) {
+            file = folder + QStringLiteral("/gone/voldex.mdb");
         } else {
-            Catalog::create(file);
-            QFile damaged(file);
-            damaged.open(QIODevice::ReadWrite);
-            damaged.write("garbage in the header");
+            fill(file);
+            if (kind == QLatin1String("overwritten mark")) {
+                overwrite(file, 0, "garbage in the header");
+            } else if (kind == QLatin1String("damaged tables")) {
+                // The list of tables follows the file header on the first page.
+                overwrite(file, 100, QByteArray(200, '\x5a'));
+            } else if (kind == QLatin1String("cut off")) {
+                QVERIFY(QFile::resize(file, QFileInfo(file).size() - pageSize));
+            } else if (kind == QLatin1String("locked")) {
+                holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+                holder.setDatabaseName(file);
+                QVERIFY(holder.open());
+                QSqlQuery lock(holder);
+                QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            } else {
+                readOnly.emplace(kind == QLatin1String("read-only file") ? file : folder);
+                if (!readOnly->holds()) {
+                    QSKIP("this file system cannot make a file that this user cannot write");
+                }
+            }
         }
+        const bool existed = QFileInfo::exists(file);
         const QByteArray before = hashOf(file);
+        QString text;
         try {
             Catalog::open(file);
-            QFAIL("opened a file that is not a catalog");
         } catch (const CatalogError &error) {
-            QCOMPARE(error.text(), engineText);
+            text = error.text();
         }
+        if (holder.isOpen()) {
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        }
+        readOnly.reset();
+        QVERIFY2(!text.isEmpty(), "the file was opened");
+        problem.replace(QStringLiteral("%path"), file).replace(QStringLiteral("%folder"), QFileInfo(file).path());
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), problem);
+        const QString detail = text.section(QLatin1Char('\n'), 1);
+        if (engineText == QLatin1String("%system")) {
+            QVERIFY2(!detail.isEmpty(), "the system's text is missing");
+        } else {
+            QCOMPARE(detail, engineText);
+        }
+        QCOMPARE(QFileInfo::exists(file), existed);
         QCOMPARE(hashOf(file), before);
         QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
     }

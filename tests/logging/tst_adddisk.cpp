@@ -198,6 +198,11 @@ private Q_SLOTS:
             QVERIFY(dialog.isVisible());
             QTest::keyClicks(name, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
             QCOMPARE(name->text(), QStringLiteral("abcdefghijklmnopqrstuvwxy"));
+            // 25 characters as the user sees them: an emoji counts once.
+            name->clear();
+            const QString withEmoji = QStringLiteral("abcdefghijklmnopqrstuvwx\U0001F600");
+            name->insert(withEmoji + QStringLiteral("z"));
+            QCOMPARE(name->text(), withEmoji);
             // Emptied again by the user: Accept is disabled again.
             name->selectAll();
             QTest::keyClick(name, Qt::Key_Delete);

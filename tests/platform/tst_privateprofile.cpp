@@ -21,11 +21,11 @@ private:
         return path;
     }
 
+    // A folder reads as empty.
     static QByteArray contentsOf(const QString &path)
     {
         QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir m_dir;
@@ -125,13 +125,49 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
-    void folderInPlaceOfTheFile_readsEmptyAndRefusesWrites()
+    void unreadableFile_readsEmptyAndIsNeverWritten_data()
     {
-        const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
-        QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(PrivateProfile::read(folder, QStringLiteral("Sounds"), QStringLiteral("PlaySounds")), QString());
-        QVERIFY(!PrivateProfile::write(folder, QStringLiteral("Sounds"), QStringLiteral("PlaySounds"),
-                                       QStringLiteral("1")));
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("folder") << "folder"
+                                << "The settings file %1 is a folder, not a file.";
+        QTest::newRow("binary") << "binary"
+                                << "The settings file %1 is not a text file.";
+        QTest::newRow("huge") << "huge"
+                              << "The settings file %1 is too large to be a settings file (2097152 bytes).";
+    }
+
+    // Each is named in the refusal and left as it was: a NUL byte would end the reading early, and a
+    // write then lose everything after it.
+    void unreadableFile_readsEmptyAndIsNeverWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QString path = m_dir.filePath(QStringLiteral("folder.ini"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("binary")) {
+            path = writeFile(QByteArray("[Sounds]\nPlaySounds=1\n\0\0\x7f"
+                                        "ELF\n[Paths]\nDatabasePath=/catalogs\n",
+                                        60));
+        } else {
+            path = writeFile("[Sounds]\nPlaySounds=1\n" + QByteArray(2 * 1024 * 1024 - 22, ';'));
+        }
+        const QByteArray before = contentsOf(path);
+        problem = problem.arg(path);
+        QCOMPARE(PrivateProfile::readProblem(path), problem);
+        QCOMPARE(PrivateProfile::read(path, QStringLiteral("Sounds"), QStringLiteral("PlaySounds")), QString());
+        QString error;
+        QVERIFY(!PrivateProfile::write(path, QStringLiteral("Sounds"), QStringLiteral("PlaySounds"),
+                                       QStringLiteral("0"), &error));
+        QCOMPARE(error, problem);
+        QCOMPARE(contentsOf(path), before);
+    }
+
+    void readableOrAbsentFile_hasNoProblem()
+    {
+        QCOMPARE(PrivateProfile::readProblem(m_dir.filePath(QStringLiteral("absent.ini"))), QString());
+        QCOMPARE(PrivateProfile::readProblem(writeFile("[Paths]\nDatabasePath=/x/\xff/\n")), QString());
     }
 
     void accessor_readsAndWritesItsEntry()

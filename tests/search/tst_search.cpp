@@ -143,7 +143,12 @@ private Q_SLOTS:
                   [&fixture](QWidget &dialog) {
                       QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
                       QCOMPARE(fixture.standIns.sound.played, QStringList{"new.wav"});
-                      QCOMPARE(child<QLineEdit>(&dialog, "SearchText")->maxLength(), 20);
+                      // 20 characters as the user sees them: an emoji counts once.
+                      auto *box = child<QLineEdit>(&dialog, "SearchText");
+                      const QString twenty = QString(19, QLatin1Char('a')) + QStringLiteral("\U0001F600");
+                      box->insert(twenty + QStringLiteral("b"));
+                      QCOMPARE(box->text(), twenty);
+                      box->clear();
                       const QList<QRadioButton *> options =
                           dialog.findChildren<QRadioButton *>(QStringLiteral("sText"));
                       QCOMPARE(options.at(0)->text(), QStringLiteral("In file description"));

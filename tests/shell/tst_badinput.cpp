@@ -317,7 +317,8 @@ private:
         if (filesAfter != expected) {
             return QStringLiteral("files changed: ") + filesAfter.join(QStringLiteral(", "));
         }
-        return joined({started, boxes(messages)});
+        // Messages name the files by their paths, which lie in a temporary folder.
+        return joined({started, boxes(messages)}).replace(home, QStringLiteral("<home>"));
     }
 
     // Adds the folder as a diskette with ZIP logging on.
@@ -429,8 +430,13 @@ private Q_SLOTS:
         QTest::newRow("archive: high-ratio bomb")
             << K{K::Archive, archive(bomb())} << "recorded bomb.bin 52428800, claims.bin 4294967294";
 
-        QTest::newRow("settings: binary") << K{K::AtStartUp, settings(randomBytes(4096))} << "started with defaults";
-        QTest::newRow("settings: 50 MB") << K{K::AtStartUp, settings(hugeSettings())} << "started with defaults";
+        QTest::newRow("settings: binary")
+            << K{K::AtStartUp, settings(randomBytes(4096))}
+            << "refused | box Voldex: The settings file <home>/voldex.ini is not a text file.";
+        QTest::newRow("settings: 50 MB")
+            << K{K::AtStartUp, settings(hugeSettings())}
+            << "refused | box Voldex: The settings file <home>/voldex.ini is too large to be a settings file (51609624 "
+               "bytes).";
         QTest::newRow("settings: bytes that are not UTF-8")
             << K{K::AtStartUp, settings("[Sounds\xff]\nPlaySounds=\xfe\x31\n[\xc3(]\n\xff\xfe=\x80\n")}
             << "started with defaults";

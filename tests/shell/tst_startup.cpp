@@ -2,12 +2,14 @@
 #include "platform/privateprofile.h"
 #include "shell/session.h"
 #include "shell/windows/main.h"
+#include "support/readonlypath.h"
 #include "support/standins.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -15,12 +17,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
+// A folder hashes as empty.
 QByteArray hashOf(const QString &path)
 {
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
@@ -81,26 +88,65 @@ private Q_SLOTS:
         QCOMPARE(hashOf(ini), iniBefore);
     }
 
-    void notACatalog_isReportedAndLeftAlone()
+    void unusableFile_isNamedAndLeftAlone_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("not a catalog") << "not a catalog"
+                                       << "voldex.mdb"
+                                       << "%path is not a Voldex catalog.\nfile is not a database";
+        QTest::newRow("read-only home folder")
+            << "read-only home folder"
+            << "voldex.mdb"
+            << "The catalog %path cannot be changed: its folder %folder is read-only.";
+        QTest::newRow("settings file is a folder") << "folder"
+                                                   << "voldex.ini"
+                                                   << "The settings file %path is a folder, not a file.";
+        QTest::newRow("binary settings file") << "binary"
+                                              << "voldex.ini"
+                                              << "The settings file %path is not a text file.";
+    }
+
+    // Start-up stops with one message naming the file; nothing is made or written.
+    void unusableFile_isNamedAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
         QTemporaryDir home;
-        const QString path = home.filePath(QStringLiteral("voldex.mdb"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("not a catalog at all\n").repeated(100));
-        file.close();
+        const QString path = home.filePath(name);
+        std::optional<ReadOnlyPath> readOnly;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("read-only home folder")) {
+            Catalog::create(path)->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {}});
+            readOnly.emplace(home.path());
+            if (!readOnly->holds()) {
+                QSKIP("this file system cannot make a folder that this user cannot write");
+            }
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kind == QLatin1String("binary") ? QByteArray("[Paths]\0DatabasePath=/x\n", 24)
+                                                       : QByteArray("not a catalog at all\n").repeated(100));
+        }
         const QByteArray before = hashOf(path);
+        const QStringList entries = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         StandIns standIns;
         standIns.messages.expect(MessageBox::Ok);
         Session session(home.path(), standIns.services);
         QVERIFY(!StartProgram(session));
+        readOnly.reset();
         QCOMPARE(standIns.messages.shown().size(), 1);
-        QCOMPARE(standIns.messages.shown()[0].text, QStringLiteral("file is not a database"));
+        const QString text = standIns.messages.shown()[0].text;
+        problem.replace(QStringLiteral("%path"), path).replace(QStringLiteral("%folder"), home.path());
+        QCOMPARE(text.left(problem.size()), problem);
         QCOMPARE(standIns.messages.shown()[0].code, 16);
         QCOMPARE(standIns.messages.shown()[0].title, QStringLiteral("Voldex"));
         QCOMPARE(hashOf(path), before);
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("voldex.mdb")});
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
         QVERIFY(standIns.sound.played.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -115,7 +161,10 @@ private Q_SLOTS:
         standIns.messages.expect(MessageBox::Ok);
         Session session(home.path(), standIns.services);
         QVERIFY(!StartProgram(session));
-        QCOMPARE(standIns.messages.shown().value(0).text, QStringLiteral("unable to open database file"));
+        QCOMPARE(standIns.messages.shown().value(0).text,
+                 QStringLiteral("The catalog %1/voldex.mdb cannot be opened: its folder %1 does not exist.\n"
+                                "unable to open database file")
+                     .arg(missing));
         QVERIFY(!QFile::exists(missing));
     }
 

@@ -43,7 +43,7 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     auto *label = named(new QLabel(QStringLiteral("Disk name:"), nameFrame), QStringLiteral("Label1"),
                         QStringLiteral("Disk name:"));
     m_NewName = named(new QLineEdit(nameFrame), QStringLiteral("NewName"), QStringLiteral("Disk name:"));
-    m_NewName->setMaxLength(longestDiskName);
+    limitVisibleLength(m_NewName, longestDiskName);
     label->setBuddy(m_NewName);
     auto *nameRow = new QHBoxLayout(nameFrame);
     nameRow->addWidget(label);

@@ -2,7 +2,61 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+// Where each character the user sees begins, and the text's end.
+QList<qsizetype> characterBounds(const QString &text)
+{
+    QList<qsizetype> bounds{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0) {
+        bounds.append(finder.position());
+    }
+    return bounds;
+}
+
+class VisibleLengthLimit final : public QValidator
+{
+public:
+    VisibleLengthLimit(int characters, QObject *parent)
+        : QValidator(parent)
+        , m_characters(characters)
+    {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        QList<qsizetype> bounds = characterBounds(input);
+        const qsizetype excess = bounds.size() - 1 - m_characters;
+        if (excess <= 0) {
+            return Acceptable;
+        }
+        // The cursor stands after what was just typed or pasted: cut that first, from its end.
+        const auto atCursor = std::upper_bound(bounds.cbegin(), bounds.cend(), qsizetype(pos)) - 1;
+        const qsizetype cursorIndex = atCursor - bounds.cbegin();
+        const qsizetype cutFrom = bounds.at(cursorIndex - std::min(excess, cursorIndex));
+        input.remove(cutFrom, *atCursor - cutFrom);
+        pos = int(cutFrom);
+        // A cut can join what stood on either side of it into one character, or leave too many.
+        bounds = characterBounds(input);
+        if (bounds.size() - 1 > m_characters) {
+            input.truncate(bounds.at(m_characters));
+            pos = std::min(pos, int(input.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    int m_characters;
+};
+
+} // namespace
 
 QPushButton *commandButton(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -29,4 +83,9 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons, QWidget *parent
         row->addWidget(button);
     }
     return row;
+}
+
+void limitVisibleLength(QLineEdit *box, int characters)
+{
+    box->setValidator(new VisibleLengthLimit(characters, box));
 }

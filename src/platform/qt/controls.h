@@ -2,6 +2,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QString;
 class QWidget;
@@ -19,3 +20,9 @@ QFrame *panel(const QString &name, QWidget *parent);
 
 // A row of buttons against the right edge, in the given order; parent, when given, owns the row.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons, QWidget *parent = nullptr);
+
+// Limits the box to `characters` characters as the user sees them: a letter with its accent marks,
+// an emoji or a flag counts once however many UTF-16 units it takes (QLineEdit's own maxLength
+// counts units, and cut an emoji in half). What goes past the limit is cut off the text just typed
+// or pasted, so a further character at the limit is refused.
+void limitVisibleLength(QLineEdit *box, int characters);

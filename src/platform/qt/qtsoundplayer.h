@@ -2,6 +2,8 @@
 
 #include "platform/soundplayer.h"
 
+#include <QUrl>
+
 #include <memory>
 
 class QSoundEffect;
@@ -13,6 +15,9 @@ public:
     QtSoundPlayer();
     ~QtSoundPlayer() override;
     void play(const QString &fileName) override;
+
+    // The file handed to the effect by the last play, empty when that file was refused.
+    QUrl source() const;
 
 private:
     std::unique_ptr<QSoundEffect> m_effect;

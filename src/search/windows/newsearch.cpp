@@ -36,7 +36,7 @@ NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *pare
     m_SearchText = new QLineEdit(this);
     m_SearchText->setObjectName(QStringLiteral("SearchText"));
     m_SearchText->setAccessibleName(prompt);
-    m_SearchText->setMaxLength(longestSearchText);
+    limitVisibleLength(m_SearchText, longestSearchText);
     label->setBuddy(m_SearchText);
 
     auto *options = new QHBoxLayout;

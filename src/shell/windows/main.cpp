@@ -5,6 +5,7 @@
 #include "platform/eventsounds.h"
 #include "platform/homefolder.h"
 #include "platform/messagebox.h"
+#include "platform/privateprofile.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/screeninfo.h"
 #include "platform/twips.h"
@@ -302,6 +303,12 @@ std::unique_ptr<Main> StartProgram(Session &session)
     if (!ensureHomeFolder(session.programFolder, &error)) {
         hourglass.reset();
         session.services.messages.show(error, MessageBox::Stop, appTitle);
+        return nullptr;
+    }
+    // Settings that cannot be read could name another catalog: nothing is opened, nothing written.
+    if (const QString problem = PrivateProfile::readProblem(session.settingsPath()); !problem.isEmpty()) {
+        hourglass.reset();
+        session.services.messages.show(problem, MessageBox::Stop, appTitle);
         return nullptr;
     }
     session.readSettings();

@@ -61,6 +61,7 @@ private:
 };
 
 // Start-up: reads the settings, opens (or first makes) the catalog, shows the main window with
-// today's date in the status bar and plays StartProgram. When the catalog cannot be opened the
-// engine's text is shown and nullptr returned: the program then ends.
+// today's date in the status bar and plays StartProgram. When the settings file cannot be read, or
+// the catalog cannot be opened, what is wrong (naming the file) is shown and nullptr returned: the
+// program then ends, the file left as it was.
 std::unique_ptr<Main> StartProgram(Session &session);
