@@ -40,8 +40,6 @@
 namespace {
 
 constexpr int longestDiskName = 25;
-const QString programTitle = QStringLiteral("Voldex");
-
 const char *const commandSummary = "Commands:\n"
                                    "  add NAME (--drive A|B | --medium PATH) [--zip]\n"
                                    "  add-images [--zip] [--name-from label|file] IMAGE...\n"
@@ -320,7 +318,7 @@ int Run::addImages()
             name = imageDiskName(*opened->medium, image, nameFrom == QLatin1String("file"));
         } catch (const MediumError &error) {
             m_progress.clear();
-            m_messages.show(error.text(), MessageBox::Stop, programTitle);
+            showFailure(m_messages, error.text());
             ++failed;
             continue;
         }
@@ -570,8 +568,7 @@ int Run::check()
         Maintenance::repair(path, m_home + QStringLiteral("/newbase.mdb"));
     } catch (const CatalogError &error) {
         m_progress.clear();
-        m_messages.show(QStringLiteral("Repair stopped while repairing %1:\n%2").arg(path, error.text()),
-                        MessageBox::Stop, programTitle);
+        showFailure(m_messages, QStringLiteral("Repair stopped while repairing %1:\n%2").arg(path, error.text()));
         return CliFailed;
     }
     m_progress.clear();
@@ -600,8 +597,7 @@ int Run::compact()
         Maintenance::removeFile(temporary);
     } catch (const CatalogError &error) {
         m_progress.clear();
-        m_messages.show(QStringLiteral("Repair and compact stopped while %1:\n%2").arg(step, error.text()),
-                        MessageBox::Stop, programTitle);
+        showFailure(m_messages, QStringLiteral("Repair and compact stopped while %1:\n%2").arg(step, error.text()));
         try {
             Maintenance::removeFile(temporary);
         } catch (const CatalogError &) {
@@ -635,7 +631,7 @@ int Run::execute()
         return (this->*command)();
     } catch (const CatalogError &error) {
         m_progress.clear();
-        m_messages.show(error.text(), MessageBox::Stop, programTitle);
+        showFailure(m_messages, error.text());
         return CliFailed;
     }
 }

@@ -33,7 +33,7 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
         transaction.commit();
         return AddedDisk{diskId};
     } catch (const CatalogError &failure) {
-        context.messages.show(failure.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(context.messages, failure.text());
         return std::nullopt;
     }
 }

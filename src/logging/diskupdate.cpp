@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString programTitle = QStringLiteral("Voldex");
-
 // Thrown to end the fill where a list can take no more names.
 struct ListFull
 {};
@@ -60,12 +58,12 @@ std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64
         });
     } catch (const ListFull &) {
         context.messages.show(QStringLiteral("You've filled the listbox. Search being abandoned..."),
-                              MessageBox::OkOnly, programTitle);
+                              MessageBox::OkOnly, programTitle());
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
         return std::nullopt;
     } catch (const CatalogError &failure) {
-        context.messages.show(failure.text(), MessageBox::Stop, programTitle);
+        showFailure(context.messages, failure.text());
         return std::nullopt;
     }
     return names;
@@ -92,7 +90,7 @@ UpdateOutcome updateDiskFiles(LoggingContext &context, qint64 diskId, LogOptions
         }
         return UpdateOutcome::Updated;
     } catch (const CatalogError &failure) {
-        context.messages.show(failure.text(), MessageBox::Stop, programTitle);
+        showFailure(context.messages, failure.text());
         return UpdateOutcome::Undone;
     }
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-const QString programTitle = QStringLiteral("Voldex");
-
 bool listed(const MediumEntry &entry)
 {
     return !entry.hidden && !entry.system && !entry.volumeLabel && entry.unreadable.isEmpty();
@@ -123,7 +121,7 @@ void showSkippedEntries(MessageBox &messages, const QList<SkippedEntry> &skipped
                                  : QStringLiteral("Everything else was recorded.");
     messages.show(QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n") +
                       lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + after,
-                  MessageBox::Exclamation, programTitle);
+                  MessageBox::Exclamation, programTitle());
 }
 
 void showWalkInterrupted(MessageBox &messages, const WalkInterrupted &interrupted)
@@ -131,7 +129,7 @@ void showWalkInterrupted(MessageBox &messages, const WalkInterrupted &interrupte
     const QString text = QStringLiteral("The diskette could no longer be read while %1 was being read:\n%2\n\n"
                                         "Nothing was changed in the catalog.")
                              .arg(interrupted.filePath, interrupted.reason);
-    messages.show(text, MessageBox::Exclamation, programTitle);
+    messages.show(text, MessageBox::Exclamation, programTitle());
 }
 
 QStringList DiskWalk::folderPaths() const

@@ -17,3 +17,16 @@ public:
     // Shows the box and returns the button pressed. Lines of the text are separated by "\n".
     virtual Answer show(const QString &text, int code, const QString &title) = 0;
 };
+
+// The program's name: the title of the boxes that speak for the program itself.
+inline QString programTitle()
+{
+    return QStringLiteral("Voldex");
+}
+
+// Reports a failure that ends what the user asked for (the catalog's engine refused, a setting was
+// not written, a medium could not be read): its text under the program's name, with the stop icon.
+inline void showFailure(MessageBox &messages, const QString &text)
+{
+    messages.show(text, MessageBox::Stop, programTitle());
+}

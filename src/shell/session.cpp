@@ -107,7 +107,7 @@ bool Session::writeSetting(const IniAccessor &accessor, const QString &value)
     if (accessor.setValue(value, &error)) {
         return true;
     }
-    services.messages.show(error, MessageBox::Stop, QStringLiteral("Voldex"));
+    showFailure(services.messages, error);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/countformat.h"
 #include "platform/messagebox.h"
 #include "platform/qt/centerform.h"
+#include "platform/qt/controls.h"
 #include "platform/screeninfo.h"
 #include "platform/twips.h"
 #include "shell/session.h"
@@ -30,7 +31,7 @@ DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *paren
 {
     setObjectName(QStringLiteral("DiskGraph"));
     setWindowTitle(QStringLiteral("Statistics"));
-    const auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
+    const TwipsLayout px(dpi);
 
     auto *frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -74,15 +75,13 @@ DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *paren
     constexpr int frameHeight = 3540;
     frame->setGeometry(px(frameMargin), px(frameMargin), px(frameWidth), px(frameHeight));
 
-    auto *btnDone = new QPushButton(QStringLiteral("&Ok"), this);
-    btnDone->setObjectName(QStringLiteral("btnDone"));
-    btnDone->setAccessibleName(QStringLiteral("Ok"));
-    btnDone->setDefault(true);
     constexpr int buttonWidth = 1095;
     constexpr int buttonHeight = 375;
     const int buttonTop = frameMargin + frameHeight + frameMargin;
-    btnDone->setGeometry(px(frameMargin + (frameWidth - buttonWidth) / 2), px(buttonTop), px(buttonWidth),
-                         px(buttonHeight));
+    QPushButton *btnDone =
+        commandButton(QStringLiteral("btnDone"), QStringLiteral("&Ok"),
+                      px(frameMargin + (frameWidth - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight), this);
+    btnDone->setDefault(true);
     connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(px(frameWidth + 2 * frameMargin), px(buttonTop + buttonHeight + frameMargin));
 }
@@ -96,7 +95,7 @@ void ShowStatistics(Session &session, QWidget *parent)
     try {
         figures = gatherStatistics(*session.catalog(), session.CatalogFolder, session.CatalogPath);
     } catch (const CatalogError &error) {
-        session.services.messages.show(error.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(session.services.messages, error.text());
         return;
     }
     DiskGraph window(figures, session.services.screen.logicalDpi(), parent);

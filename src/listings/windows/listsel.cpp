@@ -1,24 +1,13 @@
 #include "listings/windows/listsel.h"
 
+#include "platform/qt/controls.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename Control>
-Control *control(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *widget = new Control(caption, parent);
-    widget->setObjectName(name);
-    widget->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-    return widget;
-}
-
-} // namespace
 
 ListSel::ListSel(bool zipChoosable, QWidget *parent)
     : QDialog(parent)
@@ -31,15 +20,17 @@ ListSel::ListSel(bool zipChoosable, QWidget *parent)
     const QStringList captions = {QStringLiteral("Diskette catalog"), QStringLiteral("Current disk's files"),
                                   QStringLiteral("Current ZIP's files")};
     for (int item = 0; item < captions.size(); ++item) {
-        auto *option = control<QRadioButton>(QStringLiteral("optLists"), captions.at(item), frame);
+        auto *option = named(new QRadioButton(captions.at(item), frame), QStringLiteral("optLists"), captions.at(item));
         m_optLists->addButton(option, item);
         options->addWidget(option);
     }
     m_optLists->button(static_cast<int>(Listing::CurrentZipFiles))->setEnabled(zipChoosable);
 
-    m_cmdAccept = control<QPushButton>(QStringLiteral("cmdAccept"), QStringLiteral("&Accept"), this);
+    const QString accept = QStringLiteral("&Accept");
+    m_cmdAccept = named(new QPushButton(accept, this), QStringLiteral("cmdAccept"), accept);
     m_cmdAccept->setEnabled(false);
-    auto *cmdCancel = control<QPushButton>(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), this);
+    const QString cancel = QStringLiteral("&Cancel");
+    auto *cmdCancel = named(new QPushButton(cancel, this), QStringLiteral("cmdCancel"), cancel);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdAccept);
     buttons->addWidget(cmdCancel);

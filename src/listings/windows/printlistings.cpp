@@ -52,7 +52,7 @@ void PrintListings(Session &session, QWidget *parent)
     try {
         listing = listingFor(session, choice);
     } catch (const CatalogError &error) {
-        session.services.messages.show(error.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(session.services.messages, error.text());
         return;
     }
     const std::unique_ptr<PrintPage> page = session.services.printer.selectPrinter();

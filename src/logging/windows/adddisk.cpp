@@ -21,14 +21,6 @@ namespace {
 
 constexpr int longestDiskName = 25;
 
-template <typename Widget>
-Widget *named(Widget *widget, const QString &name, const QString &caption)
-{
-    widget->setObjectName(name);
-    widget->setAccessibleName(caption);
-    return widget;
-}
-
 } // namespace
 
 AddDisk::AddDisk(Session &session, QWidget *parent)

@@ -33,9 +33,7 @@ QFrame *namesFrame(const QString &frameName, const QString &caption, const QStri
     QFrame *frame = panel(frameName, parent);
     auto *label = new QLabel(caption, frame);
     label->setObjectName(QStringLiteral("Label1"));
-    auto *list = new QListWidget(frame);
-    list->setObjectName(listName);
-    list->setAccessibleName(caption);
+    auto *list = named(new QListWidget(frame), listName, caption);
     list->setUniformItemSizes(true); // a long list is laid out without measuring every name
     list->addItems(names);
     label->setBuddy(list);

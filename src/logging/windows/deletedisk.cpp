@@ -31,7 +31,7 @@ void DeleteCurrentDisk(Session &session, QWidget * /*parent*/)
     try {
         deleteDisk(*session.catalog(), disk.ID);
     } catch (const CatalogError &failure) {
-        messages.show(failure.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(messages, failure.text());
         return;
     }
     // The file view, still on the deleted disk, empties; the disk view then moves to its first disk

@@ -25,14 +25,8 @@
 
 namespace {
 
-const QString engineTitle = QStringLiteral("Voldex");
 // The question icon with Yes and No (36).
 constexpr int questionYesNo = int(MessageBox::Question) | MessageBox::YesNo;
-
-void showEngineFailure(Session &session, const QString &text)
-{
-    session.services.messages.show(text, MessageBox::Stop, engineTitle);
-}
 
 } // namespace
 
@@ -45,8 +39,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("ZipForm"));
     setWindowTitle(QStringLiteral("Zip Info for ") + m_shownName);
-    const qreal dpi = session.services.screen.logicalDpi();
-    const auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
+    const TwipsLayout px(session.services.screen.logicalDpi());
 
     m_grdZip = new QTableView(this);
     m_grdZip->setObjectName(QStringLiteral("grdZip"));
@@ -61,9 +54,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     m_grdZip->horizontalHeader()->setStretchLastSection(true);
     m_grdZip->setModel(&m_ZipData);
 
-    m_txtComments = new QPlainTextEdit(this);
-    m_txtComments->setObjectName(QStringLiteral("txtComments"));
-    m_txtComments->setAccessibleName(QStringLiteral("Comments"));
+    m_txtComments = named(new QPlainTextEdit(this), QStringLiteral("txtComments"), QStringLiteral("Comments"));
     m_txtComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtComments->setTabChangesFocus(true);
     m_txtComments->setFixedHeight(px(1095));
@@ -78,7 +69,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
 
     bindView(m_grdZip, m_ZipData, m_txtComments);
     connect(&m_ZipData, &CatalogView::failed, this,
-            [this](const QString &text) { showEngineFailure(m_session, text); });
+            [this](const QString &text) { showFailure(m_session.services.messages, text); });
     connect(btnDone, &QPushButton::clicked, this, [this] {
         if (m_ZipData.updateRecord()) {
             accept();
@@ -128,7 +119,7 @@ void ZipForm::deleteEntries()
             m_session.FileData.reread(row);
         }
     } catch (const CatalogError &error) {
-        showEngineFailure(m_session, error.text());
+        showFailure(m_session.services.messages, error.text());
         return;
     }
     accept(); // the comment being typed went with its entry
@@ -178,7 +169,7 @@ void ShowZipDetails(Session &session, QWidget *parent)
         // The flag the logger set shows in the file view, and the ZIP indicator with it.
         session.FileData.reread(session.FileData.currentRow());
     } catch (const CatalogError &error) {
-        showEngineFailure(session, error.text());
+        showFailure(session.services.messages, error.text());
         return;
     }
     if (session.FileData.current().ZipInfo) {

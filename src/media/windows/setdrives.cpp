@@ -27,19 +27,10 @@ constexpr int driveRowTwips = 1020; // from drive A:'s controls to drive B:'s
 
 QLabel *sunkenLabel(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAccessibleName(caption);
+    auto *label = named(new QLabel(parent), name, caption);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setGeometry(geometry);
     return label;
-}
-
-QPushButton *button(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
-{
-    QPushButton *push = commandButton(name, caption, parent);
-    push->setGeometry(geometry);
-    return push;
 }
 
 } // namespace
@@ -47,27 +38,27 @@ QPushButton *button(const QString &name, const QString &caption, const QRect &ge
 SetDrives::SetDrives(Session &session, MediumOpener openFile, FolderBrowser browser, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
+    , m_twips(session.services.screen.logicalDpi())
     , m_openFile(std::move(openFile))
 {
     setObjectName(QStringLiteral("SetDrives"));
     setWindowTitle(QStringLiteral("Drives"));
     QFrame *frame = panel(QStringLiteral("DrvFrm"), this);
-    frame->setGeometry(twips(0, 0, widthTwips, heightTwips));
+    frame->setGeometry(m_twips(0, 0, widthTwips, heightTwips));
     setFixedSize(frame->size());
 
     for (int drive = 1; drive <= 2; ++drive) {
         const QString letter = driveKey(drive);
         const int top = 240 + (drive - 1) * driveRowTwips;
-        auto *option = new QRadioButton(QStringLiteral("Drive &%1:").arg(letter), frame);
-        option->setObjectName(QStringLiteral("optDrive") + letter);
-        option->setAccessibleName(QStringLiteral("Drive %1:").arg(letter));
-        option->setGeometry(twips(240, top, 3495, 285));
+        const QString caption = QStringLiteral("Drive &%1:").arg(letter);
+        auto *option = named(new QRadioButton(caption, frame), QStringLiteral("optDrive") + letter, caption);
+        option->setGeometry(m_twips(240, top, 3495, 285));
         m_drives[drive - 1] = {
             option,
             sunkenLabel(QStringLiteral("lblDrive") + letter, QStringLiteral("Drive %1 names").arg(letter),
-                        twips(240, top + 300, 3495, 315), frame),
+                        m_twips(240, top + 300, 3495, 315), frame),
             sunkenLabel(QStringLiteral("lblState") + letter, QStringLiteral("Drive %1 reads").arg(letter),
-                        twips(240, top + 630, 3495, 315), frame)};
+                        m_twips(240, top + 630, 3495, 315), frame)};
         connect(option, &QRadioButton::toggled, this, [this, drive](bool on) {
             if (on) {
                 selectDrive(drive);
@@ -77,27 +68,26 @@ SetDrives::SetDrives(Session &session, MediumOpener openFile, FolderBrowser brow
 
     auto *pathLabel = new QLabel(QStringLiteral("&Path of the selected drive:"), frame);
     pathLabel->setObjectName(QStringLiteral("lblPath"));
-    pathLabel->setGeometry(twips(240, 2340, 3495, 255));
-    m_txtPath = new QLineEdit(frame);
-    m_txtPath->setObjectName(QStringLiteral("txtPath"));
-    m_txtPath->setAccessibleName(QStringLiteral("Path of the selected drive:"));
-    m_txtPath->setGeometry(twips(240, 2640, 3495, 315));
+    pathLabel->setGeometry(m_twips(240, 2340, 3495, 255));
+    m_txtPath = named(new QLineEdit(frame), QStringLiteral("txtPath"), pathLabel->text());
+    m_txtPath->setGeometry(m_twips(240, 2640, 3495, 315));
     pathLabel->setBuddy(m_txtPath);
-    QPushButton *cmdSet = button(QStringLiteral("cmdSet"), QStringLiteral("&Set"), twips(240, 3120, 1095, 375), frame);
+    QPushButton *cmdSet =
+        commandButton(QStringLiteral("cmdSet"), QStringLiteral("&Set"), m_twips(240, 3120, 1095, 375), frame);
     QPushButton *btnDone =
-        button(QStringLiteral("btnDone"), QStringLiteral("&Done"), twips(2640, 3120, 1095, 375), frame);
+        commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), m_twips(2640, 3120, 1095, 375), frame);
 
     m_chooser =
         new FolderChooser(std::move(browser), session.services.messages,
                           {QStringLiteral("DrvDrive"), QStringLiteral("DrvDir"), QStringLiteral("DrvFiles")}, frame);
-    m_chooser->driveList()->setGeometry(twips(3960, 240, 3735, 315));
-    m_chooser->folderList()->setGeometry(twips(3960, 660, 1815, 2295));
-    m_chooser->fileList()->setGeometry(twips(5880, 660, 1815, 2295));
+    m_chooser->driveList()->setGeometry(m_twips(3960, 240, 3735, 315));
+    m_chooser->folderList()->setGeometry(m_twips(3960, 660, 1815, 2295));
+    m_chooser->fileList()->setGeometry(m_twips(5880, 660, 1815, 2295));
     m_chooser->driveList()->setAccessibleName(QStringLiteral("Drives to choose from"));
     m_chooser->folderList()->setAccessibleName(QStringLiteral("Folders"));
     m_chooser->fileList()->setAccessibleName(QStringLiteral("Image files"));
-    QPushButton *cmdFolder =
-        button(QStringLiteral("cmdFolder"), QStringLiteral("Use &folder"), twips(3960, 3120, 1815, 375), frame);
+    QPushButton *cmdFolder = commandButton(QStringLiteral("cmdFolder"), QStringLiteral("Use &folder"),
+                                           m_twips(3960, 3120, 1815, 375), frame);
 
     setTabOrder(m_drives[0].option, m_drives[1].option);
     setTabOrder(m_drives[1].option, m_txtPath);
@@ -121,11 +111,6 @@ SetDrives::SetDrives(Session &session, MediumOpener openFile, FolderBrowser brow
 }
 
 SetDrives::~SetDrives() = default;
-
-QRect SetDrives::twips(int left, int top, int width, int height) const
-{
-    return twipsToPixels(QRect(left, top, width, height), m_session.services.screen.logicalDpi());
-}
 
 IniAccessor SetDrives::accessor(int drive) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/systemdrives.h"
+#include "platform/twips.h"
 
 #include <QDialog>
 
@@ -44,9 +45,9 @@ private:
     // What [Drives] names for the drive now, the default device when nothing.
     QString entry(int drive) const;
     void showEntry(int drive);
-    QRect twips(int left, int top, int width, int height) const;
 
     Session &m_session;
+    const TwipsLayout m_twips;
     MediumOpener m_openFile;
     int m_drive = 1; // the drive the path box and the chooser act on: 1 for A:, 2 for B:
     std::array<DriveControls, 2> m_drives{};

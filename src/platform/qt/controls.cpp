@@ -58,12 +58,23 @@ private:
 
 } // namespace
 
+void nameControl(QWidget *control, const QString &name, const QString &caption)
+{
+    control->setObjectName(name);
+    control->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+}
+
 QPushButton *commandButton(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    auto *button = named(new QPushButton(caption, parent), name, caption);
     button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton *commandButton(const QString &name, const QString &caption, const QRect &place, QWidget *parent)
+{
+    QPushButton *button = commandButton(name, caption, parent);
+    button->setGeometry(place);
     return button;
 }
 

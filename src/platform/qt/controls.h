@@ -4,16 +4,32 @@ class QFrame;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QString;
 class QWidget;
 
 #include <initializer_list>
 
-// The controls the windows share, made alike everywhere. Callers place them.
+// The controls the windows share, made alike everywhere. Callers place them, or give the place.
+
+// Gives a control its name, the one the windows and their tests find it by, and its accessible
+// name: the caption a screen reader says, without the & that marks the access key.
+void nameControl(QWidget *control, const QString &name, const QString &caption);
+
+// The control, named as nameControl does, for naming it where it is made.
+template <typename Control>
+Control *named(Control *control, const QString &name, const QString &caption)
+{
+    nameControl(control, name, caption);
+    return control;
+}
 
 // A push button with the given object name and caption. It never becomes the window's default
 // button by itself, so Enter in a text box or a list presses nothing.
 QPushButton *commandButton(const QString &name, const QString &caption, QWidget *parent);
+
+// The same button at a fixed place on its parent, in pixels (see TwipsLayout).
+QPushButton *commandButton(const QString &name, const QString &caption, const QRect &place, QWidget *parent);
 
 // A raised panel that groups controls.
 QFrame *panel(const QString &name, QWidget *parent);

@@ -33,18 +33,14 @@ NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *pare
 
     const QString prompt = QStringLiteral("Text to search for:");
     auto *label = new QLabel(prompt, this);
-    m_SearchText = new QLineEdit(this);
-    m_SearchText->setObjectName(QStringLiteral("SearchText"));
-    m_SearchText->setAccessibleName(prompt);
+    m_SearchText = named(new QLineEdit(this), QStringLiteral("SearchText"), prompt);
     limitVisibleLength(m_SearchText, longestSearchText);
     label->setBuddy(m_SearchText);
 
     auto *options = new QHBoxLayout;
     const QStringList captions{QStringLiteral("In file description"), QStringLiteral("In file name")};
     for (int index = 0; index < captions.size(); ++index) {
-        auto *option = new QRadioButton(captions.at(index), this);
-        option->setObjectName(QStringLiteral("sText"));
-        option->setAccessibleName(captions.at(index));
+        auto *option = named(new QRadioButton(captions.at(index), this), QStringLiteral("sText"), captions.at(index));
         m_sText->addButton(option, index);
         options->addWidget(option);
     }
@@ -98,7 +94,7 @@ void NewSearch::RunSearch()
     try {
         hits = findHits(*m_session.catalog(), wanted);
     } catch (const CatalogError &error) {
-        messages.show(error.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(messages, error.text());
         return;
     }
     if (hits.isEmpty()) {

@@ -74,9 +74,7 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     const qreal dpi = session.services.screen.logicalDpi();
 
     QFrame *listFrame = panel(QStringLiteral("ListFrame"), this);
-    m_ResultList = new QListView(listFrame);
-    m_ResultList->setObjectName(QStringLiteral("ResultList"));
-    m_ResultList->setAccessibleName(QStringLiteral("Results"));
+    m_ResultList = named(new QListView(listFrame), QStringLiteral("ResultList"), QStringLiteral("Results"));
     m_ResultList->setModel(&m_results);
     // Rows of one height: a list of a million lines never measures the lines it does not show.
     m_ResultList->setUniformItemSizes(true);
@@ -153,7 +151,7 @@ bool SearchResults::moveViewsTo(const SearchHit &hit)
     try {
         exists = hitExists(*m_session.catalog(), hit);
     } catch (const CatalogError &error) {
-        m_session.services.messages.show(error.text(), MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(m_session.services.messages, error.text());
         return false;
     }
     const auto gone = [this] {

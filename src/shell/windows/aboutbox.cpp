@@ -30,16 +30,11 @@ AboutBox::AboutBox(Session &session, QWidget *parent)
     Q_INIT_RESOURCE(help);
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Voldex..."));
-    const qreal dpi = session.services.screen.logicalDpi();
-    auto twips = [dpi](int left, int top, int width, int height) {
-        return twipsToPixels(QRect(left, top, width, height), dpi);
-    };
+    const TwipsLayout twips(session.services.screen.logicalDpi());
 
     QFrame *logoFrame = panel(QStringLiteral("Frame1"), this);
     logoFrame->setGeometry(twips(810, 120, 3435, 1140));
-    auto *imgLogo = new QLabel(logoFrame);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setAccessibleName(QStringLiteral("Voldex logo"));
+    auto *imgLogo = named(new QLabel(logoFrame), QStringLiteral("imgLogo"), QStringLiteral("Voldex logo"));
     imgLogo->setGeometry(twips(360, 240, 2715, 660));
     imgLogo->setPixmap(logo(imgLogo->size()));
 
@@ -60,9 +55,9 @@ AboutBox::AboutBox(Session &session, QWidget *parent)
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     line->setGeometry(twips(360, 1260, 3615, 30));
 
-    QPushButton *btnOK = commandButton(QStringLiteral("btnOK"), QStringLiteral("&Ok"), this);
+    QPushButton *btnOK =
+        commandButton(QStringLiteral("btnOK"), QStringLiteral("&Ok"), twips(1980, 3840, 1095, 375), this);
     btnOK->setDefault(true);
-    btnOK->setGeometry(twips(1980, 3840, 1095, 375));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(twips(0, 0, 5055, 4515).size());

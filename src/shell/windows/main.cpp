@@ -32,7 +32,6 @@
 
 namespace {
 
-const QString appTitle = QStringLiteral("Voldex");
 constexpr int outerWidthTwips = 9780;
 constexpr int outerHeightTwips = 7380;
 
@@ -69,10 +68,11 @@ QPlainTextEdit *descriptionBox(const QString &name, QWidget *parent)
 Main::Main(Session &session, QWidget *parent)
     : QMainWindow(parent)
     , m_session(session)
+    , m_twips(session.services.screen.logicalDpi())
 {
     Q_INIT_RESOURCE(voldex);
     setObjectName(QStringLiteral("Main"));
-    setWindowTitle(appTitle);
+    setWindowTitle(programTitle());
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setAutoFillBackground(true);
@@ -83,22 +83,22 @@ Main::Main(Session &session, QWidget *parent)
 
     buildToolbar(m_client);
     m_grdDisks = new CatalogGrid(QStringLiteral("grdDisks"), {51, 20, 18, 20}, m_client);
-    m_grdDisks->setGeometry(twips(300, 960, 8955, 1215));
+    m_grdDisks->setGeometry(m_twips(300, 960, 8955, 1215));
     m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), m_client);
-    m_txtDisk->setGeometry(twips(300, 2280, 8955, 435));
+    m_txtDisk->setGeometry(m_twips(300, 2280, 8955, 435));
     m_grdFiles = new CatalogGrid(QStringLiteral("grdFiles"), {40, 25, 23, 17}, m_client);
-    m_grdFiles->setGeometry(twips(300, 2940, 8955, 1455));
+    m_grdFiles->setGeometry(m_twips(300, 2940, 8955, 1455));
     m_txtFile = descriptionBox(QStringLiteral("txtFile"), m_client);
-    m_txtFile->setGeometry(twips(300, 4500, 7875, 1575));
+    m_txtFile->setGeometry(m_twips(300, 4500, 7875, 1575));
 
     m_lblZip = new QLabel(QStringLiteral("Zip Info?"), m_client);
     m_lblZip->setObjectName(QStringLiteral("lblZip"));
     m_lblZip->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_lblZip->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    m_lblZip->setGeometry(twips(8280, 5160, 975, 915));
+    m_lblZip->setGeometry(m_twips(8280, 5160, 975, 915));
     m_ZipLight = new QLabel(m_lblZip);
     m_ZipLight->setObjectName(QStringLiteral("ZipLight"));
-    m_ZipLight->setGeometry(twips(240, 120, 480, 480));
+    m_ZipLight->setGeometry(m_twips(240, 120, 480, 480));
     m_ZipLight->setScaledContents(true);
     m_ZipOn = hiddenPicture(QStringLiteral("ZipOn"), QStringLiteral(":/icons/zipon.svg"), m_client);
     m_ZipOff = hiddenPicture(QStringLiteral("ZipOff"), QStringLiteral(":/icons/zipoff.svg"), m_client);
@@ -107,7 +107,7 @@ Main::Main(Session &session, QWidget *parent)
     m_StatBar->setObjectName(QStringLiteral("StatBar"));
     m_StatBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_StatBar->setWordWrap(true);
-    m_StatBar->setGeometry(twips(0, 6250, 9595, 375));
+    m_StatBar->setGeometry(m_twips(0, 6250, 9595, 375));
     connect(&session.StatBar, &StatusLine::changed, m_StatBar, [this] {
         m_StatBar->setText(m_session.StatBar.text());
         // Commands announce each step before it starts: show it now, not at the next paint.
@@ -136,23 +136,16 @@ Main::Main(Session &session, QWidget *parent)
 
 Main::~Main() = default;
 
-QRect Main::twips(int left, int top, int width, int height) const
-{
-    const qreal dpi = m_session.services.screen.logicalDpi();
-    return {twipsToPixels(left, dpi), twipsToPixels(top, dpi), twipsToPixels(width, dpi), twipsToPixels(height, dpi)};
-}
-
 void Main::buildToolbar(QWidget *client)
 {
-    const qreal dpi = m_session.services.screen.logicalDpi();
     for (const Command &command : commands()) {
         if (!command.button) {
             continue;
         }
         auto *button =
             new ToolButton(QLatin1String(command.button), QLatin1String(command.caption), QLatin1String(command.icon),
-                           picture(QLatin1String(command.picture)), dpi, client);
-        button->move(twipsToPixels(command.left, dpi), 0);
+                           picture(QLatin1String(command.picture)), m_twips.dpi(), client);
+        button->move(m_twips(command.left), 0);
         connect(button, &ToolButton::hovered, this,
                 [this, &command] { m_session.StatBar.show(QLatin1String(command.hint), 0); });
         connect(button, &ToolButton::released, this, [this, &command] { runCommand(command, m_session, this); });
@@ -213,7 +206,7 @@ void Main::bindGrid(CatalogGrid *grid, CatalogView &view, QPlainTextEdit *box)
     grid->setModel(&view);
     bindView(grid, view, box);
     connect(&view, &CatalogView::failed, this,
-            [this](const QString &text) { m_session.services.messages.show(text, MessageBox::Stop, appTitle); });
+            [this](const QString &text) { showFailure(m_session.services.messages, text); });
 }
 
 void Main::setStatus(const QString &text, int displayMode)
@@ -238,7 +231,7 @@ void Main::applyStartupGeometry()
         return;
     }
     setWindowState(Qt::WindowNoState);
-    const QRect place = twips(1440, 2010, outerWidthTwips, outerHeightTwips);
+    const QRect place = m_twips(1440, 2010, outerWidthTwips, outerHeightTwips);
     move(place.topLeft());
     enforceSize();
 }
@@ -247,7 +240,7 @@ void Main::enforceSize()
 {
     // The outer size counts the window frame, which the window system adds around the client.
     const QSize frame = frameGeometry().size() - size();
-    const QSize target = twips(0, 0, outerWidthTwips, outerHeightTwips).size() - frame;
+    const QSize target = m_twips(0, 0, outerWidthTwips, outerHeightTwips).size() - frame;
     if (size() != target) {
         resize(target);
     }
@@ -302,13 +295,13 @@ std::unique_ptr<Main> StartProgram(Session &session)
     QString error;
     if (!ensureHomeFolder(session.programFolder, &error)) {
         hourglass.reset();
-        session.services.messages.show(error, MessageBox::Stop, appTitle);
+        showFailure(session.services.messages, error);
         return nullptr;
     }
     // Settings that cannot be read could name another catalog: nothing is opened, nothing written.
     if (const QString problem = PrivateProfile::readProblem(session.settingsPath()); !problem.isEmpty()) {
         hourglass.reset();
-        session.services.messages.show(problem, MessageBox::Stop, appTitle);
+        showFailure(session.services.messages, problem);
         return nullptr;
     }
     session.readSettings();
@@ -316,7 +309,7 @@ std::unique_ptr<Main> StartProgram(Session &session)
         session.openCatalog();
     } catch (const CatalogError &failure) {
         hourglass.reset();
-        session.services.messages.show(failure.text(), MessageBox::Stop, appTitle);
+        showFailure(session.services.messages, failure.text());
         return nullptr;
     }
     session.openViews();

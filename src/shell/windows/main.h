@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QMainWindow>
 
 class CatalogGrid;
@@ -39,7 +41,6 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    QRect twips(int left, int top, int width, int height) const;
     void enforceSize();
     void snapBack();
     void bindGrid(CatalogGrid *grid, CatalogView &view, QPlainTextEdit *box);
@@ -48,6 +49,7 @@ private:
     void watchMoves(QWidget *widget);
 
     Session &m_session;
+    const TwipsLayout m_twips;
     QWidget *m_client;
     CatalogGrid *m_grdDisks;
     QPlainTextEdit *m_txtDisk;

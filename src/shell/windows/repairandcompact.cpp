@@ -67,6 +67,6 @@ void RepairAndCompact(Session &session, QWidget * /*parent*/)
     }
     session.StatBar.clear();
     for (const QString &failure : failures) {
-        messages.show(failure, MessageBox::Stop, QStringLiteral("Voldex"));
+        showFailure(messages, failure);
     }
 }

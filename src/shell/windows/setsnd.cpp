@@ -26,18 +26,12 @@ constexpr int heightTwips = 4335;
 constexpr int codeRole = Qt::UserRole;
 const QString playSoundsKey = QStringLiteral("PlaySounds");
 
-QPushButton *button(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
-{
-    QPushButton *push = commandButton(name, caption, parent);
-    push->setGeometry(geometry);
-    return push;
-}
-
 } // namespace
 
 SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
+    , m_twips(session.services.screen.logicalDpi())
     , m_event(SoundEvent::AddDisk)
 {
     setObjectName(QStringLiteral("SetSnd"));
@@ -46,28 +40,29 @@ SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
 
     m_SoundChk = new QCheckBox(QStringLiteral("Play sounds"), m_SndFrm);
     m_SoundChk->setObjectName(QStringLiteral("SoundChk"));
-    m_SoundChk->setGeometry(twips(240, 240, 3495, 375));
+    m_SoundChk->setGeometry(m_twips(240, 240, 3495, 375));
     m_Sounds = new QListWidget(m_SndFrm);
     m_Sounds->setObjectName(QStringLiteral("Sounds"));
-    m_Sounds->setGeometry(twips(240, 720, 3495, 2370));
+    m_Sounds->setGeometry(m_twips(240, 720, 3495, 2370));
     m_WAVName = new QLabel(m_SndFrm);
     m_WAVName->setObjectName(QStringLiteral("WAVName"));
     m_WAVName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_WAVName->setGeometry(twips(240, 3240, 3495, 315));
+    m_WAVName->setGeometry(m_twips(240, 3240, 3495, 315));
     QPushButton *btnAssign =
-        button(QStringLiteral("btnAssign"), QStringLiteral("&Assign"), twips(240, 3720, 1095, 375), m_SndFrm);
+        commandButton(QStringLiteral("btnAssign"), QStringLiteral("&Assign"), m_twips(240, 3720, 1095, 375), m_SndFrm);
     QPushButton *cmdClear =
-        button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), twips(1440, 3720, 1095, 375), m_SndFrm);
+        commandButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), m_twips(1440, 3720, 1095, 375), m_SndFrm);
     QPushButton *btnDone =
-        button(QStringLiteral("btnDone"), QStringLiteral("&Done"), twips(2640, 3720, 1095, 375), m_SndFrm);
+        commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), m_twips(2640, 3720, 1095, 375), m_SndFrm);
 
     m_chooser =
         new FolderChooser(std::move(browser), session.services.messages,
                           {QStringLiteral("WAVDrive"), QStringLiteral("WAVDir"), QStringLiteral("WAVFiles")}, m_SndFrm);
-    m_chooser->driveList()->setGeometry(twips(3960, 720, 1815, 315));
-    m_chooser->folderList()->setGeometry(twips(3960, 1260, 1815, 1830));
-    m_chooser->fileList()->setGeometry(twips(6000, 720, 1695, 2370));
-    m_btnTest = button(QStringLiteral("btnTest"), QStringLiteral("&Test"), twips(6600, 3240, 1095, 375), m_SndFrm);
+    m_chooser->driveList()->setGeometry(m_twips(3960, 720, 1815, 315));
+    m_chooser->folderList()->setGeometry(m_twips(3960, 1260, 1815, 1830));
+    m_chooser->fileList()->setGeometry(m_twips(6000, 720, 1695, 2370));
+    m_btnTest =
+        commandButton(QStringLiteral("btnTest"), QStringLiteral("&Test"), m_twips(6600, 3240, 1095, 375), m_SndFrm);
 
     // Each line carries its event's code, so the line acts on its own event however it sorts.
     for (int code = 0; code < soundEventCount; ++code) {
@@ -103,11 +98,6 @@ SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
 
 SetSnd::~SetSnd() = default;
 
-QRect SetSnd::twips(int left, int top, int width, int height) const
-{
-    return twipsToPixels(QRect(left, top, width, height), m_session.services.screen.logicalDpi());
-}
-
 void SetSnd::shape(bool wide)
 {
     m_wide = wide;
@@ -118,7 +108,7 @@ void SetSnd::shape(bool wide)
     for (QWidget *part : chooser) {
         part->setVisible(wide);
     }
-    m_SndFrm->setGeometry(twips(0, 0, wide ? wideTwips : narrowTwips, heightTwips));
+    m_SndFrm->setGeometry(m_twips(0, 0, wide ? wideTwips : narrowTwips, heightTwips));
     setFixedSize(m_SndFrm->size());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QDialog>
 
 class FolderBrowser;
@@ -32,9 +34,9 @@ private:
     void switchSounds(bool on);
     void assign(const QString &path);
     void folderShown();
-    QRect twips(int left, int top, int width, int height) const;
 
     Session &m_session;
+    const TwipsLayout m_twips;
     SoundEvent m_event;
     bool m_wide = false;
     QFrame *m_SndFrm;

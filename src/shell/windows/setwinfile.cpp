@@ -40,37 +40,36 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 SetWinFile::SetWinFile(Session &session, FolderBrowser browser, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
+    , m_twips(session.services.screen.logicalDpi())
 {
     setObjectName(QStringLiteral("SetWinFile"));
     setWindowTitle(QStringLiteral("Set File Manager"));
 
     m_Frame = panel(QStringLiteral("Frame"), this);
     QFrame *box = panel(QStringLiteral("Mh3dFrame1"), m_Frame);
-    box->setGeometry(twips(300, 300, 5415, 975));
+    box->setGeometry(m_twips(300, 300, 5415, 975));
     auto *label = new QLabel(QStringLiteral("File manager path and name"), box);
     label->setObjectName(QStringLiteral("Label1"));
-    label->setGeometry(twips(120, 120, 2415, 195));
+    label->setGeometry(m_twips(120, 120, 2415, 195));
     // Today's fonts are larger than the ones the layout was drawn for: let the caption grow.
     label->resize(label->size().expandedTo(label->sizeHint()));
-    m_NFile = new QLineEdit(box);
-    m_NFile->setObjectName(QStringLiteral("NFile"));
-    m_NFile->setAccessibleName(label->text());
-    m_NFile->setGeometry(twips(120, 420, 3915, 285));
+    m_NFile = named(new QLineEdit(box), QStringLiteral("NFile"), label->text());
+    m_NFile->setGeometry(m_twips(120, 420, 3915, 285));
     m_NFile->installEventFilter(this);
     QPushButton *cmdBrowse = button(QStringLiteral("cmdBrowse"), QStringLiteral("&Browse..."), box);
-    cmdBrowse->setGeometry(twips(4200, 360, 1095, 375));
+    cmdBrowse->setGeometry(m_twips(4200, 360, 1095, 375));
 
     m_cmdAccept = button(QStringLiteral("cmdAccept"), QStringLiteral("&Accept"), m_Frame);
     m_cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), m_Frame);
 
     m_DFrame = panel(QStringLiteral("DFrame"), m_Frame);
-    m_DFrame->setGeometry(twips(300, 1440, 5415, 2835));
+    m_DFrame->setGeometry(m_twips(300, 1440, 5415, 2835));
     m_chooser =
         new FolderChooser(std::move(browser), session.services.messages,
                           {QStringLiteral("Drive1"), QStringLiteral("Dir1"), QStringLiteral("File1")}, m_DFrame);
-    m_chooser->driveList()->setGeometry(twips(180, 180, 2475, 315));
-    m_chooser->folderList()->setGeometry(twips(180, 660, 2475, 1830));
-    m_chooser->fileList()->setGeometry(twips(2940, 300, 2235, 2175));
+    m_chooser->driveList()->setGeometry(m_twips(180, 180, 2475, 315));
+    m_chooser->folderList()->setGeometry(m_twips(180, 660, 2475, 1830));
+    m_chooser->fileList()->setGeometry(m_twips(2940, 300, 2235, 2175));
 
     setTabOrder(m_NFile, cmdBrowse);
     setTabOrder(cmdBrowse, m_chooser->driveList());
@@ -93,11 +92,6 @@ SetWinFile::SetWinFile(Session &session, FolderBrowser browser, QWidget *parent)
 
 SetWinFile::~SetWinFile() = default;
 
-QRect SetWinFile::twips(int left, int top, int width, int height) const
-{
-    return twipsToPixels(QRect(left, top, width, height), m_session.services.screen.logicalDpi());
-}
-
 bool SetWinFile::expanded() const
 {
     return !m_DFrame->isHidden();
@@ -107,9 +101,9 @@ void SetWinFile::shape(bool expanded)
 {
     const int height = expanded ? expandedHeightTwips : compactHeightTwips;
     const int buttonTop = expanded ? expandedButtonTop : compactButtonTop;
-    m_Frame->setGeometry(twips(0, 0, widthTwips, height));
-    m_cmdAccept->setGeometry(twips(3300, buttonTop, 1095, 375));
-    m_cmdCancel->setGeometry(twips(4500, buttonTop, 1095, 375));
+    m_Frame->setGeometry(m_twips(0, 0, widthTwips, height));
+    m_cmdAccept->setGeometry(m_twips(3300, buttonTop, 1095, 375));
+    m_cmdCancel->setGeometry(m_twips(4500, buttonTop, 1095, 375));
     m_DFrame->setVisible(expanded);
     setFixedSize(m_Frame->size());
 }

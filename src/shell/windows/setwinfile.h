@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QDialog>
 
 class FolderBrowser;
@@ -30,9 +32,9 @@ private:
     void shape(bool expanded);
     void browse();
     void acceptCommandLine();
-    QRect twips(int left, int top, int width, int height) const;
 
     Session &m_session;
+    const TwipsLayout m_twips;
     QFrame *m_Frame;
     QLineEdit *m_NFile;
     QPushButton *m_cmdAccept;

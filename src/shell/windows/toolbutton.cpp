@@ -1,5 +1,6 @@
 #include "shell/windows/toolbutton.h"
 
+#include "platform/qt/controls.h"
 #include "platform/twips.h"
 
 #include <QFontDatabase>
@@ -23,8 +24,7 @@ ToolButton::ToolButton(const QString &name, const QString &caption, const QStrin
     , m_picture(new QLabel(this))
     , m_caption(new QLabel(caption, this))
 {
-    setObjectName(name);
-    setAccessibleName(caption);
+    nameControl(this, name, caption);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
     setMouseTracking(true);
