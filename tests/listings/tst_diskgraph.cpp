@@ -1,46 +1,22 @@
 #include "catalog/catalog.h"
 #include "listings/windows/diskgraph.h"
 #include "platform/countformat.h"
-#include "platform/privateprofile.h"
-#include "shell/session.h"
 #include "support/catalogfixtures.h"
-#include "support/standins.h"
+#include "support/modalscript.h"
+#include "support/sessionfixture.h"
+#include "support/windowtests.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
-// The value labels of the window that opens, read as soon as it is shown; then "&Ok" is pressed.
-struct Shown
-{
-    bool looked = false;
-    QString title;
-    QMap<QString, QString> values;
-};
-
-void readStatistics(Shown &shown)
-{
-    QTimer::singleShot(0, qApp, [&shown] {
-        shown.looked = true;
-        QWidget *window = QApplication::activeModalWidget();
-        if (!window) {
-            return;
-        }
-        shown.title = window->windowTitle();
-        for (const char *name :
-             {"TotalDisks", "TotalFiles", "TotalZips", "SpaceUsed", "SpaceAvl", "MDBPath", "MDBSize"}) {
-            shown.values.insert(QLatin1String(name), window->findChild<QLabel *>(QLatin1String(name))->text());
-        }
-        window->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
-    });
-}
+const char *const valueNames[] = {"TotalDisks", "TotalFiles", "TotalZips", "SpaceUsed",
+                                  "SpaceAvl",   "MDBPath",    "MDBSize"};
 
 } // namespace
 
@@ -51,53 +27,50 @@ class TestDiskGraph final : public QObject
 private Q_SLOTS:
     void showStatistics_showsTheCatalogsFigures()
     {
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("Catalogs/MINE"));
-        QVERIFY(QDir().mkpath(folder));
-        PrivateProfile::write(dir.filePath(QStringLiteral("voldex.ini")), QStringLiteral("Paths"),
-                              QStringLiteral("DatabasePath"), folder);
-        StandIns standIns;
-        Session session(dir.path(), standIns.services);
-        session.readSettings();
-        session.openCatalog();
-        Catalog &catalog = *session.catalog();
-        const qint64 disk = catalog.addDisk({0, QStringLiteral("old"), {}, QStringLiteral("360 KB"), 0, {}});
-        catalog.addDisk({0, QStringLiteral("new"), {}, QStringLiteral("1.2 MB"), 0, {}});
-        const qint64 archive =
-            catalog.addFile({0, disk, QStringLiteral("A.ZIP"), QStringLiteral("A:\\"), 1, {}, true, true, {}});
+        QString folder;
+        SessionFixture fixture([&folder](SessionFixture &unread) {
+            folder = unread.home.filePath(QStringLiteral("Catalogs/MINE"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(unread.writeSetting(QStringLiteral("Paths"), QStringLiteral("DatabasePath"), folder));
+        });
+        Session &session = fixture.session;
+        Catalog &catalog = fixture.catalog();
+        const qint64 disk = fixture.addDisk(QStringLiteral("old"), {}, QStringLiteral("360 KB"));
+        fixture.addDisk(QStringLiteral("new"), {}, QStringLiteral("1.2 MB"));
+        const qint64 archive = fixture.addFile(disk, QStringLiteral("A.ZIP"), 1, {}, true);
         for (const char *entry : {"ONE", "TWO", "THREE"}) {
             addZipEntry(catalog, {0, archive, QLatin1String(entry), {}, {}, 1, 1, {}, {}});
         }
         session.openViews();
 
-        Shown shown;
-        readStatistics(shown);
-        ShowStatistics(session, nullptr);
+        // The value labels are read as soon as the window is shown; then "&Ok" is pressed.
+        QString title;
+        QMap<QString, QString> values;
+        QVERIFY(whileModal<DiskGraph>([&session] { ShowStatistics(session, nullptr); },
+                                      [&](DiskGraph &window) {
+                                          title = window.windowTitle();
+                                          for (const char *name : valueNames) {
+                                              values.insert(QLatin1String(name), child<QLabel>(&window, name)->text());
+                                          }
+                                          child<QPushButton>(&window, "btnDone")->click();
+                                      }));
 
-        QCOMPARE(shown.title, QStringLiteral("Statistics"));
-        QCOMPARE(shown.values.value(QStringLiteral("TotalDisks")), QStringLiteral("2"));
-        QCOMPARE(shown.values.value(QStringLiteral("TotalFiles")), QStringLiteral("1"));
-        QCOMPARE(shown.values.value(QStringLiteral("TotalZips")), QStringLiteral("3"));
-        QCOMPARE(shown.values.value(QStringLiteral("SpaceUsed")), QStringLiteral("1,539"));
-        QCOMPARE(shown.values.value(QStringLiteral("SpaceAvl")), QStringLiteral("0"));
-        QCOMPARE(shown.values.value(QStringLiteral("MDBPath")), folder.toLower());
-        QCOMPARE(shown.values.value(QStringLiteral("MDBSize")), formatCount(QFileInfo(session.CatalogPath).size()));
+        QCOMPARE(title, QStringLiteral("Statistics"));
+        QCOMPARE(values.value(QStringLiteral("TotalDisks")), QStringLiteral("2"));
+        QCOMPARE(values.value(QStringLiteral("TotalFiles")), QStringLiteral("1"));
+        QCOMPARE(values.value(QStringLiteral("TotalZips")), QStringLiteral("3"));
+        QCOMPARE(values.value(QStringLiteral("SpaceUsed")), QStringLiteral("1,539"));
+        QCOMPARE(values.value(QStringLiteral("SpaceAvl")), QStringLiteral("0"));
+        QCOMPARE(values.value(QStringLiteral("MDBPath")), folder.toLower());
+        QCOMPARE(values.value(QStringLiteral("MDBSize")), formatCount(QFileInfo(session.CatalogPath).size()));
         QVERIFY(!QApplication::activeModalWidget());
     }
 
     void emptyCatalog_opensNothing()
     {
-        QTemporaryDir dir;
-        StandIns standIns;
-        Session session(dir.path(), standIns.services);
-        session.readSettings();
-        session.openCatalog();
-        session.openViews();
-        Shown shown;
-        readStatistics(shown);
-        ShowStatistics(session, nullptr);
-        QTRY_VERIFY(shown.looked);
-        QVERIFY(shown.title.isEmpty());
+        SessionFixture fixture;
+        fixture.session.openViews();
+        QVERIFY(!whileModal<DiskGraph>([&fixture] { ShowStatistics(fixture.session, nullptr); }));
     }
 };
 

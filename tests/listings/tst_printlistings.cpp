@@ -4,7 +4,9 @@
 #include "platform/qt/qtprinttarget.h"
 #include "shell/session.h"
 #include "support/catalogfixtures.h"
+#include "support/sessionfixture.h"
 #include "support/standins.h"
+#include "support/windowtests.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -15,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -27,32 +28,29 @@ QList<QRadioButton *> options(QWidget *dialog)
 // What the list-choice dialog showed when it opened.
 struct Seen
 {
-    bool looked = false;
     bool opened = false;
     bool zipEnabled = false;
     bool acceptEnabled = true;
 };
 
-// Answers the list-choice dialog as soon as it opens: picks the option (or none) and presses
-// Accept, or Cancel when no option is given.
-void answerListSel(Seen &seen, std::optional<int> option)
+// Runs the print command and answers the list-choice dialog as soon as it opens: picks the option
+// (or none) and presses Accept, or Cancel when no option is given.
+Seen printAnswering(Session &session, std::optional<int> option)
 {
-    QTimer::singleShot(0, qApp, [&seen, option] {
-        seen.looked = true;
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            return;
-        }
-        seen.opened = true;
-        seen.zipEnabled = options(dialog).at(2)->isEnabled();
-        seen.acceptEnabled = dialog->findChild<QPushButton *>(QStringLiteral("cmdAccept"))->isEnabled();
-        if (option) {
-            options(dialog).at(*option)->click();
-            dialog->findChild<QPushButton *>(QStringLiteral("cmdAccept"))->click();
-        } else {
-            dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
-        }
-    });
+    Seen seen;
+    seen.opened = whileModal<ListSel>([&session] { PrintListings(session, nullptr); },
+                                      [&seen, option](ListSel &dialog) {
+                                          seen.zipEnabled = options(&dialog).at(2)->isEnabled();
+                                          auto *accept = child<QPushButton>(&dialog, "cmdAccept");
+                                          seen.acceptEnabled = accept->isEnabled();
+                                          if (option) {
+                                              options(&dialog).at(*option)->click();
+                                              accept->click();
+                                          } else {
+                                              child<QPushButton>(&dialog, "cmdCancel")->click();
+                                          }
+                                      });
+    return seen;
 }
 
 // The printed texts that stand at x in the rows (below the headings), in order.
@@ -186,9 +184,7 @@ private Q_SLOTS:
         QFETCH(int, option);
         QFETCH(QString, heading);
         QFETCH(QStringList, rows);
-        Seen seen;
-        answerListSel(seen, option);
-        PrintListings(*m_session, nullptr);
+        const Seen seen = printAnswering(*m_session, option);
 
         QVERIFY(seen.opened);
         QVERIFY(seen.zipEnabled);
@@ -216,9 +212,7 @@ private Q_SLOTS:
         // A plain file is current: the archive listing cannot be chosen.
         QVERIFY(m_session->FileData.setCurrentRow(0));
         m_standIns.printer.cancel = true;
-        Seen seen;
-        answerListSel(seen, inListSel ? std::nullopt : std::optional<int>(1));
-        PrintListings(*m_session, nullptr);
+        const Seen seen = printAnswering(*m_session, inListSel ? std::nullopt : std::optional<int>(1));
         QVERIFY(seen.opened);
         QVERIFY(!seen.zipEnabled);
         QCOMPARE(m_standIns.printer.asked, inListSel ? 0 : 1);
@@ -228,17 +222,10 @@ private Q_SLOTS:
 
     void emptyCatalog_doesNothing()
     {
-        QTemporaryDir home;
-        Session session(home.path(), m_standIns.services);
-        session.readSettings();
-        session.openCatalog();
-        session.openViews();
-        Seen seen;
-        answerListSel(seen, std::nullopt);
-        PrintListings(session, nullptr);
-        QTRY_VERIFY(seen.looked);
-        QVERIFY(!seen.opened);
-        QCOMPARE(m_standIns.printer.asked, 0);
+        SessionFixture fixture;
+        fixture.session.openViews();
+        QVERIFY(!printAnswering(fixture.session, std::nullopt).opened);
+        QCOMPARE(fixture.standIns.printer.asked, 0);
     }
 
     void printerDialog_withoutAPrinterPrintsIntoAPdfFile()
@@ -252,14 +239,12 @@ private Q_SLOTS:
         QtPrintTarget target;
         for (const bool accept : {false, true}) {
             QString title;
-            QTimer::singleShot(0, qApp, [&title, accept] {
-                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                if (dialog) {
-                    title = dialog->windowTitle();
-                    accept ? dialog->accept() : dialog->reject();
-                }
-            });
-            std::unique_ptr<PrintPage> page = target.selectPrinter();
+            std::unique_ptr<PrintPage> page;
+            QVERIFY(whileModal<QDialog>([&] { page = target.selectPrinter(); },
+                                        [&title, accept](QDialog &dialog) {
+                                            title = dialog.windowTitle();
+                                            accept ? dialog.accept() : dialog.reject();
+                                        }));
             QCOMPARE(title, QStringLiteral("Select Printer"));
             QCOMPARE(bool(page), accept);
             if (page) {
@@ -293,9 +278,7 @@ private Q_SLOTS:
                              {}});
         }
         m_session->RequeryFiles();
-        Seen seen;
-        answerListSel(seen, 1);
-        PrintListings(*m_session, nullptr);
+        QVERIFY(printAnswering(*m_session, 1).opened);
 
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

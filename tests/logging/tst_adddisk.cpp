@@ -3,17 +3,16 @@
 #include "logging/windows/adddisk.h"
 #include "platform/privateprofile.h"
 #include "shell/session.h"
+#include "support/modalscript.h"
 #include "support/standins.h"
 #include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -55,19 +54,7 @@ private:
     // open is then cancelled, so the command always returns.
     void add(const std::function<void(AddDisk &)> &act)
     {
-        bool acted = false;
-        QTimer::singleShot(0, this, [&] {
-            QPointer<AddDisk> dialog = qobject_cast<AddDisk *>(QApplication::activeModalWidget());
-            if (dialog) {
-                act(*dialog);
-                acted = true;
-            }
-            if (dialog && dialog->isVisible()) {
-                dialog->reject();
-            }
-        });
-        AddNewDisk(*m_session, m_main.get());
-        QVERIFY(acted);
+        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(*m_session, m_main.get()); }, act));
     }
     AddDisk *hiddenDialog() const { return m_main->findChild<AddDisk *>(); }
     QStringList diskNames() const

@@ -93,27 +93,14 @@ private:
     // Returns whether the window was shown.
     bool update(const std::function<void(ConfirmLists &)> &act = {})
     {
-        bool shown = false;
-        // The window opens only after the diskette has been read: look for it until it is there.
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
-            if (!window) {
-                return;
-            }
-            poll.stop();
-            shown = true;
-            m_hourglassOverWindow = QApplication::overrideCursor() != nullptr;
-            if (act) {
-                act(*window);
-            }
-            if (window && window->isVisible()) {
-                window->reject();
-            }
-        });
-        poll.start(0);
-        UpdateCurrentDisk(session(), m_main.get());
-        return shown;
+        // The window opens only after the diskette has been read.
+        return whileModal<ConfirmLists>([this] { UpdateCurrentDisk(session(), m_main.get()); },
+                                        [this, &act](ConfirmLists &window) {
+                                            m_hourglassOverWindow = QApplication::overrideCursor() != nullptr;
+                                            if (act) {
+                                                act(window);
+                                            }
+                                        });
     }
 
     std::optional<FileRecord> row(qint64 disk, const QString &fullName)

@@ -140,19 +140,9 @@ private:
     // opens once the image has been read. Queue the answers to the message boxes first.
     void updateAccepted()
     {
-        bool accepted = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            const QPointer<ConfirmLists> window = qobject_cast<ConfirmLists *>(QApplication::activeModalWidget());
-            if (window) {
-                poll.stop();
-                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnAccept")), Qt::LeftButton);
-                accepted = true;
-            }
-        });
-        poll.start(0);
-        UpdateCurrentDisk(*m_session, m_main.get());
-        QVERIFY(accepted);
+        QVERIFY(whileModal<ConfirmLists>(
+            [this] { UpdateCurrentDisk(*m_session, m_main.get()); },
+            [](ConfirmLists &window) { QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton); }));
     }
 
     QStringList fullNames(qint64 diskId) const

@@ -1,20 +1,34 @@
 #pragma once
 
 #include "catalog/catalog.h"
+#include "platform/privateprofile.h"
 #include "shell/session.h"
 #include "support/standins.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 // A session with stand-in services on a new, empty catalog in a home folder of its own. Add
 // rows through catalog(), then openViews() as start-up does. Only for tests that link the
 // shell library.
 struct SessionFixture
 {
-    SessionFixture()
+    // prepare, when given, readies the home folder (a settings file) and the stand-ins before the
+    // session reads its settings and opens the catalog they name.
+    explicit SessionFixture(const std::function<void(SessionFixture &)> &prepare = {})
     {
+        if (prepare) {
+            prepare(*this);
+        }
         session.readSettings();
         session.openCatalog();
+    }
+
+    // Writes a line of the settings file the session reads.
+    bool writeSetting(const QString &section, const QString &key, const QString &value)
+    {
+        return PrivateProfile::write(session.settingsPath(), section, key, value);
     }
 
     Catalog &catalog() { return *session.catalog(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/modalscript.h"
 #include "support/scriptedmessagebox.h"
 
 #include <QApplication>
@@ -7,11 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -29,26 +27,6 @@ std::unique_ptr<Window> shown(std::unique_ptr<Window> window)
 {
     window->show();
     return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
-}
-
-// Calls run, which shows a Dialog modally, and act on the dialog once it is up. A dialog act
-// leaves open is then rejected, so run always returns. False when no such dialog came up.
-template <typename Dialog>
-bool whileModal(const std::function<void()> &run, const std::function<void(Dialog &)> &act)
-{
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        const QPointer<Dialog> dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (dialog) {
-            act(*dialog);
-            acted = true;
-        }
-        if (dialog && dialog->isVisible()) {
-            dialog->reject();
-        }
-    });
-    run();
-    return acted;
 }
 
 // Makes empty files (and their folders) below root: "bell.wav", "MORE/zap.wav", "EMPTY/".
