@@ -1,6 +1,7 @@
 #include "shell/session.h"
 #include "shell/windows/aboutbox.h"
 #include "shell/windows/helpwindow.h"
+#include "support/modalscript.h"
 #include "support/standins.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 namespace {
 
@@ -146,15 +146,15 @@ private Q_SLOTS:
         QString caption;
         QString title;
         QImage logo;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QVERIFY(modal);
-            caption = modal->windowTitle();
-            title = modal->findChild<QLabel *>(QStringLiteral("lblTitle"))->text();
-            logo = modal->findChild<QLabel *>(QStringLiteral("imgLogo"))->pixmap().toImage();
-            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
-        });
-        ShowAbout(m_session, nullptr);
+        QVERIFY(whileModal<AboutBox>([this] { ShowAbout(m_session, nullptr); },
+                                     [&](AboutBox &modal) {
+                                         caption = modal.windowTitle();
+                                         title = modal.findChild<QLabel *>(QStringLiteral("lblTitle"))->text();
+                                         logo =
+                                             modal.findChild<QLabel *>(QStringLiteral("imgLogo"))->pixmap().toImage();
+                                         QTest::mouseClick(modal.findChild<QPushButton *>(QStringLiteral("btnOK")),
+                                                           Qt::LeftButton);
+                                     }));
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(caption, QStringLiteral("About Voldex..."));
         QCOMPARE(title, QStringLiteral("Voldex v2.0"));

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 class TestSetSnd final : public QObject
 {
@@ -257,17 +256,15 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(m_drive + QStringLiteral("/MORE")));
         QStringList files;
         int width = 0;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QVERIFY(modal);
-            width = modal->width();
-            auto *list = modal->findChild<QListWidget *>(QStringLiteral("WAVFiles"));
-            for (int row = 0; row < list->count(); ++row) {
-                files.append(list->item(row)->text());
-            }
-            modal->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
-        });
-        AssignSounds(*m_session, nullptr);
+        QVERIFY(whileModal<SetSnd>([this] { AssignSounds(*m_session, nullptr); },
+                                   [&](SetSnd &modal) {
+                                       width = modal.width();
+                                       auto *list = child<QListWidget>(&modal, "WAVFiles");
+                                       for (int row = 0; row < list->count(); ++row) {
+                                           files.append(list->item(row)->text());
+                                       }
+                                       child<QPushButton>(&modal, "btnDone")->click();
+                                   }));
         QDir::setCurrent(before);
         QCOMPARE(width, 261);
         QCOMPARE(files, QStringList{QStringLiteral("zap.wav")});

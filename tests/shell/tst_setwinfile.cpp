@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 class TestSetWinFile final : public QObject
 {
@@ -187,15 +186,14 @@ private Q_SLOTS:
                                       QStringLiteral("/usr/bin/fm")));
         QString seen;
         QPoint place;
-        QTimer::singleShot(0, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QVERIFY(modal);
-            seen = modal->findChild<QLineEdit *>(QStringLiteral("NFile"))->text();
-            place = modal->frameGeometry().topLeft() +
-                    QPoint(modal->frameGeometry().width() / 2, modal->frameGeometry().height() / 2);
-            modal->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
-        });
-        ChooseFileManager(*m_session, nullptr);
+        QVERIFY(whileModal<SetWinFile>([this] { ChooseFileManager(*m_session, nullptr); },
+                                       [&](SetWinFile &modal) {
+                                           seen = child<QLineEdit>(&modal, "NFile")->text();
+                                           place = modal.frameGeometry().topLeft() +
+                                                   QPoint(modal.frameGeometry().width() / 2,
+                                                          modal.frameGeometry().height() / 2);
+                                           child<QPushButton>(&modal, "cmdCancel")->click();
+                                       }));
         QCOMPARE(seen, QStringLiteral("/usr/bin/fm"));
         QVERIFY((place - QPoint(512, 384)).manhattanLength() <= 2);
     }
