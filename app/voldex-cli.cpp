@@ -7,5 +7,5 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("voldex-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
-    return runCli(QCoreApplication::arguments());
+    return runCli(cliArguments(argc, argv));
 }

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 using namespace CatalogStatements;
@@ -29,27 +28,11 @@ QString newConnectionName()
     return QStringLiteral("voldex-catalog-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// The path's bytes, made absolute against the working folder.
-QByteArray absoluteNativePath(const QString &path)
-{
-    QByteArray native = nativeFromName(path);
-    if (native.startsWith('/')) {
-        return native;
-    }
-    char *folder = getcwd(nullptr, 0);
-    native.prepend(QByteArray(folder ? folder : "") + '/');
-    std::free(folder);
-    return native;
-}
-
 // A file: URI keeps "?" and "#" in a folder name from being read as URI syntax, and its mode
-// stops the engine from creating a file that is expected to exist. Built from the path's bytes,
-// each percent-encoded but the unreserved ones and "/", it names a file whatever bytes its name
-// holds.
+// stops the engine from creating a file that is expected to exist.
 QString connectionUri(const QString &path, const char *mode)
 {
-    const QByteArray encoded = absoluteNativePath(path).toPercentEncoding("/");
-    return QStringLiteral("file://") + QLatin1String(encoded) + QStringLiteral("?mode=") + QLatin1String(mode);
+    return fileUri(path) + QStringLiteral("?mode=") + QLatin1String(mode);
 }
 
 // The first line of a refusal names the catalog and what is wrong with it; the engine's or the

@@ -4,19 +4,23 @@
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
 #include "catalog/statements.h"
+#include "platform/nativename.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QVariant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -140,15 +144,80 @@ void rebuild(const Catalog &damaged, const QString &rebuiltPath)
     run(to, QStringLiteral("COMMIT"));
 }
 
-// Makes a rename in the folder survive a crash; where the system cannot, the rename still stands.
-void syncFolder(const QString &folder)
+// The system's reason for the failure just met.
+CatalogError systemError()
 {
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return CatalogError(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Makes a rename in the folder survive a crash; where the system cannot, the rename still stands.
+void syncFolder(const QByteArray &folder)
+{
+    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle >= 0) {
         ::fsync(handle);
         ::close(handle);
     }
 }
+
+// A file written beside its target under a name of its own, which takes the target's place in
+// one rename once all of it is on the disk, with the target's permissions. Until then the target
+// is untouched; dropped unfinished, the file is removed.
+class SwapFile
+{
+public:
+    explicit SwapFile(const QByteArray &target)
+        : m_target(target)
+        , m_name(target + ".XXXXXX")
+    {
+        m_handle = ::mkostemp(m_name.data(), O_CLOEXEC);
+        if (m_handle < 0) {
+            throw systemError();
+        }
+        struct stat existing
+        {};
+        if (::stat(m_target.constData(), &existing) == 0) {
+            ::fchmod(m_handle, existing.st_mode & 07777);
+        }
+    }
+    SwapFile(const SwapFile &) = delete;
+    SwapFile &operator=(const SwapFile &) = delete;
+    ~SwapFile()
+    {
+        if (m_handle >= 0) {
+            ::close(m_handle);
+            ::unlink(m_name.constData());
+        }
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(m_handle, bytes.constData() + done, size_t(bytes.size() - done));
+            if (written < 0 && errno != EINTR) {
+                throw systemError();
+            }
+            done += std::max<ssize_t>(written, 0);
+        }
+    }
+
+    void commit()
+    {
+        if (::fsync(m_handle) != 0 || ::close(std::exchange(m_handle, -1)) != 0 ||
+            ::rename(m_name.constData(), m_target.constData()) != 0) {
+            const CatalogError error = systemError();
+            ::unlink(m_name.constData());
+            throw error;
+        }
+        const qsizetype slash = m_target.lastIndexOf('/');
+        syncFolder(slash > 0 ? m_target.first(slash) : QByteArray("/"));
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_name;
+    int m_handle = -1;
+};
 
 } // namespace
 
@@ -172,9 +241,9 @@ void compact(const QString &catalogPath, const QString &temporaryPath)
 {
     removeFile(temporaryPath);
     const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
-    // An absolute path never starts with "file:", so the engine does not read it as a URI.
+    // The catalog's connection reads names as URIs, and a URI names the copy's bytes exactly.
     QSqlQuery vacuum = CatalogStatements::prepare(catalog->database(), QStringLiteral("VACUUM INTO ?"));
-    vacuum.addBindValue(QFileInfo(temporaryPath).absoluteFilePath());
+    vacuum.addBindValue(fileUri(temporaryPath));
     CatalogStatements::execute(vacuum);
 }
 
@@ -186,36 +255,26 @@ void replace(const QString &catalogPath, const QString &sourcePath)
     run(old->database(), QStringLiteral("PRAGMA busy_timeout = 0"));
     run(old->database(), QStringLiteral("BEGIN EXCLUSIVE"));
 
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        throw CatalogError(source.errorString());
+    const std::unique_ptr<QFile> source = openNativeFile(sourcePath);
+    if (!source) {
+        throw systemError();
     }
-    // QSaveFile writes beside the target and, on commit, flushes to disk and renames over it.
-    QSaveFile target(catalogPath);
-    if (!target.open(QIODevice::WriteOnly)) {
-        throw CatalogError(target.errorString());
-    }
+    SwapFile target(nativeFromName(absoluteName(catalogPath)));
     constexpr qint64 chunkSize = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(chunkSize);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-            throw CatalogError(source.errorString());
+    while (!source->atEnd()) {
+        const QByteArray chunk = source->read(chunkSize);
+        if (chunk.isEmpty() && source->error() != QFileDevice::NoError) {
+            throw CatalogError(source->errorString());
         }
-        if (target.write(chunk) != chunk.size()) {
-            throw CatalogError(target.errorString());
-        }
+        target.write(chunk);
     }
-    if (!target.commit()) {
-        throw CatalogError(target.errorString());
-    }
-    syncFolder(QFileInfo(catalogPath).absolutePath());
+    target.commit();
 }
 
 void removeFile(const QString &path)
 {
-    QFile file(path);
-    if (file.exists() && !file.remove()) {
-        throw CatalogError(file.errorString());
+    if (::unlink(nativeFromName(path).constData()) != 0 && errno != ENOENT) {
+        throw systemError();
     }
 }
 

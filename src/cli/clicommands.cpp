@@ -18,7 +18,9 @@
 #include "media/systemdrives.h"
 #include "platform/countformat.h"
 #include "platform/homefolder.h"
+#include "platform/nativename.h"
 #include "platform/privateprofile.h"
+#include "platform/visiblelength.h"
 #include "search/catalogsearch.h"
 #include "search/searchresultmodel.h"
 #include "views/diskview.h"
@@ -27,6 +29,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
@@ -61,6 +64,14 @@ struct Failure
 {
     QString text;
 };
+
+// An argument typed as text (a disk's name, a pattern, a note), not a path: its bytes read as
+// UTF-8, as the catalog holds its text. The arguments come in the text form of nameFromNative, so
+// that a path's bytes reach the file system unchanged.
+QString typedText(const QString &argument)
+{
+    return QString::fromUtf8(nativeFromName(argument));
+}
 
 void writeError(const QString &text)
 {
@@ -117,6 +128,9 @@ private:
     ListingFormat listingFormat() const;
 
     QString catalogPath() const;
+    // Where repair and compaction write their copy: the home folder, made when missing, as it is
+    // for a --catalog elsewhere.
+    QString temporaryPath() const;
     Catalog &catalog();
     void closeCatalog() { m_catalog.reset(); }
     LoggingContext context()
@@ -156,7 +170,7 @@ QString Run::argument(qsizetype index, const char *what) const
     if (index >= given.size()) {
         throw UsageError{QStringLiteral("Missing %1.").arg(QLatin1String(what))};
     }
-    return given.at(index);
+    return typedText(given.at(index));
 }
 
 void Run::expectArguments(qsizetype count) const
@@ -180,11 +194,20 @@ ListingFormat Run::listingFormat() const
 QString Run::catalogPath() const
 {
     if (m_parser.isSet(m_options.catalog)) {
-        return QFileInfo(m_parser.value(m_options.catalog)).absoluteFilePath();
+        return QDir::cleanPath(absoluteName(m_parser.value(m_options.catalog)));
     }
-    const QString folder = PrivateProfile::read(m_home + QStringLiteral("/voldex.ini"), QStringLiteral("Paths"),
-                                                QStringLiteral("DatabasePath"));
-    return (folder.isEmpty() ? m_home : folder) + QStringLiteral("/voldex.mdb");
+    const QString folder = PrivateProfile::readPath(m_home + QStringLiteral("/voldex.ini"), QStringLiteral("Paths"),
+                                                    QStringLiteral("DatabasePath"));
+    return QDir::cleanPath(absoluteName(folder.isEmpty() ? m_home : folder) + QStringLiteral("/voldex.mdb"));
+}
+
+QString Run::temporaryPath() const
+{
+    QString error;
+    if (!ensureHomeFolder(m_home, &error)) {
+        throw Failure{error};
+    }
+    return m_home + QStringLiteral("/newbase.mdb");
 }
 
 Catalog &Run::catalog()
@@ -200,7 +223,7 @@ Catalog &Run::catalog()
         }
     }
     // Only a missing file is replaced by a new catalog, as at the program's start.
-    m_catalog = QFileInfo::exists(path) ? Catalog::open(path) : Catalog::create(path);
+    m_catalog = nativePathExists(path) ? Catalog::open(path) : Catalog::create(path);
     return *m_catalog;
 }
 
@@ -256,7 +279,7 @@ int Run::add()
 {
     const QString name = argument(0, "the disk's name");
     expectArguments(1);
-    if (name.isEmpty() || name.size() > longestDiskName) {
+    if (name.isEmpty() || visibleLength(name) > longestDiskName) {
         throw UsageError{QStringLiteral("A disk's name is 1 to %1 characters long.").arg(longestDiskName)};
     }
     if (!chooseDrives()) {
@@ -288,7 +311,7 @@ QString imageDiskName(Medium &medium, const QString &image, bool fromFile)
     if (name.isEmpty()) {
         name = QFileInfo(image).completeBaseName();
     }
-    return name.left(longestDiskName);
+    return visibleLeft(name, longestDiskName);
 }
 
 int Run::addImages()
@@ -509,7 +532,7 @@ int Run::search()
     if (byName == m_parser.isSet(m_options.note)) {
         throw UsageError{QStringLiteral("search takes --name PATTERN or --note TEXT.")};
     }
-    const SearchRequest request{m_parser.value(byName ? m_options.name : m_options.note),
+    const SearchRequest request{typedText(m_parser.value(byName ? m_options.name : m_options.note)),
                                 byName ? SearchField::Name : SearchField::Description};
     if (request.text.isEmpty()) {
         m_messages.show(QStringLiteral("Please specify something to search for!"), MessageBox::Exclamation,
@@ -565,7 +588,7 @@ int Run::check()
     const QString path = catalogPath();
     m_progress.show(QStringLiteral("Repairing..."));
     try {
-        Maintenance::repair(path, m_home + QStringLiteral("/newbase.mdb"));
+        Maintenance::repair(path, temporaryPath());
     } catch (const CatalogError &error) {
         m_progress.clear();
         showFailure(m_messages, QStringLiteral("Repair stopped while repairing %1:\n%2").arg(path, error.text()));
@@ -582,7 +605,7 @@ int Run::compact()
     catalog();
     closeCatalog();
     const QString path = catalogPath();
-    const QString temporary = m_home + QStringLiteral("/newbase.mdb");
+    const QString temporary = temporaryPath();
     QString step;
     try {
         m_progress.show(QStringLiteral("Repairing..."));
@@ -637,6 +660,15 @@ int Run::execute()
 }
 
 } // namespace
+
+QStringList cliArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(nameFromNative(argv[index]));
+    }
+    return arguments;
+}
 
 int runCli(const QStringList &arguments)
 {

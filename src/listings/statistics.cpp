@@ -2,8 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogreads.h"
-
-#include <QFileInfo>
+#include "platform/nativename.h"
 
 int capacityKb(const QString &capacity)
 {
@@ -40,6 +39,6 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
         figures.spaceUsed = capacity - figures.spaceAvailable;
     }
     figures.databasePath = catalogFolder.toLower();
-    figures.databaseSize = QFileInfo(catalogPath).size();
+    figures.databaseSize = nativeFileSize(catalogPath);
     return figures;
 }

@@ -1,13 +1,13 @@
 #include "media/systemdrives.h"
 
 #include "media/foldermedium.h"
+#include "platform/homefolder.h"
 #include "platform/medium.h"
 #include "platform/nativename.h"
 #include "platform/privateprofile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -135,9 +135,9 @@ DriveEntryCheck checkDriveEntry(const QString &path, const MediumOpener &openFil
         return {entry, false, QStringLiteral("Name a folder, a device or an image file.")};
     }
     if (entry == u'~' || entry.startsWith(QLatin1String("~/"))) {
-        entry = QDir::homePath() + entry.mid(1);
+        entry = userHome() + entry.mid(1);
     }
-    entry = QDir::cleanPath(QFileInfo(entry).absoluteFilePath());
+    entry = QDir::cleanPath(absoluteName(entry));
     const PathKind found = kindOf(entry);
     switch (found.kind) {
     case PathKind::Folder:

@@ -25,14 +25,19 @@ bool isFolder(const QByteArray &path)
 
 } // namespace
 
+QString userHome()
+{
+    const QString home = pathFromEnvironment("HOME");
+    return home.isEmpty() ? QDir::homePath() : home;
+}
+
 QString homeFolder()
 {
     const QString fromEnvironment = pathFromEnvironment("VOLDEX_HOME");
     if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
     }
-    const QString home = pathFromEnvironment("HOME");
-    return (home.isEmpty() ? QDir::homePath() : home) + QStringLiteral("/.local/share/voldex");
+    return userHome() + QStringLiteral("/.local/share/voldex");
 }
 
 bool ensureHomeFolder(const QString &folder, QString *error)

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The user's home folder: $HOME's bytes in the program's text form, or Qt's idea of it when unset.
+QString userHome();
+
 // The program's own folder: it holds voldex.ini, the default catalog and the temporary files of
 // compaction. $VOLDEX_HOME when set and not empty, otherwise ~/.local/share/voldex.
 QString homeFolder();

@@ -1,6 +1,7 @@
 #include "platform/nativename.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,4 +141,27 @@ bool nativePathExists(const QString &path)
     struct stat info
     {};
     return stat(nativeFromName(path).constData(), &info) == 0;
+}
+
+qint64 nativeFileSize(const QString &path)
+{
+    struct stat info
+    {};
+    return stat(nativeFromName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+QString absoluteName(const QString &path)
+{
+    if (path.startsWith(u'/')) {
+        return path;
+    }
+    char *folder = getcwd(nullptr, 0);
+    const QString absolute = nameFromNative(folder ? folder : "") + u'/' + path;
+    std::free(folder);
+    return absolute;
+}
+
+QString fileUri(const QString &path)
+{
+    return QStringLiteral("file://") + QLatin1String(nativeFromName(absoluteName(path)).toPercentEncoding("/"));
 }

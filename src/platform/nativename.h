@@ -38,3 +38,15 @@ std::unique_ptr<QFile> openNativeFile(const QString &path);
 
 // Whether the path, in the program's text form, names anything (symbolic links followed).
 bool nativePathExists(const QString &path);
+
+// The size in bytes of the file the path names; 0 when there is none.
+qint64 nativeFileSize(const QString &path);
+
+// The path made absolute against the working folder, both in the program's text form; a path
+// that starts with "/" is given back as it is.
+QString absoluteName(const QString &path);
+
+// A file: URI that names the path's bytes, whatever they are: each byte but the unreserved ones
+// and "/" percent-encoded, so "?" and "#" in a name stay part of it. For the engine's connections
+// opened with URI names, and the files they make.
+QString fileUri(const QString &path);

@@ -1,7 +1,9 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "catalog/maintenance.h"
+#include "platform/nativename.h"
 #include "support/catalogfixtures.h"
+#include "support/zipfixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +12,13 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +29,22 @@ QByteArray hashOf(const QString &path)
         return {};
     }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// The names in the folder, sorted, as the file system holds them.
+QList<QByteArray> nativeNames(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *listing = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0) {
+                names.append(entry->d_name);
+            }
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void execute(const QSqlDatabase &db, const QString &statement)
@@ -176,6 +201,62 @@ private Q_SLOTS:
         QVERIFY(after.contains(before.filter(QStringLiteral("|F%1.TXT|").arg(files - 1)).first()));
         // The deleted disk's counter is not handed out again.
         QCOMPARE(repaired->addDisk({}), 3);
+    }
+
+    // The catalog's folder and the copy's name hold bytes that are not UTF-8: each step reaches
+    // those files, none made under another name, and the catalog keeps its permissions.
+    void compactAndRepair_inAFolderWhoseNameIsNotUtf8()
+    {
+        const QByteArray folder = QFile::encodeName(path(QStringLiteral("base"))) + "/cat\xff\xfe";
+        const QByteArray nativeCatalog = folder + "/voldex.mdb";
+        writeNativeFile(folder + "/placeholder", {});
+        const QString catalogPath = nameFromNative(folder) + QStringLiteral("/voldex.mdb");
+        const QString temporary = nameFromNative(folder) + QStringLiteral("/new\\xe9.mdb");
+        QStringList rows;
+        {
+            auto catalog = Catalog::create(catalogPath);
+            fill(*catalog, 300);
+            execute(catalog->database(), QStringLiteral("DELETE FROM Files WHERE FileName LIKE 'F1%'"));
+            rows = dumpRows(*catalog);
+        }
+        QCOMPARE(::chmod(nativeCatalog.constData(), 0640), 0);
+        const qint64 sizeBefore = nativeFileSize(catalogPath);
+
+        Maintenance::compact(catalogPath, temporary);
+        QVERIFY(nativePathExists(temporary));
+        Maintenance::replace(catalogPath, temporary);
+        Maintenance::removeFile(temporary);
+        QVERIFY(!nativePathExists(temporary));
+        QCOMPARE(dumpRows(*Catalog::open(catalogPath)), rows);
+        QVERIFY2(nativeFileSize(catalogPath) < sizeBefore, "no space was reclaimed");
+        struct stat info
+        {};
+        QCOMPARE(::stat(nativeCatalog.constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+
+        // A damaged catalog there is rebuilt in its place.
+        qint64 leafStart = 0;
+        {
+            auto catalog = Catalog::open(catalogPath);
+            QSqlQuery query(catalog->database());
+            QVERIFY(query.exec(QStringLiteral("SELECT (pageno - 1) * pgsize FROM dbstat WHERE name = 'Files' AND "
+                                              "pagetype = 'leaf' ORDER BY pageno DESC LIMIT 1")) &&
+                    query.next());
+            leafStart = query.value(0).toLongLong();
+        }
+        const int handle = ::open(nativeCatalog.constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        QCOMPARE(::pwrite(handle, QByteArray(16, '\xff').constData(), 16, leafStart), 16);
+        ::close(handle);
+        Maintenance::repair(catalogPath, temporary);
+        QVERIFY(!nativePathExists(temporary));
+        const QStringList repaired = dumpRows(*Catalog::open(catalogPath));
+        QCOMPARE(repaired.filter(QStringLiteral("DISKS|")), rows.filter(QStringLiteral("DISKS|")));
+        QVERIFY(repaired.filter(QStringLiteral("Files|")).size() < rows.filter(QStringLiteral("Files|")).size());
+        // Nothing was made under a decoded name: the folders hold what the test put there.
+        QCOMPARE(nativeNames(QFile::encodeName(path(QStringLiteral("base")))), QList<QByteArray>{"cat\xff\xfe"});
+        QCOMPARE(nativeNames(folder), (QList<QByteArray>{"placeholder", "voldex.mdb"}));
+        removeNativeContents(path(QStringLiteral("base")));
     }
 
     void replace_isRefusedWhileTheCatalogIsInUse()

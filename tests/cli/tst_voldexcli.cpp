@@ -5,6 +5,8 @@
 #include "logging/loggingcontext.h"
 #include "media/fat/fatimage.h"
 #include "media/systemdrives.h"
+#include "platform/countformat.h"
+#include "platform/nativename.h"
 #include "support/catalogfixtures.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -13,10 +15,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -50,15 +57,43 @@ private:
 
     Result run(const QStringList &arguments)
     {
+        QList<QByteArray> native;
+        for (const QString &argument : arguments) {
+            native.append(QFile::encodeName(argument));
+        }
+        return run(native);
+    }
+
+    // The arguments go to the program as these bytes: QProcess would write a name that is not
+    // UTF-8 as UTF-8, so the child runs the program itself.
+    Result run(const QList<QByteArray> &arguments)
+    {
+        const QByteArray program(VOLDEX_CLI);
+        std::vector<char *> argv{const_cast<char *>(program.constData())};
+        for (const QByteArray &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.constData()));
+        }
+        argv.push_back(nullptr);
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
             environment.remove(QLatin1String(name));
         }
         environment.insert(QStringLiteral("VOLDEX_HOME"), m_home);
-        process.setProcessEnvironment(environment);
+        const QStringList strings = environment.toStringList();
+        QList<QByteArray> variables;
+        variables.reserve(strings.size());
+        std::vector<char *> envp;
+        for (const QString &variable : strings) {
+            envp.push_back(variables.emplace_back(QFile::encodeName(variable)).data());
+        }
+        envp.push_back(nullptr);
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(VOLDEX_CLI), arguments);
+        process.setChildProcessModifier([&argv, &envp] {
+            ::execve(argv.front(), argv.data(), envp.data());
+            ::_exit(127);
+        });
+        process.start(QStringLiteral(VOLDEX_CLI), {});
         if (!process.waitForFinished(60000)) {
             return {};
         }
@@ -311,6 +346,61 @@ private Q_SLOTS:
         QCOMPARE(compact.out, QStringLiteral("Database repaired and compacted!\n"));
         QCOMPARE(dumpRows(catalogPath()), before);
         QVERIFY(!QFile::exists(m_home + QStringLiteral("/newbase.mdb")));
+    }
+
+    // A medium, a catalog and an image whose paths hold bytes that are not UTF-8 are the files
+    // those bytes name; the names come back in the escapes Voldex shows them in.
+    void pathsThatAreNotUtf8()
+    {
+        const QByteArray base = QFile::encodeName(m_dir.filePath(testCaseName()));
+        const auto emptied = qScopeGuard([&base] { removeNativeContents(QFile::decodeName(base)); });
+        writeNativeFile(base + "/flop\xff/R\xfe.TXT", "odd");
+        writeNativeFile(base + "/cat\xe9/placeholder", {});
+        const QByteArray medium = base + "/flop\xff";
+        const QByteArray catalog = base + "/cat\xe9/voldex.mdb";
+        const QString catalogName = nameFromNative(catalog);
+
+        const Result added = run(QList<QByteArray>{"add", "Odd", "--medium", medium, "--catalog", catalog});
+        QCOMPARE(added.err, QString());
+        QCOMPARE(added.out, QStringLiteral("1\tOdd\n"));
+        QVERIFY(nativePathExists(catalogName));
+        const Result files = run(QList<QByteArray>{"files", "1", "--catalog", catalog});
+        QCOMPARE(linesOf(files.out).value(1).section(u'\t', 0, 0), QStringLiteral("A:\\R\\xfe.TXT"));
+        const Result stats = run(QList<QByteArray>{"stats", "--catalog", catalog});
+        QCOMPARE(stats.status, 0);
+        QCOMPARE(linesOf(stats.out).value(7),
+                 QStringLiteral("Database size (Kb):\t") + formatCount(nativeFileSize(catalogName)));
+        const QStringList before = dumpRows(catalogName);
+        const Result compacted = run(QList<QByteArray>{"compact", "--catalog", catalog});
+        QCOMPARE(compacted.err, QString());
+        QCOMPARE(dumpRows(catalogName), before);
+
+        // An image named after its file: the name keeps its bytes' escapes and is cut at 25
+        // characters as the user sees them, not cutting the emoji that ends it.
+        const QString image = m_dir.filePath(testCaseName() + QStringLiteral("/plain.img"));
+        if (QProcess::execute(QStringLiteral("mformat"),
+                              {QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("720"), QStringLiteral("-i"),
+                               image, QStringLiteral("::")}) != 0) {
+            QSKIP("mtools is not available");
+        }
+        const QByteArray stem = "im\xff" + QByteArray(18, 'a') + "\xf0\x9f\x98\x80";
+        const QByteArray odd = base + "/" + stem + "bbb.img";
+        QCOMPARE(::rename(QFile::encodeName(image).constData(), odd.constData()), 0);
+        const Result images = run(QList<QByteArray>{"add-images", "--name-from", "file", "--catalog", catalog, odd});
+        QCOMPARE(images.err, QString());
+        QCOMPARE(linesOf(images.out),
+                 QStringList{nameFromNative(odd) + QStringLiteral("\t2\t") + nameFromNative(stem)});
+    }
+
+    // A disk's name holds 25 characters as the user sees them, however many UTF-16 units.
+    void diskNameCountsCharactersAsSeen()
+    {
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString name = QString(24, u'n') + emoji;
+        const Result added = run({QStringLiteral("add"), name, QStringLiteral("--medium"), m_medium});
+        QCOMPARE(added.status, 0);
+        QCOMPARE(added.out, QStringLiteral("1\t") + name + u'\n');
+        QCOMPARE(run({QStringLiteral("add"), name + emoji, QStringLiteral("--medium"), m_medium}).status, 2);
     }
 
     void formats()

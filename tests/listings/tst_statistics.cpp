@@ -1,6 +1,8 @@
 #include "catalog/catalog.h"
 #include "listings/statistics.h"
+#include "platform/nativename.h"
 #include "support/catalogfixtures.h"
+#include "support/zipfixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +89,21 @@ private Q_SLOTS:
         QCOMPARE(figures.spaceUsed, 0);
         QCOMPARE(figures.databasePath, QStringLiteral("/some/where"));
         QCOMPARE(figures.databaseSize, QFileInfo(catalog->path()).size());
+    }
+
+    // The size is the file's own, read through its path's bytes: a folder whose name is not
+    // UTF-8 gave 0.
+    void catalogInAFolderWhoseNameIsNotUtf8_hasItsSize()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.filePath(QStringLiteral("odd"))) + "/data\xff";
+        writeNativeFile(folder + "/placeholder", {});
+        {
+            auto catalog = Catalog::create(nameFromNative(folder) + QStringLiteral("/voldex.mdb"));
+            const CatalogStatistics figures = gatherStatistics(*catalog, nameFromNative(folder), catalog->path());
+            QVERIFY(figures.databaseSize > 0);
+            QCOMPARE(figures.databaseSize, nativeFileSize(catalog->path()));
+        }
+        removeNativeContents(m_dir.filePath(QStringLiteral("odd")));
     }
 };
 

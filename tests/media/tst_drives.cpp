@@ -299,9 +299,23 @@ private Q_SLOTS:
             QCOMPARE(names(drives.medium(drive)->list(QString())), QStringList{"IN\\xff.TXT"});
             QCOMPARE(drives.medium(drive)->open(QStringLiteral("IN\\xff.TXT"))->readAll(), QByteArray("in"));
         }
-        const DriveEntryCheck check = ::checkDriveEntry(media.path() + QStringLiteral("/fl\\xe9"), openImage);
+        const QString folder = media.path() + QStringLiteral("/fl\\xe9");
+        const DriveEntryCheck check = ::checkDriveEntry(folder, openImage);
         QVERIFY(check.usable);
         QCOMPARE(check.text, QStringLiteral("Folder"));
+        // Below a home folder, and in a working folder, whose names hold such bytes.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", dir + "/fl\xe9");
+        const DriveEntryCheck inHome = ::checkDriveEntry(QStringLiteral("~/"), openImage);
+        qputenv("HOME", home);
+        QCOMPARE(inHome.entry, folder);
+        QVERIFY(inHome.usable);
+        const QString previous = QDir::currentPath();
+        QCOMPARE(::chdir(QByteArray(dir + "/fl\xe9").constData()), 0);
+        const DriveEntryCheck relative = ::checkDriveEntry(QStringLiteral("IN\\xff.TXT"), openImage);
+        QDir::setCurrent(previous);
+        QCOMPARE(relative.entry, folder + QStringLiteral("/IN\\xff.TXT"));
+        QCOMPARE(relative.text, folder + QStringLiteral("/IN\\xff.TXT is not a medium Voldex can read"));
 
         // Written back, the path is its bytes again.
         const QString image = PrivateProfile::readPath(settings(), QStringLiteral("Drives"), QStringLiteral("B"));

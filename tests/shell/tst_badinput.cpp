@@ -11,18 +11,27 @@
 #include "media/foldermedium.h"
 #include "shell/session.h"
 #include "shell/windows/main.h"
+#include "support/failingfolder.h"
+#include "support/readonlypath.h"
 #include "support/standins.h"
 #include "support/zipfixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -39,6 +48,12 @@ struct BadInput
     };
     Kind kind;
     std::function<void(const QString &folder)> make;
+    // What stays in force while the program meets the input (a lock, a read-only mark), made once
+    // the fixture is there and dropped before the folder is removed.
+    std::function<std::shared_ptr<void>(const QString &folder)> hold = {};
+    // OnDiskette: a first-level folder the medium cannot list, as one without read permission
+    // (permission bits do not stop root, so the medium fails it).
+    std::optional<QString> unreadableFolder = {};
 };
 
 // Answers every box with OK and keeps its text.
@@ -255,7 +270,102 @@ QByteArray hugeSettings()
     return bytes;
 }
 
+// --- Catalogs ---
+
+QString catalogIn(const QString &folder)
+{
+    return folder + QStringLiteral("/voldex.mdb");
+}
+
+std::function<void(const QString &)> catalogBytes(const QByteArray &bytes)
+{
+    return [bytes](const QString &folder) { writeMediumFile(catalogIn(folder), bytes); };
+}
+
+// A catalog with a disk and a file, its notes, then the change the function makes to it.
+std::function<void(const QString &)> catalog(const std::function<void(const QString &path)> &change = {})
+{
+    return [change](const QString &folder) {
+        {
+            const std::unique_ptr<Catalog> made = Catalog::create(catalogIn(folder));
+            const qint64 disk = made->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {"disk note"}});
+            made->addFile({0, disk, QStringLiteral("A.TXT"), QStringLiteral("A:\\"), 1, {}, true, false, {"note"}});
+        }
+        if (change) {
+            change(catalogIn(folder));
+        }
+    };
+}
+
+void runOn(const QString &path, const QString &statement)
+{
+    const QString connection = QStringLiteral("fixture");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(statement)) {
+            qFatal("cannot change %s", qPrintable(path));
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void truncateHalf(const QString &path)
+{
+    QFile file(path);
+    if (!file.resize(file.size() / 2)) {
+        qFatal("cannot truncate %s", qPrintable(path));
+    }
+}
+
+// Another program's connection holding the catalog's write lock.
+class CatalogLock final
+{
+public:
+    explicit CatalogLock(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+            qFatal("cannot lock %s", qPrintable(path));
+        }
+    }
+    ~CatalogLock()
+    {
+        QSqlDatabase::database(name).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    const QString name = QStringLiteral("holder");
+};
+
 // --- Diskettes ---
+
+void symlinkLoop(const QString &folder)
+{
+    writeMediumFile(folder + QStringLiteral("/A.TXT"), "a");
+    const QByteArray base = QFile::encodeName(folder);
+    if (::symlink("L2", QByteArray(base + "/L1").constData()) != 0 ||
+        ::symlink("L1", QByteArray(base + "/L2").constData()) != 0) {
+        qFatal("cannot make the links in %s", qPrintable(folder));
+    }
+}
+
+void badByteNames(const QString &folder)
+{
+    const QByteArray base = QFile::encodeName(folder);
+    writeNativeFile(base + "/\xff.TXT", "ff");
+    writeNativeFile(base + "/\xfe.TXT", "fe, longer");
+    writeNativeFile(base + "/D\xe9/IN.TXT", "in");
+}
+
+void unreadableFolder(const QString &folder)
+{
+    writeMediumFile(folder + QStringLiteral("/A.TXT"), "a");
+    writeMediumFile(folder + QStringLiteral("/SHUT/IN.TXT"), "in");
+}
 
 void makeFifo(const QString &path)
 {
@@ -310,10 +420,16 @@ private:
                     ? QStringLiteral("started with defaults")
                     : QStringLiteral("started, catalog %1, sounds %2").arg(session.CatalogPath).arg(session.SoundsOn);
         }
+        // A catalog made at start-up is new; one that was there must come through unchanged too.
+        const auto made = [&filesBefore](const QString &line) {
+            return line.startsWith(QLatin1String("voldex.mdb ")) &&
+                   std::none_of(filesBefore.cbegin(), filesBefore.cend(),
+                                [](const QString &before) { return before.startsWith(QLatin1String("voldex.mdb ")); });
+        };
         QStringList filesAfter = filesAndHashes(home);
-        filesAfter.removeIf([](const QString &line) { return line.startsWith(QLatin1String("voldex.mdb ")); });
+        filesAfter.removeIf(made);
         QStringList expected = filesBefore;
-        expected.removeIf([](const QString &line) { return line.startsWith(QLatin1String("voldex.mdb ")); });
+        expected.removeIf(made);
         if (filesAfter != expected) {
             return QStringLiteral("files changed: ") + filesAfter.join(QStringLiteral(", "));
         }
@@ -322,11 +438,14 @@ private:
     }
 
     // Adds the folder as a diskette with ZIP logging on.
-    QString addDiskette(const QString &folder, const QString &catalogPath)
+    QString addDiskette(const QString &folder, const QString &catalogPath, const std::optional<QString> &unreadable)
     {
         const std::unique_ptr<Catalog> catalog = Catalog::create(catalogPath);
         ScriptedDrives drives;
         drives.insert(1, folder);
+        if (unreadable) {
+            drives.drive(1).openMedium = [&] { return std::make_unique<FailingFolder>(folder, unreadable); };
+        }
         RecordingMessageBox messages;
         LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
         const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("bad"), true);
@@ -399,6 +518,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         using K = BadInput;
         const QByteArray good = twoEntries();
+        const auto skipped = [](const QString &entries) -> QString {
+            return QStringLiteral(
+                       "1 files: A:\\A.TXT | box Voldex: These entries of the diskette could not be read and "
+                       "were skipped:\n\n") +
+                   entries + QStringLiteral("\n\nEverything else was recorded.");
+        };
         const QString corrupt = QStringLiteral("nothing recorded | box Error: ZIP file corrupt!");
 
         QTest::newRow("archive: sound") << K{K::Archive, archive(good)} << "recorded readme.txt 5, b.txt 2";
@@ -441,6 +566,50 @@ private Q_SLOTS:
             << K{K::AtStartUp, settings("[Sounds\xff]\nPlaySounds=\xfe\x31\n[\xc3(]\n\xff\xfe=\x80\n")}
             << "started with defaults";
 
+        QTest::newRow("catalog: zero bytes")
+            << K{K::AtStartUp, catalogBytes({})}
+            << "refused | box Voldex: <home>/voldex.mdb is not a Voldex catalog.\nno such table: DISKS";
+        QTest::newRow("catalog: truncated")
+            << K{K::AtStartUp, catalog(truncateHalf)}
+            << "refused | box Voldex: The catalog <home>/voldex.mdb is damaged.\ndatabase disk image is malformed";
+        QTest::newRow("catalog: random bytes")
+            << K{K::AtStartUp, catalogBytes(randomBytes(8192))}
+            << "refused | box Voldex: <home>/voldex.mdb is not a Voldex catalog.\nfile is not a database";
+        QTest::newRow("catalog: another program's database")
+            << K{K::AtStartUp,
+                 [](const QString &folder) {
+                     runOn(catalogIn(folder), QStringLiteral("CREATE TABLE Contacts (Name TEXT, Phone TEXT)"));
+                 }}
+            << "refused | box Voldex: <home>/voldex.mdb is not a Voldex catalog.\nno such table: DISKS";
+        QTest::newRow("catalog: a column missing")
+            << K{K::AtStartUp, catalog([](const QString &path) {
+                     runOn(path, QStringLiteral("ALTER TABLE Files DROP COLUMN FileDesc"));
+                 })}
+            << "refused | box Voldex: <home>/voldex.mdb is not a Voldex catalog.\nno such column: FileDesc";
+        QTest::newRow("catalog: read-only")
+            << K{K::AtStartUp, catalog(),
+                 [](const QString &folder) { return std::make_shared<ReadOnlyPath>(catalogIn(folder)); }}
+            << QString(QStringLiteral(
+                           "refused | box Voldex: The catalog <home>/voldex.mdb is read-only: Voldex cannot save "
+                           "changes to it.\n") +
+                       QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)));
+        QTest::newRow("catalog: in use by another program")
+            << K{K::AtStartUp, catalog(),
+                 [](const QString &folder) { return std::make_shared<CatalogLock>(catalogIn(folder)); }}
+            << "refused | box Voldex: The catalog <home>/voldex.mdb is in use by another program.\ndatabase is locked";
+        QTest::newRow("catalog: a folder")
+            << K{K::AtStartUp, [](const QString &folder) { QDir().mkpath(catalogIn(folder)); }}
+            << "refused | box Voldex: The catalog <home>/voldex.mdb is a folder, not a file.\nunable to open database "
+               "file";
+
+        QTest::newRow("diskette: an unreadable first-level folder")
+            << K{K::OnDiskette, unreadableFolder, {}, QStringLiteral("SHUT")}
+            << skipped(QStringLiteral("A:\\SHUT\\: Input/output error"));
+        QTest::newRow("diskette: a symbolic link loop")
+            << K{K::OnDiskette, symlinkLoop}
+            << skipped(QStringLiteral("A:\\L1: %1\nA:\\L2: %1").arg(QString::fromLocal8Bit(std::strerror(ELOOP))));
+        QTest::newRow("diskette: names that are not UTF-8")
+            << K{K::OnDiskette, badByteNames} << "3 files: A:\\D\\xe9\\IN.TXT, A:\\\\xfe.TXT, A:\\\\xff.TXT";
         QTest::newRow("diskette: FIFOs") << K{K::OnDiskette, fifos} << "2 files: A:\\B.TXT, A:\\D\\A.TXT";
         QTest::newRow("diskette: 100,000 files in the root") << K{K::OnDiskette, manyFiles} << "100000 files";
     }
@@ -451,14 +620,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("input"));
         QDir().mkpath(folder);
+        const auto emptied = qScopeGuard([&folder] { removeNativeContents(folder); });
         input.make(folder);
+        const std::shared_ptr<void> held = input.hold ? input.hold(folder) : nullptr;
         const QString catalog = dir.filePath(QStringLiteral("catalog.mdb"));
         switch (input.kind) {
         case BadInput::AtStartUp:
             QTEST(startUp(folder), "outcome");
             break;
         case BadInput::OnDiskette:
-            QTEST(addDiskette(folder, catalog), "outcome");
+            QTEST(addDiskette(folder, catalog, input.unreadableFolder), "outcome");
             break;
         case BadInput::Archive:
             QTEST(logArchive(folder, catalog), "outcome");

@@ -1,26 +1,16 @@
 #include "platform/qt/controls.h"
 
+#include "platform/visiblelength.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QValidator>
 
 #include <algorithm>
 
 namespace {
-
-// Where each character the user sees begins, and the text's end.
-QList<qsizetype> characterBounds(const QString &text)
-{
-    QList<qsizetype> bounds{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0) {
-        bounds.append(finder.position());
-    }
-    return bounds;
-}
 
 class VisibleLengthLimit final : public QValidator
 {
@@ -32,7 +22,7 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        QList<qsizetype> bounds = characterBounds(input);
+        const QList<qsizetype> bounds = characterBounds(input);
         const qsizetype excess = bounds.size() - 1 - m_characters;
         if (excess <= 0) {
             return Acceptable;
@@ -44,11 +34,8 @@ public:
         input.remove(cutFrom, *atCursor - cutFrom);
         pos = int(cutFrom);
         // A cut can join what stood on either side of it into one character, or leave too many.
-        bounds = characterBounds(input);
-        if (bounds.size() - 1 > m_characters) {
-            input.truncate(bounds.at(m_characters));
-            pos = std::min(pos, int(input.size()));
-        }
+        input = visibleLeft(input, m_characters);
+        pos = std::min(pos, int(input.size()));
         return Acceptable;
     }
 
