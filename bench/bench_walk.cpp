@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
         timer.restart();
         const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("bench"), false);
         logging.append(timer.nsecsElapsed());
-        if (!added || !added->complete) {
+        if (!added) {
             return 1;
         }
         if (catalog->files(added->ID, FileOrder::Natural).size() != files) {

@@ -5,13 +5,44 @@
 #include <QVariant>
 
 using CatalogStatements::prepare;
+using CatalogStatements::run;
 using CatalogStatements::text;
+
+namespace {
+
+const QString entriesOfArchive =
+    QStringLiteral("SELECT ItemID, FileID, ItemFileName, ItemDate, ItemTime, ItemCompressed, ItemUncompressed, "
+                   "ItemMethod, ItemComments, FoundOnUpdate FROM ZipInfo WHERE FileID = ? ORDER BY ItemID");
+
+// Runs entriesOfArchive, prepared, for the archive and reads its rows.
+QList<ZipEntryRecord> readEntriesOf(QSqlQuery &query, qint64 fileId)
+{
+    query.bindValue(0, fileId);
+    CatalogStatements::execute(query);
+    QList<ZipEntryRecord> rows;
+    while (query.next()) {
+        ZipEntryRecord row;
+        row.ItemID = query.value(0).toLongLong();
+        row.FileID = query.value(1).toLongLong();
+        row.ItemFileName = query.value(2).toString();
+        row.ItemDate = query.value(3).toString();
+        row.ItemTime = query.value(4).toString();
+        row.ItemCompressed = query.value(5).toLongLong();
+        row.ItemUncompressed = query.value(6).toLongLong();
+        row.ItemMethod = query.value(7).toString();
+        row.ItemComments = query.value(8).toString();
+        row.FoundOnUpdate = query.value(9).toBool();
+        rows.append(row);
+    }
+    query.finish();
+    return rows;
+}
+
+} // namespace
 
 ZipEntryRows::ZipEntryRows(Catalog &catalog)
     : m_markNotFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 0 WHERE FileID = ?")))
-    , m_ofArchive(prepare(catalog, QStringLiteral("SELECT ItemID, FileID, ItemFileName, ItemDate, ItemTime, "
-                                                  "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
-                                                  "FoundOnUpdate FROM ZipInfo WHERE FileID = ? ORDER BY ItemID")))
+    , m_ofArchive(prepare(catalog, entriesOfArchive))
     , m_insert(prepare(catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
                                                "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
                                                "FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, '', 1)")))
@@ -30,25 +61,7 @@ void ZipEntryRows::markNotFound(qint64 fileId)
 
 QList<ZipEntryRecord> ZipEntryRows::ofArchive(qint64 fileId)
 {
-    m_ofArchive.bindValue(0, fileId);
-    CatalogStatements::execute(m_ofArchive);
-    QList<ZipEntryRecord> rows;
-    while (m_ofArchive.next()) {
-        ZipEntryRecord row;
-        row.ItemID = m_ofArchive.value(0).toLongLong();
-        row.FileID = m_ofArchive.value(1).toLongLong();
-        row.ItemFileName = m_ofArchive.value(2).toString();
-        row.ItemDate = m_ofArchive.value(3).toString();
-        row.ItemTime = m_ofArchive.value(4).toString();
-        row.ItemCompressed = m_ofArchive.value(5).toLongLong();
-        row.ItemUncompressed = m_ofArchive.value(6).toLongLong();
-        row.ItemMethod = m_ofArchive.value(7).toString();
-        row.ItemComments = m_ofArchive.value(8).toString();
-        row.FoundOnUpdate = m_ofArchive.value(9).toBool();
-        rows.append(row);
-    }
-    m_ofArchive.finish();
-    return rows;
+    return readEntriesOf(m_ofArchive, fileId);
 }
 
 qint64 ZipEntryRows::insert(const ZipEntryRecord &entry)
@@ -87,13 +100,29 @@ void ZipEntryRows::sweep(qint64 fileId)
     CatalogStatements::execute(m_sweep);
 }
 
+QList<ZipEntryRecord> zipEntriesOf(const Catalog &catalog, qint64 fileId)
+{
+    QSqlQuery query = prepare(catalog, entriesOfArchive);
+    return readEntriesOf(query, fileId);
+}
+
 void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment)
 {
-    CatalogStatements::run(catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemID = ?"),
-                           {text(comment), itemId});
+    run(catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemID = ?"), {text(comment), itemId});
 }
 
 void deleteArchiveEntries(Catalog &catalog, qint64 fileId)
 {
-    CatalogStatements::run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ?"), {fileId});
+    run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ?"), {fileId});
+}
+
+void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId)
+{
+    run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID IN (SELECT FileID FROM Files WHERE ID = ?)"),
+        {diskId});
+}
+
+qint64 countZipEntries(const Catalog &catalog)
+{
+    return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM ZipInfo"));
 }

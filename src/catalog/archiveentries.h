@@ -7,6 +7,8 @@
 
 class Catalog;
 
+// The statements of the ZipInfo table. Failures throw CatalogError.
+
 // The ZipInfo rows of one archive as the ZIP logger keeps them up to date: mark every row as not
 // found, add or rewrite or mark the entries met, sweep the rows of the archive left unmarked.
 class ZipEntryRows final
@@ -38,7 +40,15 @@ private:
     QSqlQuery m_sweep;
 };
 
-// Writes the user's comment of one entry. Throws CatalogError.
+// The entries of one archive in the order they were logged.
+QList<ZipEntryRecord> zipEntriesOf(const Catalog &catalog, qint64 fileId);
+// Writes the user's comment of one entry.
 void setItemComment(Catalog &catalog, qint64 itemId, const QString &comment);
-// Removes every ZipInfo row of the archive. Throws CatalogError.
+// Removes every ZipInfo row of the archive.
 void deleteArchiveEntries(Catalog &catalog, qint64 fileId);
+// Removes the ZipInfo rows of the disk's Files rows, the first step of deleteDisk(). Rows that
+// belong to no Files row stay.
+void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId);
+
+// Every entry, also those whose archive row an update has swept away.
+qint64 countZipEntries(const Catalog &catalog);

@@ -124,21 +124,6 @@ CatalogError engineRefusal(const QString &path, bool creating, const QSqlError &
     return refusal(problemWith(path, creating, error), CatalogStatements::engineText(error));
 }
 
-QString diskOrderBy(DiskOrder order)
-{
-    switch (order) {
-    case DiskOrder::Format:
-        return QStringLiteral("Format COLLATE NOCASE, ID");
-    case DiskOrder::Capacity:
-        return QStringLiteral("Capacity COLLATE NOCASE, ID");
-    case DiskOrder::SpaceAvailableDescending:
-        return QStringLiteral("SpaceAvailable DESC, ID");
-    case DiskOrder::DiskName:
-        break;
-    }
-    return QStringLiteral("DiskName COLLATE NOCASE, ID");
-}
-
 } // namespace
 
 std::unique_ptr<Catalog> Catalog::open(const QString &path)
@@ -256,79 +241,4 @@ void Catalog::createTables()
     } catch (const CatalogError &failure) {
         throw refusal(QStringLiteral("The catalog %1 cannot be made.").arg(m_path), failure.text());
     }
-}
-
-QList<DiskRecord> Catalog::disks(DiskOrder order) const
-{
-    QSqlQuery query = prepare(QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description "
-                                             "FROM DISKS ORDER BY ") +
-                              diskOrderBy(order));
-    execute(query);
-    QList<DiskRecord> result;
-    while (query.next()) {
-        result.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-                       query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString()});
-    }
-    return result;
-}
-
-QList<FileRecord> Catalog::files(std::optional<qint64> diskId, FileOrder order) const
-{
-    const QString where = diskId ? QStringLiteral(" WHERE ID = ?") : QString();
-    QSqlQuery query = prepare(QStringLiteral("SELECT ") + fileColumns() + QStringLiteral(" FROM Files") + where +
-                              QStringLiteral(" ORDER BY ") + fileOrderBy(order));
-    if (diskId) {
-        query.addBindValue(*diskId);
-    }
-    execute(query);
-    QList<FileRecord> result;
-    while (query.next()) {
-        result.append(readFile(query));
-    }
-    return result;
-}
-
-qint64 Catalog::addDisk(const DiskRecord &disk)
-{
-    QSqlQuery query = prepare(QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity, SpaceAvailable, "
-                                             "Description) VALUES (?, ?, ?, ?, ?)"));
-    query.addBindValue(text(disk.DiskName));
-    query.addBindValue(text(disk.Format));
-    query.addBindValue(text(disk.Capacity));
-    query.addBindValue(disk.SpaceAvailable);
-    query.addBindValue(text(disk.Description));
-    execute(query);
-    return query.lastInsertId().toLongLong();
-}
-
-qint64 Catalog::addFile(const FileRecord &file)
-{
-    QSqlQuery query = prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
-                                             "FoundOnUpdate, ZipInfo, FileDesc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(file.ID);
-    query.addBindValue(text(file.FileName));
-    query.addBindValue(text(file.FilePath));
-    query.addBindValue(file.FileSize);
-    query.addBindValue(timeStamp(file.TimeStamp));
-    query.addBindValue(file.FoundOnUpdate ? 1 : 0);
-    query.addBindValue(file.ZipInfo ? 1 : 0);
-    query.addBindValue(text(file.FileDesc));
-    execute(query);
-    return query.lastInsertId().toLongLong();
-}
-
-void Catalog::setDiskDescription(qint64 diskId, const QString &description)
-{
-    QSqlQuery query = prepare(QStringLiteral("UPDATE DISKS SET Description = ? WHERE ID = ?"));
-    query.addBindValue(text(description));
-    query.addBindValue(diskId);
-    execute(query);
-}
-
-void Catalog::setFileDescription(qint64 fileId, const QString &description)
-{
-    QSqlQuery query = prepare(QStringLiteral("UPDATE Files SET FileDesc = ? WHERE FileID = ?"));
-    query.addBindValue(text(description));
-    query.addBindValue(fileId);
-    execute(query);
 }

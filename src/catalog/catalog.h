@@ -11,8 +11,9 @@
 
 class QSqlQuery;
 
-// A connection to one catalog file and the typed operations on its rows. Every value reaches the
-// engine as a bound parameter. Failures throw CatalogError with the engine's text; a catalog that
+// A connection to one catalog file, opened or made here, and the typed operations on its disk and
+// file rows, whose statements live with their table. Every value reaches the engine as a bound
+// parameter. Failures throw CatalogError with the engine's text; a catalog that
 // cannot be opened or made is refused with two lines: its path and what is wrong with it in the
 // user's words, then the engine's or the system's text.
 class Catalog final
@@ -32,7 +33,13 @@ public:
     QString path() const { return m_path; }
     QSqlDatabase database() const { return m_db; }
 
+    // The DISKS rows; these statements are in disks.cpp.
     QList<DiskRecord> disks(DiskOrder order) const;
+    // Inserts a row and returns the identity the engine gave it.
+    qint64 addDisk(const DiskRecord &disk);
+    void setDiskDescription(qint64 diskId, const QString &description);
+
+    // The Files rows; these statements are in files.cpp.
     // The files of one disk, or of every disk when diskId is empty.
     QList<FileRecord> files(std::optional<qint64> diskId, FileOrder order) const;
     // The FileIDs of the same rows in the same order: cheap enough for a disk of 100,000 files, so
@@ -40,12 +47,8 @@ public:
     QList<qint64> fileIds(std::optional<qint64> diskId, FileOrder order) const;
     // The Files rows with these FileIDs, in no particular order; an ID without a row is left out.
     QList<FileRecord> filesWithIds(const QList<qint64> &ids) const;
-
-    // Insert a row and return the identity the engine gave it.
-    qint64 addDisk(const DiskRecord &disk);
+    // Inserts a row and returns the identity the engine gave it.
     qint64 addFile(const FileRecord &file);
-
-    void setDiskDescription(qint64 diskId, const QString &description);
     void setFileDescription(qint64 fileId, const QString &description);
 
 private:

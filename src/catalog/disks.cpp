@@ -1,31 +1,67 @@
 #include "catalog/disks.h"
 
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
 #include "catalog/catalogtransaction.h"
+#include "catalog/files.h"
 #include "catalog/statements.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
+using CatalogStatements::execute;
 using CatalogStatements::run;
 using CatalogStatements::text;
 
-void markFilesNotFound(Catalog &catalog, qint64 diskId)
-{
-    run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {diskId});
-}
+namespace {
 
-void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName)
+QString diskOrderBy(DiskOrder order)
 {
-    if (fileName.isEmpty()) {
-        run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE ID = ? AND FilePath = ?"),
-            {diskId, text(filePath)});
-    } else {
-        run(catalog,
-            QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE ID = ? AND FilePath = ? AND FileName = ?"),
-            {diskId, text(filePath), text(fileName)});
+    switch (order) {
+    case DiskOrder::Format:
+        return QStringLiteral("Format COLLATE NOCASE, ID");
+    case DiskOrder::Capacity:
+        return QStringLiteral("Capacity COLLATE NOCASE, ID");
+    case DiskOrder::SpaceAvailableDescending:
+        return QStringLiteral("SpaceAvailable DESC, ID");
+    case DiskOrder::DiskName:
+        break;
     }
+    return QStringLiteral("DiskName COLLATE NOCASE, ID");
 }
 
-void sweepFilesNotFound(Catalog &catalog, qint64 diskId)
+} // namespace
+
+QList<DiskRecord> Catalog::disks(DiskOrder order) const
 {
-    run(catalog, QStringLiteral("DELETE FROM Files WHERE ID = ? AND FoundOnUpdate = 0"), {diskId});
+    QSqlQuery query = prepare(QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description "
+                                             "FROM DISKS ORDER BY ") +
+                              diskOrderBy(order));
+    execute(query);
+    QList<DiskRecord> result;
+    while (query.next()) {
+        result.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                       query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString()});
+    }
+    return result;
+}
+
+qint64 Catalog::addDisk(const DiskRecord &disk)
+{
+    QSqlQuery query = prepare(QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity, SpaceAvailable, "
+                                             "Description) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(text(disk.DiskName));
+    query.addBindValue(text(disk.Format));
+    query.addBindValue(text(disk.Capacity));
+    query.addBindValue(disk.SpaceAvailable);
+    query.addBindValue(text(disk.Description));
+    execute(query);
+    return query.lastInsertId().toLongLong();
+}
+
+void Catalog::setDiskDescription(qint64 diskId, const QString &description)
+{
+    run(*this, QStringLiteral("UPDATE DISKS SET Description = ? WHERE ID = ?"), {text(description), diskId});
 }
 
 void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB)
@@ -36,9 +72,13 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB)
 void deleteDisk(Catalog &catalog, qint64 diskId)
 {
     CatalogTransaction transaction(catalog);
-    run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID IN (SELECT FileID FROM Files WHERE ID = ?)"),
-        {diskId});
-    run(catalog, QStringLiteral("DELETE FROM Files WHERE ID = ?"), {diskId});
+    deleteArchiveEntriesOfDisk(catalog, diskId);
+    deleteFilesOfDisk(catalog, diskId);
     run(catalog, QStringLiteral("DELETE FROM DISKS WHERE ID = ?"), {diskId});
     transaction.commit();
+}
+
+qint64 countDisks(const Catalog &catalog)
+{
+    return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM DISKS"));
 }

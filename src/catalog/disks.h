@@ -1,21 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 class Catalog;
 
-// The rows of one whole disk as the update and delete commands change them. Every statement is
-// limited to the disk's own rows. Failures throw CatalogError.
-
-// FoundOnUpdate := False for every Files row of the disk: before its diskette is read again, no
-// file counts as found.
-void markFilesNotFound(Catalog &catalog, qint64 diskId);
-// FoundOnUpdate := True, all else as it is, for the disk's rows in the folder filePath (exactly,
-// "A:\GAMES\"), or with a fileName only for the rows of that name there: the rows of a part of
-// the diskette the update could not read.
-void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName = QString());
-// Removes the disk's Files rows still marked not found. Their ZipInfo rows stay, joined to no file.
-void sweepFilesNotFound(Catalog &catalog, qint64 diskId);
+// The statements of the DISKS table. Catalog's disks(), addDisk() and setDiskDescription() are
+// defined here too. Failures throw CatalogError.
 
 void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB);
 
@@ -23,3 +13,5 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB);
 // its Files rows, its DISKS row; all or nothing. ZipInfo rows that belong to no Files row (an
 // update swept their archive) stay.
 void deleteDisk(Catalog &catalog, qint64 diskId);
+
+qint64 countDisks(const Catalog &catalog);

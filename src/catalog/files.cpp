@@ -1,12 +1,138 @@
 #include "catalog/files.h"
 
+#include "catalog/catalog.h"
 #include "catalog/statements.h"
 
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
 
+using CatalogStatements::execute;
+using CatalogStatements::run;
 using CatalogStatements::text;
+
+namespace {
+
+// TimeStamp is stored as local time text.
+const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString timeStamp(const QDateTime &stamp)
+{
+    return text(stamp.toString(timeStampFormat));
+}
+
+// The columns readFile() takes, in its order.
+const QString fileColumns =
+    QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc");
+
+FileRecord readFile(const QSqlQuery &query)
+{
+    FileRecord file;
+    file.FileID = query.value(0).toLongLong();
+    file.ID = query.value(1).toLongLong();
+    file.FileName = query.value(2).toString();
+    file.FilePath = query.value(3).toString();
+    file.FileSize = query.value(4).toLongLong();
+    file.TimeStamp = QDateTime::fromString(query.value(5).toString(), timeStampFormat);
+    file.FoundOnUpdate = query.value(6).toBool();
+    file.ZipInfo = query.value(7).toBool();
+    file.FileDesc = query.value(8).toString();
+    return file;
+}
+
+QString fileOrderBy(FileOrder order)
+{
+    // FileID last, so rows that tie keep one order from query to query.
+    switch (order) {
+    case FileOrder::FileName:
+        return QStringLiteral("FileName COLLATE NOCASE, FileID");
+    case FileOrder::FileSize:
+        return QStringLiteral("FileSize, FileID");
+    case FileOrder::Natural:
+        break;
+    }
+    return QStringLiteral("FileID");
+}
+
+// The columns of the files of one disk, or of every disk, in the order, run.
+QSqlQuery selectFiles(const Catalog &catalog, const QString &columns, std::optional<qint64> diskId, FileOrder order)
+{
+    const QString where = diskId ? QStringLiteral(" WHERE ID = ?") : QString();
+    QSqlQuery query =
+        CatalogStatements::prepare(catalog, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Files") +
+                                                where + QStringLiteral(" ORDER BY ") + fileOrderBy(order));
+    if (diskId) {
+        query.addBindValue(*diskId);
+    }
+    execute(query);
+    return query;
+}
+
+} // namespace
+
+QList<FileRecord> Catalog::files(std::optional<qint64> diskId, FileOrder order) const
+{
+    QSqlQuery query = selectFiles(*this, fileColumns, diskId, order);
+    QList<FileRecord> result;
+    while (query.next()) {
+        result.append(readFile(query));
+    }
+    return result;
+}
+
+QList<qint64> Catalog::fileIds(std::optional<qint64> diskId, FileOrder order) const
+{
+    QSqlQuery query = selectFiles(*this, QStringLiteral("FileID"), diskId, order);
+    QList<qint64> result;
+    while (query.next()) {
+        result.append(query.value(0).toLongLong());
+    }
+    return result;
+}
+
+QList<FileRecord> Catalog::filesWithIds(const QList<qint64> &ids) const
+{
+    // The engine takes a bounded number of parameters in one statement.
+    constexpr qsizetype chunk = 500;
+    QList<FileRecord> result;
+    for (qsizetype first = 0; first < ids.size(); first += chunk) {
+        const QList<qint64> part = ids.mid(first, chunk);
+        const QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery query =
+            prepare(QStringLiteral("SELECT ") + fileColumns + QStringLiteral(" FROM Files WHERE FileID IN (") +
+                    marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (const qint64 id : part) {
+            query.addBindValue(id);
+        }
+        execute(query);
+        while (query.next()) {
+            result.append(readFile(query));
+        }
+    }
+    return result;
+}
+
+qint64 Catalog::addFile(const FileRecord &file)
+{
+    QSqlQuery query = prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
+                                             "FoundOnUpdate, ZipInfo, FileDesc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(file.ID);
+    query.addBindValue(text(file.FileName));
+    query.addBindValue(text(file.FilePath));
+    query.addBindValue(file.FileSize);
+    query.addBindValue(timeStamp(file.TimeStamp));
+    query.addBindValue(file.FoundOnUpdate ? 1 : 0);
+    query.addBindValue(file.ZipInfo ? 1 : 0);
+    query.addBindValue(text(file.FileDesc));
+    execute(query);
+    return query.lastInsertId().toLongLong();
+}
+
+void Catalog::setFileDescription(qint64 fileId, const QString &description)
+{
+    run(*this, QStringLiteral("UPDATE Files SET FileDesc = ? WHERE FileID = ?"), {text(description), fileId});
+}
 
 FileRows::FileRows(Catalog &catalog)
     : m_folderPaths(
@@ -42,7 +168,7 @@ std::optional<FileRows::Found> FileRows::Folder::take(const QString &fileName)
 QStringList FileRows::folderPaths(qint64 diskId)
 {
     m_folderPaths.bindValue(0, diskId);
-    CatalogStatements::execute(m_folderPaths);
+    execute(m_folderPaths);
     QStringList paths;
     while (m_folderPaths.next()) {
         paths.append(m_folderPaths.value(0).toString());
@@ -58,7 +184,7 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
     for (const QString &path : QStringList{filePath} + otherPaths) {
         m_inFolder.bindValue(0, diskId);
         m_inFolder.bindValue(1, text(path));
-        CatalogStatements::execute(m_inFolder);
+        execute(m_inFolder);
         while (m_inFolder.next()) {
             rows.append(
                 {m_inFolder.value(0).toLongLong(), path, m_inFolder.value(1).toString(), m_inFolder.value(2).toBool()});
@@ -88,31 +214,59 @@ qint64 FileRows::insertNew(qint64 diskId, const QString &filePath, const QString
     m_insert.bindValue(1, text(filePath));
     m_insert.bindValue(2, text(fileName));
     m_insert.bindValue(3, size);
-    m_insert.bindValue(4, CatalogStatements::timeStamp(stamp));
-    CatalogStatements::execute(m_insert);
+    m_insert.bindValue(4, timeStamp(stamp));
+    execute(m_insert);
     return m_insert.lastInsertId().toLongLong();
 }
 
 void FileRows::markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                          qint64 size)
 {
-    m_markFound.bindValue(0, CatalogStatements::timeStamp(stamp));
+    m_markFound.bindValue(0, timeStamp(stamp));
     m_markFound.bindValue(1, size);
     m_markFound.bindValue(2, row.FileID);
-    CatalogStatements::execute(m_markFound);
+    execute(m_markFound);
     if (row.FilePath != filePath || row.FileName != fileName) {
         m_rename.bindValue(0, text(filePath));
         m_rename.bindValue(1, text(fileName));
         m_rename.bindValue(2, row.FileID);
-        CatalogStatements::execute(m_rename);
+        execute(m_rename);
     }
 }
 
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged)
 {
-    QSqlQuery query =
-        CatalogStatements::prepare(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?"));
-    query.addBindValue(logged ? 1 : 0);
-    query.addBindValue(fileId);
-    CatalogStatements::execute(query);
+    run(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?"), {logged ? 1 : 0, fileId});
+}
+
+void markFilesNotFound(Catalog &catalog, qint64 diskId)
+{
+    run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {diskId});
+}
+
+void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE ID = ? AND FilePath = ?"),
+            {diskId, text(filePath)});
+    } else {
+        run(catalog,
+            QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE ID = ? AND FilePath = ? AND FileName = ?"),
+            {diskId, text(filePath), text(fileName)});
+    }
+}
+
+void sweepFilesNotFound(Catalog &catalog, qint64 diskId)
+{
+    run(catalog, QStringLiteral("DELETE FROM Files WHERE ID = ? AND FoundOnUpdate = 0"), {diskId});
+}
+
+void deleteFilesOfDisk(Catalog &catalog, qint64 diskId)
+{
+    run(catalog, QStringLiteral("DELETE FROM Files WHERE ID = ?"), {diskId});
+}
+
+qint64 countFiles(const Catalog &catalog)
+{
+    return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM Files"));
 }

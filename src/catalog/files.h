@@ -10,6 +10,9 @@
 
 class Catalog;
 
+// The statements of the Files table. Catalog's files(), fileIds(), filesWithIds(), addFile() and
+// setFileDescription() are defined here too. Failures throw CatalogError.
+
 // The Files rows of the logging engine: the rows of one folder of a disk, to find files again by
 // name; a new file added; a file marked as found. The statements are prepared once, for a whole
 // walk.
@@ -71,3 +74,21 @@ private:
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
+
+// The update of one disk marks its rows, then sweeps those its diskette no longer holds. Every
+// statement is limited to the disk's own rows.
+// FoundOnUpdate := False for every Files row of the disk: before its diskette is read again, no
+// file counts as found.
+void markFilesNotFound(Catalog &catalog, qint64 diskId);
+// FoundOnUpdate := True, all else as it is, for the disk's rows in the folder filePath (exactly,
+// "A:\GAMES\"), or with a fileName only for the rows of that name there: the rows of a part of
+// the diskette the update could not read.
+void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName = QString());
+// Removes the disk's Files rows still marked not found. Their ZipInfo rows stay, joined to no file.
+void sweepFilesNotFound(Catalog &catalog, qint64 diskId);
+
+// Removes every Files row of the disk, a step of deleteDisk(): on its own it would leave the
+// archives' ZipInfo rows joined to no file.
+void deleteFilesOfDisk(Catalog &catalog, qint64 diskId);
+
+qint64 countFiles(const Catalog &catalog);

@@ -58,48 +58,17 @@ void run(const Catalog &catalog, const QString &statement, const QVariantList &v
     execute(query);
 }
 
+qint64 number(const Catalog &catalog, const QString &statement)
+{
+    QSqlQuery query = prepare(catalog, statement);
+    execute(query);
+    query.next();
+    return query.value(0).toLongLong();
+}
+
 QString text(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
-}
-
-QString timeStamp(const QDateTime &stamp)
-{
-    return text(stamp.toString(timeStampFormat));
-}
-
-QString fileColumns()
-{
-    return QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc");
-}
-
-QString fileOrderBy(FileOrder order)
-{
-    // FileID last, so rows that tie keep one order from query to query.
-    switch (order) {
-    case FileOrder::FileName:
-        return QStringLiteral("FileName COLLATE NOCASE, FileID");
-    case FileOrder::FileSize:
-        return QStringLiteral("FileSize, FileID");
-    case FileOrder::Natural:
-        break;
-    }
-    return QStringLiteral("FileID");
-}
-
-FileRecord readFile(const QSqlQuery &query)
-{
-    FileRecord file;
-    file.FileID = query.value(0).toLongLong();
-    file.ID = query.value(1).toLongLong();
-    file.FileName = query.value(2).toString();
-    file.FilePath = query.value(3).toString();
-    file.FileSize = query.value(4).toLongLong();
-    file.TimeStamp = QDateTime::fromString(query.value(5).toString(), timeStampFormat);
-    file.FoundOnUpdate = query.value(6).toBool();
-    file.ZipInfo = query.value(7).toBool();
-    file.FileDesc = query.value(8).toString();
-    return file;
 }
 
 } // namespace CatalogStatements

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "catalog/records.h"
-
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -10,11 +8,10 @@ class Catalog;
 class QSqlDatabase;
 class QSqlError;
 
-// What the catalog's source files share: running a statement, and reading a Files row.
+// What the statements of every table share: preparing and running them, the engine's failures, and
+// text as the catalog holds it. The statements themselves live with their table (disks, files,
+// archiveentries).
 namespace CatalogStatements {
-
-// TimeStamp is stored as local time text.
-inline const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString engineText(const QSqlError &error);
 // The engine's primary result codes the program tells apart.
@@ -24,20 +21,15 @@ bool hasCode(const QSqlError &error, EngineCode code);
 bool isDamage(const QSqlError &error);
 // A forward-only query, prepared; values are bound to it afterwards. Throws CatalogError.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &text);
-// Runs a prepared statement; throws CatalogError with the engine's text when it fails.
 QSqlQuery prepare(const Catalog &catalog, const QString &text);
+// Runs a prepared statement; throws CatalogError with the engine's text when it fails.
 void execute(QSqlQuery &query);
 // Prepares and runs a statement that returns no rows, with its values bound in order.
 void run(const Catalog &catalog, const QString &statement, const QVariantList &values = {});
+// Prepares and runs a statement that returns one number, and returns it.
+qint64 number(const Catalog &catalog, const QString &statement);
 
 // A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
 QString text(const QString &value);
-// TimeStamp as the catalog holds it.
-QString timeStamp(const QDateTime &stamp);
-
-// The Files columns readFile() takes, in its order.
-QString fileColumns();
-QString fileOrderBy(FileOrder order);
-FileRecord readFile(const QSqlQuery &query);
 
 } // namespace CatalogStatements

@@ -1,7 +1,10 @@
 #include "listings/statistics.h"
 
+#include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
-#include "catalog/catalogreads.h"
+#include "catalog/archiveentries.h"
+#include "catalog/disks.h"
+#include "catalog/files.h"
 #include "platform/nativename.h"
 
 int capacityKb(const QString &capacity)
@@ -32,10 +35,9 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
             capacity += known > 0 ? known : disk.SpaceAvailable;
             figures.spaceAvailable += disk.SpaceAvailable;
         }
-        const TableCounts counts = countRows(catalog);
-        figures.totalDisks = counts.disks;
-        figures.totalFiles = counts.files;
-        figures.totalZips = counts.zipEntries;
+        figures.totalDisks = countDisks(catalog);
+        figures.totalFiles = countFiles(catalog);
+        figures.totalZips = countZipEntries(catalog);
         figures.spaceUsed = capacity - figures.spaceAvailable;
     }
     figures.databasePath = catalogFolder.toLower();

@@ -4,6 +4,7 @@
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/disks.h"
+#include "catalog/files.h"
 #include "logging/diskwalk.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"

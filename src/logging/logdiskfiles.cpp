@@ -2,7 +2,6 @@
 
 #include "archives/archivenames.h"
 #include "catalog/catalogtransaction.h"
-#include "catalog/disks.h"
 #include "catalog/files.h"
 #include "catalog/namematch.h"
 #include "logging/diskwalk.h"

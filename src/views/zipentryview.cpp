@@ -1,7 +1,6 @@
 #include "views/zipentryview.h"
 
 #include "catalog/archiveentries.h"
-#include "catalog/catalogreads.h"
 #include "platform/countformat.h"
 
 #include <algorithm>

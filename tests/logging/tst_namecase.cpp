@@ -1,6 +1,5 @@
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
-#include "catalog/catalogreads.h"
 #include "catalog/statements.h"
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"

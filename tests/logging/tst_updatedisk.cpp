@@ -1,4 +1,4 @@
-#include "catalog/catalogreads.h"
+#include "catalog/archiveentries.h"
 #include "catalog/files.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskupdate.h"

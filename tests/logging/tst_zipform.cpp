@@ -1,4 +1,4 @@
-#include "catalog/catalogreads.h"
+#include "catalog/archiveentries.h"
 #include "logging/windows/zipform.h"
 #include "platform/privateprofile.h"
 #include "shell/windows/main.h"

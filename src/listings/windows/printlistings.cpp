@@ -1,8 +1,8 @@
 #include "listings/windows/printlistings.h"
 
+#include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
-#include "catalog/catalogreads.h"
 #include "listings/windows/listsel.h"
 #include "platform/messagebox.h"
 #include "platform/printtarget.h"
