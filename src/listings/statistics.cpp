@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogreads.h"
+#include "platform/countformat.h"
 
 #include <QFileInfo>
 
@@ -42,4 +43,15 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
     figures.databasePath = catalogFolder.toLower();
     figures.databaseSize = QFileInfo(catalogPath).size();
     return figures;
+}
+
+QList<StatisticsLine> statisticsLines(const CatalogStatistics &figures)
+{
+    return {{QStringLiteral("Total disks logged:"), QStringLiteral("TotalDisks"), formatCount(figures.totalDisks)},
+            {QStringLiteral("Total files logged:"), QStringLiteral("TotalFiles"), formatCount(figures.totalFiles)},
+            {QStringLiteral("Total Zip files logged:"), QStringLiteral("TotalZips"), formatCount(figures.totalZips)},
+            {QStringLiteral("Total space used (Kb):"), QStringLiteral("SpaceUsed"), formatCount(figures.spaceUsed)},
+            {QStringLiteral("Space available (Kb):"), QStringLiteral("SpaceAvl"), formatCount(figures.spaceAvailable)},
+            {QStringLiteral("Database path:"), QStringLiteral("MDBPath"), figures.databasePath},
+            {QStringLiteral("Database size (Kb):"), QStringLiteral("MDBSize"), formatCount(figures.databaseSize)}};
 }

@@ -81,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(shown.values.value(QStringLiteral("SpaceUsed")), QStringLiteral("1,539"));
         QCOMPARE(shown.values.value(QStringLiteral("SpaceAvl")), QStringLiteral("0"));
         QCOMPARE(shown.values.value(QStringLiteral("MDBPath")), folder.toLower());
-        QCOMPARE(shown.values.value(QStringLiteral("MDBSize")), formatCount(QFileInfo(session.CatalogPath).size()));
+        QCOMPARE(shown.values.value(QStringLiteral("MDBSize")),
+                 formatCount(QFileInfo(session.settings.CatalogPath).size()));
         QVERIFY(!QApplication::activeModalWidget());
     }
 

@@ -306,9 +306,11 @@ private:
             const std::unique_ptr<Main> main = StartProgram(session);
             started =
                 !main ? QStringLiteral("refused")
-                : session.CatalogPath == home + QStringLiteral("/voldex.mdb") && session.SoundsOn == 0
+                : session.settings.CatalogPath == home + QStringLiteral("/voldex.mdb") && session.settings.SoundsOn == 0
                     ? QStringLiteral("started with defaults")
-                    : QStringLiteral("started, catalog %1, sounds %2").arg(session.CatalogPath).arg(session.SoundsOn);
+                    : QStringLiteral("started, catalog %1, sounds %2")
+                          .arg(session.settings.CatalogPath)
+                          .arg(session.settings.SoundsOn);
         }
         QStringList filesAfter = filesAndHashes(home);
         filesAfter.removeIf([](const QString &line) { return line.startsWith(QLatin1String("voldex.mdb ")); });
