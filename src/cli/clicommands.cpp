@@ -2,27 +2,28 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
-#include "catalog/disks.h"
+#include "catalog/cataloglocation.h"
+#include "catalog/compaction.h"
 #include "catalog/maintenance.h"
 #include "cli/climessages.h"
 #include "cli/clioutput.h"
 #include "cli/diskchoice.h"
 #include "listings/statistics.h"
 #include "logging/adddiskflow.h"
+#include "logging/diskdelete.h"
 #include "logging/diskupdate.h"
-#include "logging/diskwalk.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "media/driveprobe.h"
 #include "media/fat/fatimage.h"
 #include "media/systemdrives.h"
-#include "platform/countformat.h"
 #include "platform/homefolder.h"
 #include "platform/nativename.h"
 #include "platform/privateprofile.h"
 #include "platform/visiblelength.h"
 #include "search/catalogsearch.h"
 #include "search/searchresultmodel.h"
+#include "search/searchrun.h"
 #include "views/diskview.h"
 #include "views/fileview.h"
 #include "views/zipentryview.h"
@@ -127,7 +128,7 @@ private:
     void expectArguments(qsizetype count) const;
     ListingFormat listingFormat() const;
 
-    QString catalogPath() const;
+    CatalogLocation location() const;
     // Where repair and compaction write their copy: the home folder, made when missing, as it is
     // for a --catalog elsewhere.
     QString temporaryPath() const;
@@ -189,16 +190,14 @@ ListingFormat Run::listingFormat() const
     return *format;
 }
 
-// The catalog of the home folder's voldex.ini ([Paths] DatabasePath, else the home folder
-// itself), as the program opens it; --catalog names another.
-QString Run::catalogPath() const
+// The catalog the program opens with the home folder's voldex.ini; --catalog names another.
+CatalogLocation Run::location() const
 {
     if (m_parser.isSet(m_options.catalog)) {
-        return QDir::cleanPath(absoluteName(m_parser.value(m_options.catalog)));
+        const QString path = QDir::cleanPath(absoluteName(m_parser.value(m_options.catalog)));
+        return {QFileInfo(path).path(), path};
     }
-    const QString folder = PrivateProfile::readPath(m_home + QStringLiteral("/voldex.ini"), QStringLiteral("Paths"),
-                                                    QStringLiteral("DatabasePath"));
-    return QDir::cleanPath(absoluteName(folder.isEmpty() ? m_home : folder) + QStringLiteral("/voldex.mdb"));
+    return catalogLocation(m_home + QStringLiteral("/voldex.ini"), m_home);
 }
 
 QString Run::temporaryPath() const
@@ -215,15 +214,14 @@ Catalog &Run::catalog()
     if (m_catalog) {
         return *m_catalog;
     }
-    const QString path = catalogPath();
+    const CatalogLocation where = location();
     if (!m_parser.isSet(m_options.catalog)) {
         QString error;
-        if (!ensureHomeFolder(QFileInfo(path).absolutePath(), &error)) {
+        if (!ensureHomeFolder(QFileInfo(where.path).absolutePath(), &error)) {
             throw Failure{error};
         }
     }
-    // Only a missing file is replaced by a new catalog, as at the program's start.
-    m_catalog = nativePathExists(path) ? Catalog::open(path) : Catalog::create(path);
+    m_catalog = openOrCreateCatalog(where.path);
     return *m_catalog;
 }
 
@@ -359,50 +357,6 @@ int Run::addImages()
     return failed == 0 ? CliDone : CliFailed;
 }
 
-// The files of the diskette whose catalog row (same folder and name) has another size or time
-// stamp: what the update will rewrite.
-QStringList changedFiles(Catalog &catalog, Drives &drives, qint64 diskId)
-{
-    QHash<QString, FileRecord> logged;
-    for (const FileRecord &file : catalog.files(diskId, FileOrder::Natural)) {
-        logged.insert(QString(file.FilePath + file.FileName), file);
-    }
-    const std::optional<ProbedDrive> probed = ProbeDrive(drives);
-    QStringList changed;
-    if (!probed) {
-        return changed;
-    }
-    DiskWalk(drives.medium(probed->drive), probed->drive)
-        .run([&](const QString &filePath, const QList<MediumEntry> &files) {
-            for (const MediumEntry &file : files) {
-                const auto row = logged.constFind(QString(filePath + file.name));
-                if (row != logged.cend() && (row->FileSize != file.size || row->TimeStamp != file.modified)) {
-                    changed.append(filePath + file.name);
-                }
-            }
-        });
-    return changed;
-}
-
-// The names in one list that the other does not hold, counted: a name listed twice in one list
-// and once in the other is listed once.
-QStringList namesNotIn(const QStringList &names, const QStringList &other)
-{
-    QHash<QString, int> left;
-    for (const QString &name : other) {
-        ++left[name];
-    }
-    QStringList missing;
-    for (const QString &name : names) {
-        if (left.value(name) > 0) {
-            --left[name];
-        } else {
-            missing.append(name);
-        }
-    }
-    return missing;
-}
-
 int Run::update()
 {
     const DiskRecord chosen = disk(argument(0, "the disk"));
@@ -414,31 +368,27 @@ int Run::update()
         return CliFailed;
     }
     m_progress.show(QStringLiteral("Reading \"%1\"...").arg(chosen.DiskName));
-    const std::optional<ConfirmListNames> names = FillConfirmLists(logging, chosen.ID);
+    const std::optional<ConfirmListNames> names = prepareUpdate(logging, chosen.ID);
     if (!names) {
         return CliFailed;
     }
+    const UpdateDifferences differences = updateDifferences(*names);
     Table changes{{QStringLiteral("Change"), QStringLiteral("File")}, {}};
-    try {
-        for (const QString &name : namesNotIn(names->updated, names->current)) {
-            changes.rows.append({QStringLiteral("added"), name});
+    const auto list = [&changes](const QString &change, const QStringList &names) {
+        for (const QString &name : names) {
+            changes.rows.append({change, name});
         }
-        for (const QString &name : namesNotIn(names->current, names->updated)) {
-            changes.rows.append({QStringLiteral("removed"), name});
-        }
-        for (const QString &path : changedFiles(catalog(), m_drives, chosen.ID)) {
-            changes.rows.append({QStringLiteral("changed"), path});
-        }
-    } catch (const MediumError &error) {
-        throw Failure{error.text()};
-    }
+    };
+    list(QStringLiteral("added"), differences.added);
+    list(QStringLiteral("removed"), differences.removed);
+    list(QStringLiteral("changed"), differences.changed);
     m_progress.clear();
     printTable(changes, ListingFormat::Tabs);
     if (!confirm(QStringLiteral("Update the disk \"%1\" from the diskette?").arg(chosen.DiskName))) {
         return CliFailed;
     }
     m_progress.show(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
-    const UpdateOutcome outcome = updateDiskFiles(logging, chosen.ID, {m_parser.isSet(m_options.zip), true});
+    const UpdateOutcome outcome = applyUpdate(logging, chosen.ID, m_parser.isSet(m_options.zip));
     m_progress.clear();
     return outcome == UpdateOutcome::Updated ? CliDone : CliFailed;
 }
@@ -447,14 +397,10 @@ int Run::remove()
 {
     const DiskRecord chosen = disk(argument(0, "the disk"));
     expectArguments(1);
-    const QString question = QStringLiteral("This will permanently delete all info\nrelated to the \"") +
-                             chosen.DiskName +
-                             QStringLiteral("\" disk.\n\nClick OK to continue or Cancel to abort\nthe operation.");
-    if (!confirm(question)) {
+    if (!confirm(deleteDiskQuestion(chosen.DiskName))) {
         return CliFailed;
     }
-    deleteDisk(catalog(), chosen.ID);
-    return CliDone;
+    return removeDiskFromCatalog(catalog(), m_messages, chosen.ID) ? CliDone : CliFailed;
 }
 
 int Run::disks()
@@ -534,18 +480,12 @@ int Run::search()
     }
     const SearchRequest request{typedText(m_parser.value(byName ? m_options.name : m_options.note)),
                                 byName ? SearchField::Name : SearchField::Description};
-    if (request.text.isEmpty()) {
-        m_messages.show(QStringLiteral("Please specify something to search for!"), MessageBox::Exclamation,
-                        QStringLiteral("Error!"));
+    SearchRun run = runSearch(catalog(), request, m_messages, [](SoundEvent) {});
+    if (run.outcome != SearchOutcome::Found) {
         return CliFailed;
     }
     SearchResultModel results;
-    results.setHits(findHits(catalog(), request));
-    if (results.rowCount() == 0) {
-        m_messages.show(QStringLiteral("Cannot find what you are looking for!"), MessageBox::Exclamation,
-                        QStringLiteral("Search"));
-        return CliFailed;
-    }
+    results.setHits(std::move(run.hits));
     // The results window's line split at its tabs, the name without the blanks that pad it.
     Table table{
         {QStringLiteral("Name"), QStringLiteral("Where"), QStringLiteral("Disk or archive"), QStringLiteral("Disk ID")},
@@ -566,16 +506,12 @@ int Run::stats()
 {
     expectArguments(0);
     const ListingFormat format = listingFormat();
-    const QString path = catalogPath();
-    const CatalogStatistics figures = gatherStatistics(catalog(), QFileInfo(path).absolutePath(), path);
-    const Table table{{QStringLiteral("Figure"), QStringLiteral("Value")},
-                      {{QStringLiteral("Total disks logged:"), formatCount(figures.totalDisks)},
-                       {QStringLiteral("Total files logged:"), formatCount(figures.totalFiles)},
-                       {QStringLiteral("Total Zip files logged:"), formatCount(figures.totalZips)},
-                       {QStringLiteral("Total space used (Kb):"), formatCount(figures.spaceUsed)},
-                       {QStringLiteral("Space available (Kb):"), formatCount(figures.spaceAvailable)},
-                       {QStringLiteral("Database path:"), figures.databasePath},
-                       {QStringLiteral("Database size (Kb):"), formatCount(figures.databaseSize)}}};
+    const CatalogLocation where = location();
+    const CatalogStatistics figures = gatherStatistics(catalog(), where.folder, where.path);
+    Table table{{QStringLiteral("Figure"), QStringLiteral("Value")}, {}};
+    for (const StatisticsLine &line : statisticsLines(figures)) {
+        table.rows.append({line.caption, line.value});
+    }
     printTable(table, format);
     return CliDone;
 }
@@ -585,7 +521,7 @@ int Run::check()
     expectArguments(0);
     catalog(); // a missing catalog is made first, as for every command
     closeCatalog();
-    const QString path = catalogPath();
+    const QString path = location().path;
     m_progress.show(QStringLiteral("Repairing..."));
     try {
         Maintenance::repair(path, temporaryPath());
@@ -604,27 +540,12 @@ int Run::compact()
     expectArguments(0);
     catalog();
     closeCatalog();
-    const QString path = catalogPath();
-    const QString temporary = temporaryPath();
-    QString step;
-    try {
-        m_progress.show(QStringLiteral("Repairing..."));
-        step = QStringLiteral("repairing %1").arg(path);
-        Maintenance::repair(path, temporary);
-        m_progress.show(QStringLiteral("Compacting database..."));
-        step = QStringLiteral("compacting the database into %1").arg(temporary);
-        Maintenance::compact(path, temporary);
-        step = QStringLiteral("putting the compacted copy in the place of %1").arg(path);
-        Maintenance::replace(path, temporary);
-        step = QStringLiteral("deleting %1").arg(temporary);
-        Maintenance::removeFile(temporary);
-    } catch (const CatalogError &error) {
+    const QString path = location().path;
+    const CompactOutcome outcome =
+        repairAndCompact(path, temporaryPath(), [this](const QString &step) { m_progress.show(step); });
+    if (!outcome.compacted) {
         m_progress.clear();
-        showFailure(m_messages, QStringLiteral("Repair and compact stopped while %1:\n%2").arg(step, error.text()));
-        try {
-            Maintenance::removeFile(temporary);
-        } catch (const CatalogError &) {
-        }
+        showFailure(m_messages, outcome.failure);
         return CliFailed;
     }
     m_progress.clear();

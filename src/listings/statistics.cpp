@@ -2,9 +2,9 @@
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
-#include "catalog/archiveentries.h"
 #include "catalog/disks.h"
 #include "catalog/files.h"
+#include "platform/countformat.h"
 #include "platform/nativename.h"
 
 int capacityKb(const QString &capacity)
@@ -43,4 +43,15 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
     figures.databasePath = catalogFolder.toLower();
     figures.databaseSize = nativeFileSize(catalogPath);
     return figures;
+}
+
+QList<StatisticsLine> statisticsLines(const CatalogStatistics &figures)
+{
+    return {{QStringLiteral("Total disks logged:"), QStringLiteral("TotalDisks"), formatCount(figures.totalDisks)},
+            {QStringLiteral("Total files logged:"), QStringLiteral("TotalFiles"), formatCount(figures.totalFiles)},
+            {QStringLiteral("Total Zip files logged:"), QStringLiteral("TotalZips"), formatCount(figures.totalZips)},
+            {QStringLiteral("Total space used (Kb):"), QStringLiteral("SpaceUsed"), formatCount(figures.spaceUsed)},
+            {QStringLiteral("Space available (Kb):"), QStringLiteral("SpaceAvl"), formatCount(figures.spaceAvailable)},
+            {QStringLiteral("Database path:"), QStringLiteral("MDBPath"), figures.databasePath},
+            {QStringLiteral("Database size (Kb):"), QStringLiteral("MDBSize"), formatCount(figures.databaseSize)}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Catalog;
@@ -23,3 +24,16 @@ int capacityKb(const QString &capacity);
 // With no disk in the catalog the catalog figures stay 0; the path and size are always filled.
 // Throws CatalogError when the catalog cannot be read.
 CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalogFolder, const QString &catalogPath);
+
+// One line of the statistics as the window and the command line show it: the caption, the name of
+// the window's control that shows the value, and the value as text.
+struct StatisticsLine
+{
+    QString caption;
+    QString name;
+    QString value;
+};
+
+// The seven lines, in the window's order: disks, files, entries, space used, space available, the
+// catalog's folder and its size.
+QList<StatisticsLine> statisticsLines(const CatalogStatistics &figures);

@@ -13,6 +13,7 @@
 #include "platform/messagebox.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace {
 
@@ -28,16 +29,41 @@ void append(QStringList &list, const QString &name, qsizetype capacity)
     list.append(name);
 }
 
+// The names of one list that the other does not hold, counted.
+QStringList namesNotIn(const QStringList &names, const QStringList &other)
+{
+    QHash<QString, int> left;
+    for (const QString &name : other) {
+        ++left[name];
+    }
+    QStringList missing;
+    for (const QString &name : names) {
+        if (left.value(name) > 0) {
+            --left[name];
+        } else {
+            missing.append(name);
+        }
+    }
+    return missing;
+}
+
 } // namespace
 
-std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64 diskId, qsizetype capacity)
+UpdateDifferences updateDifferences(const ConfirmListNames &names)
+{
+    return {namesNotIn(names.updated, names.current), namesNotIn(names.current, names.updated), names.changed};
+}
+
+std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 diskId, qsizetype capacity)
 {
     // Windows repaint before the walk blocks the user interface; user input waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ConfirmListNames names;
     try {
+        QHash<QString, FileRecord> logged;
         for (const FileRecord &file : context.catalog.files(diskId, FileOrder::Natural)) {
             append(names.current, file.FileName, capacity);
+            logged.insert(QString(file.FilePath + file.FileName), file);
         }
         const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
         if (!probed) {
@@ -52,9 +78,14 @@ std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64
             return std::nullopt;
         }
         // The entries it cannot read are left out here; the update's own walk names them.
-        walk->run([&](const QString &, const QList<MediumEntry> &files) {
+        walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             for (const MediumEntry &file : files) {
                 append(names.updated, file.name, capacity);
+                const QString path = filePath + file.name;
+                const auto row = logged.constFind(path);
+                if (row != logged.cend() && (row->FileSize != file.size || row->TimeStamp != file.modified)) {
+                    names.changed.append(path);
+                }
             }
         });
     } catch (const ListFull &) {
@@ -70,12 +101,12 @@ std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64
     return names;
 }
 
-UpdateOutcome updateDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
+UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip)
 {
     try {
         CatalogTransaction transaction(context.catalog);
         markFilesNotFound(context.catalog, diskId);
-        if (!LogDiskFiles(context, diskId, options)) {
+        if (!LogDiskFiles(context, diskId, {getZip, true})) {
             return UpdateOutcome::Undone; // the guard undoes the mark and what the walk wrote
         }
         // Only this disk's rows: whatever another disk holds is never swept.

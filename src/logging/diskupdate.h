@@ -5,29 +5,42 @@
 #include <optional>
 
 struct LoggingContext;
-struct LogOptions;
 
 // What the update's confirmation window lists: the names the catalog holds for the disk, in the
 // order they were logged, and the names on the diskette now, in the order the walk meets them.
-// Bare names, so a name found in two folders is listed twice.
+// Bare names, so a name found in two folders is listed twice. Beside them, the catalog paths
+// ("A:\GAMES\DOOM.ZIP") of the diskette's files whose row, in the same folder under the same name,
+// has another size or time stamp: the rows the update rewrites.
 struct ConfirmListNames
 {
     QStringList current;
     QStringList updated;
+    QStringList changed;
 };
+
+// What an update changes, as the command line prints it before asking: the names the diskette
+// holds and the catalog does not, those the catalog holds and the diskette does not (counted: a
+// name twice on one side and once on the other is one difference), and the changed files.
+struct UpdateDifferences
+{
+    QStringList added;
+    QStringList removed;
+    QStringList changed;
+};
+
+UpdateDifferences updateDifferences(const ConfirmListNames &names);
 
 // How many names one list of the confirmation window takes: as many as a 16-bit index reaches,
 // far more than a diskette holds.
 constexpr qsizetype confirmListCapacity = 32767;
 
-// The confirmation window's two lists; nothing is written. With no diskette in either drive,
-// ReportNoDiskette and an empty second list; at a list that can take no more names, "You've
-// filled the listbox. Search being abandoned..." and the lists as far as they got. Entries of
-// the diskette that cannot be read are left out of the second list. Nothing, after saying why,
-// when the diskette's root cannot be read ("No diskette in drives!" and the reason), the diskette
-// is taken out meanwhile, or the catalog cannot be read: the update then ends.
-std::optional<ConfirmListNames> FillConfirmLists(LoggingContext &context, qint64 diskId,
-                                                 qsizetype capacity = confirmListCapacity);
+// The first step of the update: the confirmation window's two lists; nothing is written. With no diskette in either
+// drive, ReportNoDiskette and an empty second list; at a list that can take no more names, "You've filled the listbox.
+// Search being abandoned..." and the lists as far as they got. Entries of the diskette that cannot be read are left out
+// of the second list. Nothing, after saying why, when the diskette's root cannot be read ("No diskette in drives!" and
+// the reason), the diskette is taken out meanwhile, or the catalog cannot be read: the update then ends.
+std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 diskId,
+                                              qsizetype capacity = confirmListCapacity);
 
 enum class UpdateOutcome {
     // The rows are in line with the diskette and the free space is measured again.
@@ -40,9 +53,10 @@ enum class UpdateOutcome {
     Undone,
 };
 
-// Reads the disk's diskette again into the disk's Files rows: every row is marked not found, the
-// walk (LogDiskFiles with these options) marks or adds the files it finds, the rows not found
+// The second step, once the user accepted the lists: reads the disk's diskette again into the
+// disk's Files rows. Every row is marked not found, the walk (LogDiskFiles as an update, reading
+// the new archives with getZip) marks or adds the files it finds, the rows not found
 // again are removed, and SpaceAvailable takes the free space measured then. All of it is one
 // transaction: a walk that stops early leaves every row, note and flag as it was. The rows of
 // entries the walk skipped as unreadable count as found and stay as they are.
-UpdateOutcome updateDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options);
+UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip);

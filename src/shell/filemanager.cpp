@@ -8,7 +8,7 @@
 void StartFileManager(Session &session, QWidget * /*parent*/)
 {
     session.PlayEventSound(SoundEvent::CallFM);
-    if (!session.services.launcher.start(session.FileManagerPath)) {
+    if (!session.services.launcher.start(session.settings.FileManagerPath)) {
         session.services.messages.show(QStringLiteral("Error starting your file manager!"), MessageBox::Stop,
                                        QStringLiteral("Warning!"));
     }

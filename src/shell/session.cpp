@@ -2,9 +2,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
+#include "catalog/cataloglocation.h"
 #include "platform/eventsounds.h"
 #include "platform/messagebox.h"
-#include "platform/nativename.h"
 
 #include <QCoreApplication>
 
@@ -46,30 +46,25 @@ Session::~Session() = default;
 void Session::readSettings()
 {
     FileSortColumn = 1;
-    UpdateInProgress = false;
 
     SndIni.setFileName(settingsPath());
     SndIni.setKey(QStringLiteral("PlaySounds"));
-    SoundsOn = soundSwitch(SndIni.value());
+    settings.SoundsOn = soundSwitch(SndIni.value());
+
+    const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
+    settings.CatalogFolder = location.folder;
+    settings.CatalogPath = location.path;
 
     Init.setFileName(settingsPath());
-    Init.setSection(QStringLiteral("Paths"));
-    Init.setKey(QStringLiteral("DatabasePath"));
-    Init.setHoldsPath(true);
-    const QString databasePath = Init.value();
-    CatalogFolder = databasePath.isEmpty() ? programFolder : databasePath;
-    CatalogPath = CatalogFolder + QStringLiteral("/voldex.mdb");
-
     Init.setSection(QStringLiteral("WinFile"));
     Init.setKey(QStringLiteral("MyWinFile"));
     Init.setHoldsPath(false);
-    FileManagerPath = Init.value();
+    settings.FileManagerPath = Init.value();
 }
 
 void Session::openCatalog()
 {
-    // Only a missing file is replaced by a new catalog; whatever else is there is left alone.
-    m_catalog = nativePathExists(CatalogPath) ? Catalog::open(CatalogPath) : Catalog::create(CatalogPath);
+    m_catalog = openOrCreateCatalog(settings.CatalogPath);
 }
 
 void Session::openViews()
@@ -98,7 +93,7 @@ void Session::closeCatalog()
 
 void Session::PlayEventSound(SoundEvent event)
 {
-    ::PlayEventSound(event, SoundsOn, SndIni, services.sound);
+    ::PlayEventSound(event, settings.SoundsOn, SndIni, services.sound);
 }
 
 bool Session::writeSetting(const IniAccessor &accessor, const QString &value)

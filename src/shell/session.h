@@ -26,29 +26,40 @@ public:
     // The program's own folder: voldex.ini, the default catalog, temporary files.
     const QString programFolder;
 
-    QString CatalogFolder;
-    QString CatalogPath;
-    QString FileManagerPath;
-    qint16 SoundsOn = 0;
-    qint16 FileSortColumn = 1;
-    bool UpdateInProgress = false;
-    // The add-disk dialog's option "Automatically log *.ZIP file information", kept in step by the
-    // dialog while it exists (hidden after Cancel included); false when none exists, the state a new
-    // dialog starts in. The logging engine reads it during an update too.
-    bool GetZip = false;
-    // The update confirmation window's answer: "YES" after Accept, "NO" otherwise.
-    QString ConfirmAnswer = QStringLiteral("NO");
-    int ScreenPixelWidth = 0;
+    // What voldex.ini says, read at start-up and kept in step by the windows that change it.
+    struct Settings
+    {
+        QString CatalogFolder;
+        QString CatalogPath;
+        QString FileManagerPath;
+        qint16 SoundsOn = 0;
+    };
+    Settings settings;
 
-    // The search's state, kept for the whole run. SearchDone: 1 once the results of a search
-    // with hits have been shown. SearchMode: how the results window opens, 1 after a new
-    // search, 2 for the continued one. LastSearchText: the text of the last search with hits.
-    // SavedDiskPosition: the ID of the disk current when the last search started (0: none), so
+    // The add-disk dialog's option "Automatically log *.ZIP file information", kept in step by the
+    // dialog while it exists (hidden after Cancel included); false when none exists, the state a
+    // new dialog starts in. An update reads the new archives by it too.
+    struct AddDiskOptions
+    {
+        bool getZip = false;
+    };
+    AddDiskOptions addDisk;
+
+    // The search's state, kept for the whole run. done: the results of a search with hits have
+    // been shown, so the search can be continued. lastText: the text of the last search with
+    // hits. savedDiskId: the ID of the disk current when the last search started (0: none), so
     // the disk is found again after the disk view was re-sorted or re-read.
-    int SearchDone = 0;
-    int SearchMode = 0;
-    QString LastSearchText;
-    qint64 SavedDiskPosition = 0;
+    struct SearchState
+    {
+        bool done = false;
+        QString lastText;
+        qint64 savedDiskId = 0;
+    };
+    SearchState search;
+
+    // The file grid's sort column, and the screen's width in pixels at start-up.
+    qint16 FileSortColumn = 1;
+    int ScreenPixelWidth = 0;
 
     // Settings accessors on voldex.ini; SndIni stays on section Sounds.
     IniAccessor Init;

@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
+#include "catalog/compaction.h"
 #include "catalog/maintenance.h"
 #include "platform/nativename.h"
 #include "support/catalogfixtures.h"
@@ -279,6 +280,67 @@ private Q_SLOTS:
         QCOMPARE(hashOf(catalogPath), before);
         execute(other->database(), QStringLiteral("COMMIT"));
         QCOMPARE(other->disks(DiskOrder::DiskName).at(0).Description, QStringLiteral("typed meanwhile"));
+    }
+
+    // The whole run as the command does it: every step in order, the copy in place, nothing left.
+    void repairAndCompact_runsEveryStepAndLeavesOnlyTheCatalog()
+    {
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        {
+            auto catalog = Catalog::create(catalogPath);
+            fill(*catalog, 300);
+            execute(catalog->database(), QStringLiteral("DELETE FROM Files WHERE FileName LIKE 'F1%'"));
+        }
+        const QStringList rows = dumpRows(catalogPath);
+        const qint64 sizeBefore = QFileInfo(catalogPath).size();
+        QStringList progress;
+        const CompactOutcome outcome = repairAndCompact(catalogPath, path(QStringLiteral("newbase.mdb")),
+                                                        [&progress](const QString &step) { progress.append(step); });
+        QVERIFY(outcome.compacted);
+        QVERIFY(outcome.failure.isEmpty());
+        QCOMPARE(progress, QStringList({"Repairing...", "Compacting database..."}));
+        QCOMPARE(dumpRows(catalogPath), rows);
+        QVERIFY2(QFileInfo(catalogPath).size() < sizeBefore, "no space was reclaimed");
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("voldex.mdb")});
+    }
+
+    void repairAndCompact_namesTheStepThatFailed_data()
+    {
+        QTest::addColumn<QString>("temporary");
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("no folder for the copy")
+            << "missing/newbase.mdb" << false << "compacting the database into %temporary";
+        QTest::newRow("the catalog in use")
+            << "newbase.mdb" << true << "putting the compacted copy in the place of %catalog";
+    }
+
+    void repairAndCompact_namesTheStepThatFailed()
+    {
+        QFETCH(QString, temporary);
+        QFETCH(bool, inUse);
+        QFETCH(QString, step);
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        temporary = path(temporary);
+        fill(*Catalog::create(catalogPath), 3);
+        const QByteArray before = hashOf(catalogPath);
+        std::unique_ptr<Catalog> other;
+        if (inUse) {
+            other = Catalog::open(catalogPath);
+            execute(other->database(), QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        const CompactOutcome outcome = repairAndCompact(catalogPath, temporary, [](const QString &) {});
+        if (other) {
+            execute(other->database(), QStringLiteral("ROLLBACK"));
+            other.reset();
+        }
+        QVERIFY(!outcome.compacted);
+        step.replace(QStringLiteral("%temporary"), temporary).replace(QStringLiteral("%catalog"), catalogPath);
+        QVERIFY2(outcome.failure.startsWith(QStringLiteral("Repair and compact stopped while ") + step +
+                                            QStringLiteral(":\n")),
+                 qPrintable(outcome.failure));
+        QCOMPARE(hashOf(catalogPath), before);
+        QVERIFY(!QFile::exists(temporary));
     }
 };
 

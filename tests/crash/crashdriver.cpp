@@ -83,7 +83,7 @@ bool run(const QString &command, const QString &catalogPath, const QString &medi
         return addDiskToCatalog(context, QStringLiteral("crash"), true).has_value();
     }
     if (command == QLatin1String("update")) {
-        return FillConfirmLists(context, id) && updateDiskFiles(context, id, {true, true}) == UpdateOutcome::Updated;
+        return prepareUpdate(context, id) && applyUpdate(context, id, true) == UpdateOutcome::Updated;
     }
     if (command == QLatin1String("zip")) {
         const QList<FileRecord> archive = catalog->filesWithIds({id});

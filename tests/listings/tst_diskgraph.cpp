@@ -62,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(values.value(QStringLiteral("SpaceUsed")), QStringLiteral("1,539"));
         QCOMPARE(values.value(QStringLiteral("SpaceAvl")), QStringLiteral("0"));
         QCOMPARE(values.value(QStringLiteral("MDBPath")), folder.toLower());
-        QCOMPARE(values.value(QStringLiteral("MDBSize")), formatCount(QFileInfo(session.CatalogPath).size()));
+        QCOMPARE(values.value(QStringLiteral("MDBSize")), formatCount(QFileInfo(session.settings.CatalogPath).size()));
         QVERIFY(!QApplication::activeModalWidget());
     }
 

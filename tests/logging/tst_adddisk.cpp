@@ -137,7 +137,7 @@ private Q_SLOTS:
             QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
         });
         QVERIFY(hiddenDialog());
-        QVERIFY(m_session->GetZip); // the engine can still read it while the dialog is hidden
+        QVERIFY(m_session->addDisk.getZip); // the engine can still read it while the dialog is hidden
         QVERIFY(diskNames().isEmpty());
 
         add([](AddDisk &dialog) {
@@ -150,7 +150,7 @@ private Q_SLOTS:
         const FileRecord archive = m_session->FileData.at(0);
         QVERIFY(archive.ZipInfo);
         QCOMPARE(ZipEntryRows(*m_session->catalog()).ofArchive(archive.FileID).size(), 1);
-        QVERIFY(!m_session->GetZip);
+        QVERIFY(!m_session->addDisk.getZip);
 
         add([](AddDisk &dialog) { QVERIFY(!control<QCheckBox>(dialog, "GetZip")->isChecked()); });
         QCOMPARE(m_standIns->sound.played.count(QStringLiteral("add.wav")), 3);

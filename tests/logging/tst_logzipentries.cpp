@@ -3,6 +3,7 @@
 #include "catalog/files.h"
 #include "catalog/statements.h"
 #include "logging/logzipentries.h"
+#include "logging/zipentries.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -94,6 +95,31 @@ private Q_SLOTS:
     {
         QVERIFY(m_messages.allAnswered());
         m_catalog.reset();
+    }
+
+    // What the details command does with the current file: by its name, then by its flag.
+    void zipDetailsStep_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("zipInfo");
+        QTest::addColumn<int>("step");
+        QTest::newRow("not an archive") << "README.TXT" << false << int(ZipDetailsStep::NotAnArchive);
+        QTest::newRow("a flag alone makes no archive") << "README.TXT" << true << int(ZipDetailsStep::NotAnArchive);
+        QTest::newRow("a name ending in ZIP, no dot") << "BACKUPZIP" << false << int(ZipDetailsStep::OfferLogging);
+        QTest::newRow("ZIP inside the name") << "ZIPPED.TXT" << false << int(ZipDetailsStep::NotAnArchive);
+        QTest::newRow("not logged") << "DOOM.ZIP" << false << int(ZipDetailsStep::OfferLogging);
+        QTest::newRow("logged") << "DOOM.ZIP" << true << int(ZipDetailsStep::ShowEntries);
+        QTest::newRow("lower case") << "doom.zip" << true << int(ZipDetailsStep::ShowEntries);
+    }
+
+    void zipDetailsStep()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, zipInfo);
+        FileRecord file;
+        file.FileName = name;
+        file.ZipInfo = zipInfo;
+        QTEST(int(::zipDetailsStep(file)), "step");
     }
 
     void shortZipName_data()

@@ -53,7 +53,7 @@ private:
     void update()
     {
         LoggingContext updating = context();
-        QCOMPARE(updateDiskFiles(updating, m_disk, {false, true}), UpdateOutcome::Updated);
+        QCOMPARE(applyUpdate(updating, m_disk, false), UpdateOutcome::Updated);
     }
     QList<FileRecord> rows() const { return m_catalog->files(m_disk, FileOrder::Natural); }
     // "GAMES/DOOM.ZIP" for the row of A:\GAMES\DOOM.ZIP.

@@ -97,7 +97,7 @@ private Q_SLOTS:
 
             const qsizetype shownBefore = messages.shown().size();
             messages.expect(MessageBox::Ok);
-            QCOMPARE(updateDiskFiles(context, added->ID, {false, true}), UpdateOutcome::Updated);
+            QCOMPARE(applyUpdate(context, added->ID, false), UpdateOutcome::Updated);
             skippedBoxes(shownBefore);
 
             const QList<FileRecord> rows = catalog->files(added->ID, FileOrder::Natural);

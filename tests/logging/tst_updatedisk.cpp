@@ -203,7 +203,6 @@ private Q_SLOTS:
     {
         QVERIFY(messages().allAnswered());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!session().UpdateInProgress);
         m_main.reset(); // an add-disk dialog, a child of the main window, goes before the session
         m_fixture.reset();
         removeNativeContents(m_dir.path());
@@ -254,7 +253,6 @@ private Q_SLOTS:
         QCOMPARE(after.DiskName, QStringLiteral("Games"));
         QCOMPARE(after.Format, QStringLiteral("3½"));
         QCOMPARE(after.Capacity, QStringLiteral("1.44 MB"));
-        QVERIFY(!session().UpdateInProgress);
     }
 
     void update_asksShowsBothListsAndEndsOnTheDisk()
@@ -273,9 +271,8 @@ private Q_SLOTS:
             QCOMPARE(window.windowTitle(), QStringLiteral("Update Confirmation"));
             current = items(window, "CurrentList");
             updated = items(window, "UpdatedList");
-            QCOMPARE(session().ConfirmAnswer, QStringLiteral("NO"));
             accept(window);
-            QCOMPARE(session().ConfirmAnswer, QStringLiteral("YES"));
+            QCOMPARE(window.result(), int(QDialog::Accepted));
         }));
         QVERIFY(!m_hourglassOverWindow);
         // The catalog's names in the order they were logged; the diskette's in walk order (folders
@@ -320,9 +317,9 @@ private Q_SLOTS:
             } else {
                 window.close();
             }
+            QCOMPARE(window.result(), int(QDialog::Rejected));
         });
         QCOMPARE(shown, !inWindow.isEmpty());
-        QCOMPARE(session().ConfirmAnswer, QStringLiteral("NO"));
         QCOMPARE(dumpRows(m_fixture->catalog()), before);
         QTEST(sounds(), "sounds");
     }
@@ -649,7 +646,7 @@ private Q_SLOTS:
         const qint64 disk = logAndChange();
         messages().expect(MessageBox::Ok);
         LoggingContext context = loggingContext(session());
-        const std::optional<ConfirmListNames> names = FillConfirmLists(context, disk, capacity);
+        const std::optional<ConfirmListNames> names = prepareUpdate(context, disk, capacity);
         QVERIFY(names);
         QTEST(names->current, "current");
         QTEST(names->updated, "updated");

@@ -171,8 +171,8 @@ private Q_SLOTS:
                 click(results, "btnDone");
             });
         fixture.search(script);
-        QCOMPARE(fixture.session.SearchDone, 1);
-        QCOMPARE(fixture.session.LastSearchText, QStringLiteral("readme"));
+        QVERIFY(fixture.session.search.done);
+        QCOMPARE(fixture.session.search.lastText, QStringLiteral("readme"));
     }
 
     void fruitlessSearch_keepsTheDialog_andTheEarlierSearchText()

@@ -416,9 +416,11 @@ private:
             const std::unique_ptr<Main> main = StartProgram(session);
             started =
                 !main ? QStringLiteral("refused")
-                : session.CatalogPath == home + QStringLiteral("/voldex.mdb") && session.SoundsOn == 0
+                : session.settings.CatalogPath == home + QStringLiteral("/voldex.mdb") && session.settings.SoundsOn == 0
                     ? QStringLiteral("started with defaults")
-                    : QStringLiteral("started, catalog %1, sounds %2").arg(session.CatalogPath).arg(session.SoundsOn);
+                    : QStringLiteral("started, catalog %1, sounds %2")
+                          .arg(session.settings.CatalogPath)
+                          .arg(session.settings.SoundsOn);
         }
         // A catalog made at start-up is new; one that was there must come through unchanged too.
         const auto made = [&filesBefore](const QString &line) {

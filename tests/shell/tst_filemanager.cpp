@@ -15,7 +15,7 @@ struct Fixture
     explicit Fixture(const QString &home)
         : session(home, services)
     {
-        session.SoundsOn = 1;
+        session.settings.SoundsOn = 1;
         session.SndIni.setFileName(session.settingsPath());
         session.SndIni.setKey(QStringLiteral("CallFM"));
         session.SndIni.setValue(QStringLiteral("/wav/call.wav"));
@@ -44,7 +44,7 @@ private Q_SLOTS:
         Fixture fixture(m_dir.path());
         const QString record = m_dir.filePath(QStringLiteral("args.txt"));
         qputenv("VOLDEX_RECORD_ARGS", QFile::encodeName(record));
-        fixture.session.FileManagerPath =
+        fixture.session.settings.FileManagerPath =
             QStringLiteral("\"%1\" /media/floppy \"two words\" $HOME;ls").arg(QStringLiteral(RECORDARGS));
         StartFileManager(fixture.session, nullptr);
         QCOMPARE(fixture.standIns.sound.played, QStringList{QStringLiteral("/wav/call.wav")});
@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, commandLine);
         Fixture fixture(m_dir.path());
-        fixture.session.FileManagerPath = commandLine;
+        fixture.session.settings.FileManagerPath = commandLine;
         fixture.standIns.messages.expect(MessageBox::Ok);
         StartFileManager(fixture.session, nullptr);
         QCOMPARE(fixture.standIns.sound.played, QStringList{QStringLiteral("/wav/call.wav")});

@@ -133,7 +133,7 @@ private Q_SLOTS:
         m_session->readSettings();
         m_session->openCatalog();
         m_session->openViews();
-        const QByteArray before = hashOf(m_session->CatalogPath);
+        const QByteArray before = hashOf(m_session->settings.CatalogPath);
         QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
 
         RepairAndCompact(*m_session, nullptr);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(status.count(), 0);
         QVERIFY(m_messages.shown.isEmpty());
         QVERIFY(m_standIns.sound.played.isEmpty());
-        QCOMPARE(hashOf(m_session->CatalogPath), before);
+        QCOMPARE(hashOf(m_session->settings.CatalogPath), before);
         QVERIFY(m_session->catalog());
         QVERIFY(!QFile::exists(home() + QStringLiteral("/newbase.mdb")));
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
         RepairAndCompact(*m_session, nullptr);
 
-        QCOMPARE(dumpRows(m_session->CatalogPath), expected);
+        QCOMPARE(dumpRows(m_session->settings.CatalogPath), expected);
         QCOMPARE(QDir(home()).entryList(QDir::Files),
                  QStringList{QStringLiteral("voldex.ini")} +
                      (catalogElsewhere ? QStringList() : QStringList{QStringLiteral("voldex.mdb")}));
@@ -227,7 +227,7 @@ private Q_SLOTS:
         if (failure == QLatin1String("folder in the way")) {
             QVERIFY(QDir().mkpath(temporary + QStringLiteral("/inside")));
         } else if (failure == QLatin1String("in use")) {
-            other = Catalog::open(m_session->CatalogPath);
+            other = Catalog::open(m_session->settings.CatalogPath);
             QSqlQuery lock(other->database());
             QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
             QVERIFY(lock.exec(QStringLiteral("UPDATE DISKS SET Description = 'meanwhile'")));
@@ -238,7 +238,7 @@ private Q_SLOTS:
                 QSKIP("permissions do not bind this user");
             }
         }
-        const QByteArray before = hashOf(m_session->CatalogPath);
+        const QByteArray before = hashOf(m_session->settings.CatalogPath);
         QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
 
         RepairAndCompact(*m_session, nullptr);
@@ -246,7 +246,8 @@ private Q_SLOTS:
         QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(m_messages.shown.size(), 1);
         const QString text = m_messages.shown[0].text;
-        step.replace(QStringLiteral("%home"), home()).replace(QStringLiteral("%catalog"), m_session->CatalogPath);
+        step.replace(QStringLiteral("%home"), home())
+            .replace(QStringLiteral("%catalog"), m_session->settings.CatalogPath);
         QVERIFY2(text.startsWith(QStringLiteral("Repair and compact stopped while ") + step + QStringLiteral(":\n")),
                  qPrintable(text));
         QVERIFY2(text.section(QLatin1Char('\n'), 1).size() > 0, "the system's text is missing");
@@ -255,14 +256,14 @@ private Q_SLOTS:
         }
         QCOMPARE(m_messages.shown[0].code, 16);
         QVERIFY(m_standIns.sound.played.isEmpty());
-        QCOMPARE(hashOf(m_session->CatalogPath), before);
+        QCOMPARE(hashOf(m_session->settings.CatalogPath), before);
         QVERIFY(QFileInfo(temporary).isDir() || !QFileInfo::exists(temporary));
         QCOMPARE(statuses(status).constLast(), Status({QString(), 0}));
         // The views hold the catalog again, and it is the same catalog.
         QCOMPARE(m_session->DiskData.rowCount(), 2);
         QCOMPARE(m_session->FileData.rowCount(), 2);
         other.reset();
-        QCOMPARE(dumpRows(m_session->CatalogPath), rows);
+        QCOMPARE(dumpRows(m_session->settings.CatalogPath), rows);
         QDir(temporary).removeRecursively();
     }
 };

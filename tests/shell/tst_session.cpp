@@ -53,8 +53,8 @@ private Q_SLOTS:
         }
         Session session(m_dir.path(), m_standIns.services);
         session.readSettings();
-        QCOMPARE(session.CatalogFolder, expectedFolder);
-        QCOMPARE(session.CatalogPath, expectedFolder + QStringLiteral("/voldex.mdb"));
+        QCOMPARE(session.settings.CatalogFolder, expectedFolder);
+        QCOMPARE(session.settings.CatalogPath, expectedFolder + QStringLiteral("/voldex.mdb"));
         // The doubled separator of a trailing one still names the file in that folder.
         session.openCatalog();
         QVERIFY(QFile::exists(QDir(expectedFolder).filePath(QStringLiteral("voldex.mdb"))));
@@ -75,7 +75,7 @@ private Q_SLOTS:
         {
             Session session(m_dir.path(), m_standIns.services);
             session.readSettings();
-            QCOMPARE(session.CatalogFolder, expected);
+            QCOMPARE(session.settings.CatalogFolder, expected);
             session.openCatalog();
             session.catalog()->addDisk({0, QStringLiteral("Kept"), {}, {}, 0, {}});
         }
@@ -114,8 +114,8 @@ private Q_SLOTS:
         setting(QStringLiteral("WinFile"), QStringLiteral("MyWinFile"), QStringLiteral("/usr/bin/fm --two"));
         Session session(m_dir.path(), m_standIns.services);
         session.readSettings();
-        QCOMPARE(int(session.SoundsOn), soundsOn);
-        QCOMPARE(session.FileManagerPath, QStringLiteral("/usr/bin/fm --two"));
+        QCOMPARE(int(session.settings.SoundsOn), soundsOn);
+        QCOMPARE(session.settings.FileManagerPath, QStringLiteral("/usr/bin/fm --two"));
         QCOMPARE(session.Init.section(), QStringLiteral("WinFile"));
         QCOMPARE(session.Init.key(), QStringLiteral("MyWinFile"));
         QCOMPARE(session.SndIni.section(), QStringLiteral("Sounds"));

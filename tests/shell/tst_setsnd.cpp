@@ -135,7 +135,7 @@ private Q_SLOTS:
         auto *check = child<QCheckBox>(window.get(), "SoundChk");
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
         QCOMPARE(sound(QStringLiteral("PlaySounds")), QStringLiteral("1"));
-        QCOMPARE(m_session->SoundsOn, 1);
+        QCOMPARE(m_session->settings.SoundsOn, 1);
         QCOMPARE(child<QLabel>(window.get(), "WAVName")->text(), QStringLiteral("/wav/fix.wav"));
 
         QTest::mouseClick(child<QPushButton>(window.get(), "cmdClear"), Qt::LeftButton);
@@ -145,7 +145,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
         QCOMPARE(sound(QStringLiteral("PlaySounds")), QStringLiteral("0"));
-        QCOMPARE(m_session->SoundsOn, 0);
+        QCOMPARE(m_session->settings.SoundsOn, 0);
     }
 
     void doubleClickInTheDrivesRoot_storesOneSeparator()
@@ -242,7 +242,7 @@ private Q_SLOTS:
         auto *check = child<QCheckBox>(window.get(), "SoundChk");
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
         QVERIFY(!check->isChecked());
-        QCOMPARE(m_session->SoundsOn, 0);
+        QCOMPARE(m_session->settings.SoundsOn, 0);
         auto *files = child<QListWidget>(window.get(), "WAVFiles");
         files->setFocus();
         QTest::keyClick(files, Qt::Key_Return);

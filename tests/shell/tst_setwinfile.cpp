@@ -100,13 +100,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(bool, closes);
-        m_session->FileManagerPath = QStringLiteral("before");
+        m_session->settings.FileManagerPath = QStringLiteral("before");
         auto window = open();
         QVERIFY(window);
         child<QLineEdit>(window.get(), "NFile")->setText(typed);
         QTest::mouseClick(child<QPushButton>(window.get(), "cmdAccept"), Qt::LeftButton);
         QCOMPARE(window->isVisible(), !closes);
-        QCOMPARE(m_session->FileManagerPath, closes ? typed : QStringLiteral("before"));
+        QCOMPARE(m_session->settings.FileManagerPath, closes ? typed : QStringLiteral("before"));
         QCOMPARE(storedLine(), closes ? typed : QString());
         QCOMPARE(QFile::exists(ini()), closes);
     }
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(window.get(), "cmdCancel"), Qt::LeftButton);
         QVERIFY(!window->isVisible());
         QVERIFY(!QFile::exists(ini()));
-        QVERIFY(m_session->FileManagerPath.isEmpty());
+        QVERIFY(m_session->settings.FileManagerPath.isEmpty());
     }
 
     void unwritableSettings_areReportedAndTheWindowStays()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(m_standIns.messages.shown().size(), 1);
         QCOMPARE(m_standIns.messages.shown().constFirst().code, 16);
         QVERIFY(window->isVisible());
-        QVERIFY(m_session->FileManagerPath.isEmpty());
+        QVERIFY(m_session->settings.FileManagerPath.isEmpty());
     }
 
     void fileList_doubleClickAndEnterTakeTheFile()

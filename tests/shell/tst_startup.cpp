@@ -49,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(main->isVisible());
         QVERIFY(QFile::exists(home + QStringLiteral("/voldex.mdb")));
         QVERIFY2(!QFile::exists(home + QStringLiteral("/voldex.ini")), "start-up wrote the settings file");
-        QCOMPARE(Catalog::open(session.CatalogPath)->disks(DiskOrder::DiskName).size(), 0);
+        QCOMPARE(Catalog::open(session.settings.CatalogPath)->disks(DiskOrder::DiskName).size(), 0);
         QVERIFY(standIns.messages.shown().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(main->findChild<QLabel *>(QStringLiteral("StatBar"))->text(),

@@ -2,7 +2,6 @@
 
 #include "catalog/catalogerror.h"
 #include "listings/statistics.h"
-#include "platform/countformat.h"
 #include "platform/messagebox.h"
 #include "platform/qt/centerform.h"
 #include "platform/qt/controls.h"
@@ -15,6 +14,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -53,22 +53,22 @@ DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *paren
         line->setLineWidth(1);
         line->setGeometry(px(ruleLeft), px(y), px(ruleRight - ruleLeft), 2);
     };
-    const auto figure = [&](int y, const QString &caption, const QString &name, const QString &value) {
-        label(captionX, y, caption, QString());
-        label(valueX, y, value, name);
+    // Each line's caption and value top, the rules between the groups; the path goes below its caption.
+    struct Place
+    {
+        int captionY;
+        int valueY;
     };
-    figure(180, QStringLiteral("Total disks logged:"), QStringLiteral("TotalDisks"), formatCount(figures.totalDisks));
-    figure(600, QStringLiteral("Total files logged:"), QStringLiteral("TotalFiles"), formatCount(figures.totalFiles));
-    figure(1020, QStringLiteral("Total Zip files logged:"), QStringLiteral("TotalZips"),
-           formatCount(figures.totalZips));
+    constexpr Place places[] = {{180, 180},   {600, 600},   {1020, 1020}, {1620, 1620},
+                                {1980, 1980}, {2520, 2760}, {3120, 3120}};
+    const QList<StatisticsLine> lines = statisticsLines(figures);
+    Q_ASSERT(lines.size() == qsizetype(std::size(places)));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        label(captionX, places[index].captionY, lines.at(index).caption, QString());
+        label(valueX, places[index].valueY, lines.at(index).value, lines.at(index).name);
+    }
     rule(1440);
-    figure(1620, QStringLiteral("Total space used (Kb):"), QStringLiteral("SpaceUsed"), formatCount(figures.spaceUsed));
-    figure(1980, QStringLiteral("Space available (Kb):"), QStringLiteral("SpaceAvl"),
-           formatCount(figures.spaceAvailable));
     rule(2400);
-    label(captionX, 2520, QStringLiteral("Database path:"), QString());
-    label(valueX, 2760, figures.databasePath, QStringLiteral("MDBPath"));
-    figure(3120, QStringLiteral("Database size (Kb):"), QStringLiteral("MDBSize"), formatCount(figures.databaseSize));
 
     // The frame grows with a long path; the window with the frame.
     const int frameWidth = right + frameMargin;
@@ -93,7 +93,7 @@ void ShowStatistics(Session &session, QWidget *parent)
     }
     CatalogStatistics figures;
     try {
-        figures = gatherStatistics(*session.catalog(), session.CatalogFolder, session.CatalogPath);
+        figures = gatherStatistics(*session.catalog(), session.settings.CatalogFolder, session.settings.CatalogPath);
     } catch (const CatalogError &error) {
         showFailure(session.services.messages, error.text());
         return;

@@ -58,8 +58,8 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_session.GetZip = false;
-    connect(m_GetZip, &QCheckBox::toggled, this, [this](bool ticked) { m_session.GetZip = ticked; });
+    m_session.addDisk.getZip = false;
+    connect(m_GetZip, &QCheckBox::toggled, this, [this](bool ticked) { m_session.addDisk.getZip = ticked; });
     // Only what the user does to the text decides about Accept; clearing it on a showing does not.
     connect(m_NewName, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_btnAccept->setEnabled(!text.isEmpty()); });
@@ -74,7 +74,7 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
 
 AddDisk::~AddDisk()
 {
-    m_session.GetZip = false;
+    m_session.addDisk.getZip = false;
 }
 
 void AddDisk::showEvent(QShowEvent *event)

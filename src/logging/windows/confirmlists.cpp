@@ -23,9 +23,6 @@
 
 namespace {
 
-const QString yes = QStringLiteral("YES");
-const QString no = QStringLiteral("NO");
-
 // A frame holding a caption above an unsorted list of names.
 QFrame *namesFrame(const QString &frameName, const QString &caption, const QString &listName, const QStringList &names,
                    QWidget *parent)
@@ -51,7 +48,6 @@ ConfirmLists::ConfirmLists(Session &session, const ConfirmListNames &names, QWid
 {
     setObjectName(QStringLiteral("ConfirmLists"));
     setWindowTitle(QStringLiteral("Update Confirmation"));
-    m_session.ConfirmAnswer = no;
 
     auto *lists = new QHBoxLayout;
     lists->addWidget(namesFrame(QStringLiteral("Mh3dFrame1"), QStringLiteral("Current files:"),
@@ -68,14 +64,8 @@ ConfirmLists::ConfirmLists(Session &session, const ConfirmListNames &names, QWid
     layout->addLayout(buttons);
     resize(480, 360);
 
-    connect(btnAccept, &QPushButton::clicked, this, [this] {
-        m_session.ConfirmAnswer = yes;
-        accept();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        m_session.ConfirmAnswer = no;
-        reject();
-    });
+    connect(btnAccept, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ConfirmLists::showEvent(QShowEvent *event)
@@ -110,7 +100,7 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
         ReportNoDiskette(context);
         return;
     }
-    const std::optional<ConfirmListNames> names = FillConfirmLists(context, disk.ID);
+    const std::optional<ConfirmListNames> names = prepareUpdate(context, disk.ID);
     hourglass.reset();
     if (!names) {
         return;
@@ -118,17 +108,14 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
     {
         ConfirmLists window(session, *names, parent);
         CenterForm(&window, session.services.screen);
-        window.exec();
-    }
-    if (session.ConfirmAnswer != yes) {
-        return;
+        if (window.exec() != QDialog::Accepted) {
+            return;
+        }
     }
 
     hourglass.emplace();
     const FileOrder fileOrder = session.FileData.order();
-    session.UpdateInProgress = true;
-    const UpdateOutcome outcome = updateDiskFiles(context, disk.ID, {session.GetZip, session.UpdateInProgress});
-    session.UpdateInProgress = false;
+    const UpdateOutcome outcome = applyUpdate(context, disk.ID, session.addDisk.getZip);
     showDisk(session, disk.ID, fileOrder);
     hourglass.reset();
     if (outcome == UpdateOutcome::Updated) {

@@ -6,8 +6,8 @@ class Session;
 struct ConfirmListNames;
 
 // The update's confirmation window, "Update Confirmation": the names the catalog holds for the
-// disk beside the names on the diskette now. Accept sets the session's ConfirmAnswer to "YES";
-// Cancel, or closing the window any other way, leaves "NO". Every showing plays ConfirmUpdate.
+// disk beside the names on the diskette now. Accept ends it accepted; Cancel, or closing the
+// window any other way, rejected. Every showing plays ConfirmUpdate.
 class ConfirmLists final : public QDialog
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "logging/windows/deletedisk.h"
 
-#include "catalog/catalogerror.h"
-#include "catalog/disks.h"
+#include "logging/diskdelete.h"
 #include "platform/eventsounds.h"
 #include "platform/messagebox.h"
 #include "platform/qt/waitcursor.h"
@@ -13,9 +12,7 @@ void DeleteCurrentDisk(Session &session, QWidget * /*parent*/)
         return;
     }
     const DiskRecord disk = session.DiskData.current();
-    const QString question = QStringLiteral("This will permanently delete all info\nrelated to the \"") +
-                             disk.DiskName +
-                             QStringLiteral("\" disk.\n\nClick OK to continue or Cancel to abort\nthe operation.");
+    const QString question = deleteDiskQuestion(disk.DiskName);
     session.PlayEventSound(SoundEvent::DeleteDisk);
     MessageBox &messages = session.services.messages;
     if (messages.show(question, int(MessageBox::Exclamation) | int(MessageBox::OkCancel), QStringLiteral("Confirm")) !=
@@ -28,10 +25,7 @@ void DeleteCurrentDisk(Session &session, QWidget * /*parent*/)
     if (!session.DiskData.updateRecord() || !session.FileData.updateRecord()) {
         return;
     }
-    try {
-        deleteDisk(*session.catalog(), disk.ID);
-    } catch (const CatalogError &failure) {
-        showFailure(messages, failure.text());
+    if (!removeDiskFromCatalog(*session.catalog(), messages, disk.ID)) {
         return;
     }
     // The file view, still on the deleted disk, empties; the disk view then moves to its first disk

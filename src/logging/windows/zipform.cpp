@@ -1,6 +1,5 @@
 #include "logging/windows/zipform.h"
 
-#include "archives/archivenames.h"
 #include "catalog/catalogerror.h"
 #include "logging/logzipentries.h"
 #include "logging/zipentries.h"
@@ -145,14 +144,16 @@ void ShowZipDetails(Session &session, QWidget *parent)
     }
     MessageBox &messages = session.services.messages;
     const FileRecord file = session.FileData.current();
-    if (!isArchiveName(file.FileName)) {
+    switch (zipDetailsStep(file)) {
+    case ZipDetailsStep::NotAnArchive:
         messages.show(QStringLiteral("File must have a ZIP extension\nin order to log details!"),
                       MessageBox::Information, QStringLiteral("Warning"));
         return;
-    }
-    if (file.ZipInfo) {
+    case ZipDetailsStep::ShowEntries:
         OpenZipForm(session, parent);
         return;
+    case ZipDetailsStep::OfferLogging:
+        break;
     }
     if (messages.show(QStringLiteral("There is currently no Zip information\nfor this file.\n\n"
                                      "Would you like to add it now?"),
@@ -162,10 +163,9 @@ void ShowZipDetails(Session &session, QWidget *parent)
     messages.show(QStringLiteral("Please insert the disk you've named\n\"") + session.DiskData.current().DiskName +
                       QStringLiteral("\".\n\nClick OK to begin logging."),
                   MessageBox::Information, QStringLiteral("Adding Zip Info"));
-    const qint64 fileId = file.FileID;
     try {
         const WaitCursor hourglass;
-        LogZipEntries(*session.catalog(), session.services.drives, messages, file.FilePath, file.FileName, fileId);
+        LogZipEntries(*session.catalog(), session.services.drives, messages, file.FilePath, file.FileName, file.FileID);
         // The flag the logger set shows in the file view, and the ZIP indicator with it.
         session.FileData.reread(session.FileData.currentRow());
     } catch (const CatalogError &error) {

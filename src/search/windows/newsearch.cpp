@@ -1,10 +1,9 @@
 #include "search/windows/newsearch.h"
 
-#include "catalog/catalogerror.h"
 #include "platform/eventsounds.h"
-#include "platform/messagebox.h"
 #include "platform/qt/controls.h"
 #include "search/searchresultmodel.h"
+#include "search/searchrun.h"
 #include "shell/session.h"
 
 #include <QButtonGroup>
@@ -79,31 +78,21 @@ void NewSearch::showEvent(QShowEvent *event)
 
 void NewSearch::RunSearch()
 {
-    MessageBox &messages = m_session.services.messages;
     if (m_session.DiskData.currentRow() >= 0) {
-        m_session.SavedDiskPosition = m_session.DiskData.current().ID;
+        m_session.search.savedDiskId = m_session.DiskData.current().ID;
     }
     const SearchRequest wanted = request();
-    if (wanted.text.isEmpty()) {
-        messages.show(QStringLiteral("Please specify something to search for!"), MessageBox::Exclamation,
-                      QStringLiteral("Attention!"));
+    SearchRun run = runSearch(*m_session.catalog(), wanted, m_session.services.messages,
+                              [this](SoundEvent event) { m_session.PlayEventSound(event); });
+    if (run.outcome == SearchOutcome::NoText) {
         return;
     }
+    // A search that was made replaces the last one's lines, found or not.
     m_results.clear();
-    QList<SearchHit> hits;
-    try {
-        hits = findHits(*m_session.catalog(), wanted);
-    } catch (const CatalogError &error) {
-        showFailure(messages, error.text());
+    if (run.outcome != SearchOutcome::Found) {
         return;
     }
-    if (hits.isEmpty()) {
-        m_session.PlayEventSound(SoundEvent::NotFound);
-        messages.show(QStringLiteral("Cannot find what you are looking for!"), MessageBox::Exclamation,
-                      QStringLiteral("Attention!"));
-        return;
-    }
-    m_results.setHits(std::move(hits));
-    m_session.LastSearchText = wanted.text;
+    m_results.setHits(std::move(run.hits));
+    m_session.search.lastText = wanted.text;
     accept();
 }

@@ -112,9 +112,15 @@ void SearchResults::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        m_Statement->setText(QStringLiteral("Search for: ") + m_session.LastSearchText);
-        m_btnGoto->setEnabled(m_session.SearchMode != 1);
+        m_Statement->setText(QStringLiteral("Search for: ") + m_session.search.lastText);
+        m_btnGoto->setEnabled(m_showing != NewHits);
     }
+}
+
+void SearchResults::showHits(Showing showing)
+{
+    m_showing = showing;
+    exec();
 }
 
 bool SearchResults::eventFilter(QObject *watched, QEvent *event)
@@ -183,7 +189,7 @@ void SearchResults::returnToSavedDisk()
         return;
     }
     // The saved disk, or the first one when it has been deleted since.
-    const int saved = disks.rowOf(m_session.SavedDiskPosition);
+    const int saved = disks.rowOf(m_session.search.savedDiskId);
     if (!disks.setCurrentRow(saved >= 0 ? saved : 0)) {
         return;
     }

@@ -22,6 +22,12 @@ public:
 
     SearchResultModel &resultList() { return m_results; }
 
+    // How the window opens: on the lines of a search just made, Goto waits for a line to be
+    // chosen; on those of a continued search, it is there at once.
+    enum Showing { NewHits, ContinuedHits };
+    // Shows the window modally as it was last placed; returns when it is hidden.
+    void showHits(Showing showing);
+
     // Takes the main window to the selected line's hit: its disk and file, and for an archive
     // entry the ZIP details window on that entry. A hit no longer in the catalog is reported and
     // the window stays. Without a selected line nothing happens.
@@ -40,6 +46,7 @@ private:
     QListView *m_ResultList;
     QLabel *m_Statement;
     QPushButton *m_btnGoto;
+    Showing m_showing = NewHits;
 };
 
 // The results window of the main window, made hidden on its first use (start-up makes it).

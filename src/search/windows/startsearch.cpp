@@ -15,23 +15,21 @@ void StartSearch(Session &session, QWidget *parent)
         return;
     }
     SearchResults *results = LoadSearchResults(session, parent);
-    SearchType type(session.SearchDone != 0, parent);
+    SearchType type(session.search.done, parent);
     CenterForm(&type, session.services.screen);
     type.exec();
     switch (type.choice()) {
     case SearchType::ContinueSearch:
-        session.SearchMode = 2;
         CenterForm(results, session.services.screen);
-        results->exec();
+        results->showHits(SearchResults::ContinuedHits);
         break;
     case SearchType::NewFind: {
-        session.SearchMode = 1;
         NewSearch dialog(session, results->resultList(), parent);
         CenterForm(&dialog, session.services.screen);
         if (dialog.exec() == QDialog::Accepted) {
             // Shown where it was last, not centred.
-            results->exec();
-            session.SearchDone = 1;
+            results->showHits(SearchResults::NewHits);
+            session.search.done = true;
         }
         break;
     }

@@ -1,7 +1,7 @@
 #include "shell/windows/repairandcompact.h"
 
 #include "catalog/catalogerror.h"
-#include "catalog/maintenance.h"
+#include "catalog/compaction.h"
 #include "platform/eventsounds.h"
 #include "platform/messagebox.h"
 #include "platform/qt/waitcursor.h"
@@ -27,25 +27,10 @@ void RepairAndCompact(Session &session, QWidget * /*parent*/)
     session.closeCatalog();
 
     QStringList failures;
-    QString step;
-    try {
-        session.StatBar.show(QStringLiteral("Repairing..."));
-        step = QStringLiteral("repairing %1").arg(session.CatalogPath);
-        Maintenance::repair(session.CatalogPath, temporary);
-        session.StatBar.show(QStringLiteral("Compacting database..."));
-        step = QStringLiteral("compacting the database into %1").arg(temporary);
-        Maintenance::compact(session.CatalogPath, temporary);
-        step = QStringLiteral("putting the compacted copy in the place of %1").arg(session.CatalogPath);
-        Maintenance::replace(session.CatalogPath, temporary);
-        step = QStringLiteral("deleting %1").arg(temporary);
-        Maintenance::removeFile(temporary);
-    } catch (const CatalogError &error) {
-        failures.append(QStringLiteral("Repair and compact stopped while %1:\n%2").arg(step, error.text()));
-        // What the run left behind goes too; should that fail, the next run removes it first.
-        try {
-            Maintenance::removeFile(temporary);
-        } catch (const CatalogError &) {
-        }
+    const CompactOutcome outcome = repairAndCompact(session.settings.CatalogPath, temporary,
+                                                    [&session](const QString &step) { session.StatBar.show(step); });
+    if (!outcome.compacted) {
+        failures.append(outcome.failure);
     }
 
     session.StatBar.show(QStringLiteral("Re-opening database..."));

@@ -134,7 +134,7 @@ void SetSnd::switchSounds(bool on)
         m_SoundChk->setChecked(!on);
         return;
     }
-    m_session.SoundsOn = on ? 1 : 0;
+    m_session.settings.SoundsOn = on ? 1 : 0;
 }
 
 void SetSnd::assign(const QString &path)

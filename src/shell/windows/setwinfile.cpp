@@ -124,7 +124,7 @@ void SetWinFile::acceptCommandLine()
     if (!m_session.writeSetting(m_session.Init, commandLine)) {
         return;
     }
-    m_session.FileManagerPath = commandLine;
+    m_session.settings.FileManagerPath = commandLine;
     accept();
 }
 

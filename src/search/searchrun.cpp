@@ -1,0 +1,28 @@
+#include "search/searchrun.h"
+
+#include "catalog/catalogerror.h"
+#include "platform/eventsounds.h"
+#include "platform/messagebox.h"
+
+SearchRun runSearch(const Catalog &catalog, const SearchRequest &request, MessageBox &messages,
+                    const std::function<void(SoundEvent)> &playEventSound)
+{
+    const QString title = QStringLiteral("Attention!");
+    if (request.text.isEmpty()) {
+        messages.show(QStringLiteral("Please specify something to search for!"), MessageBox::Exclamation, title);
+        return {SearchOutcome::NoText, {}};
+    }
+    QList<SearchHit> hits;
+    try {
+        hits = findHits(catalog, request);
+    } catch (const CatalogError &error) {
+        showFailure(messages, error.text());
+        return {SearchOutcome::Failed, {}};
+    }
+    if (hits.isEmpty()) {
+        playEventSound(SoundEvent::NotFound);
+        messages.show(QStringLiteral("Cannot find what you are looking for!"), MessageBox::Exclamation, title);
+        return {SearchOutcome::NotFound, {}};
+    }
+    return {SearchOutcome::Found, std::move(hits)};
+}

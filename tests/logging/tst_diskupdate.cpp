@@ -1,0 +1,170 @@
+#include "catalog/catalog.h"
+#include "logging/diskupdate.h"
+#include "logging/logdiskfiles.h"
+#include "logging/loggingcontext.h"
+#include "platform/medium.h"
+#include "support/catalogfixtures.h"
+#include "support/scripteddrives.h"
+#include "support/scriptedmessagebox.h"
+#include "support/zipfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The update's two steps without a window: what prepareUpdate lists, and what applyUpdate comes
+// to, on a real catalog and a diskette that is a folder.
+class TestDiskUpdate final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_floppy;
+    std::unique_ptr<Catalog> m_catalog;
+    ScriptedDrives m_drives;
+    ScriptedMessageBox m_messages;
+    qint64 m_disk = 0;
+
+    LoggingContext context()
+    {
+        return {*m_catalog, m_drives, m_messages, [](SoundEvent) {}};
+    }
+    void put(const QString &path, const QByteArray &bytes, const QDateTime &modified)
+    {
+        writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, modified);
+    }
+    QStringList paths() const
+    {
+        QStringList found;
+        for (const FileRecord &file : m_catalog->files(m_disk, FileOrder::Natural)) {
+            found.append(file.FilePath + file.FileName);
+        }
+        found.sort();
+        return found;
+    }
+
+    // Logs a diskette, then changes it: one file grows, one keeps its size under a new time stamp,
+    // one goes, one comes, and one name is found in a second folder.
+    void logAndChange()
+    {
+        const QDateTime logged(QDate(1995, 6, 1), QTime(12, 0));
+        put(QStringLiteral("KEEP.TXT"), "same", logged);
+        put(QStringLiteral("GROW.TXT"), "small", logged);
+        put(QStringLiteral("TOUCH.TXT"), "four", logged);
+        put(QStringLiteral("OLD/GONE.TXT"), "gone", logged);
+        LoggingContext adding = context();
+        QVERIFY(LogDiskFiles(adding, m_disk, {false, false}));
+
+        put(QStringLiteral("GROW.TXT"), "grown a good deal", logged);
+        put(QStringLiteral("TOUCH.TXT"), "four", logged.addDays(1));
+        QVERIFY(QFile::remove(m_floppy + QStringLiteral("/OLD/GONE.TXT")));
+        put(QStringLiteral("NEW/KEEP.TXT"), "again", logged);
+        put(QStringLiteral("ADDED.TXT"), "new", logged);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        const QString name = testCaseName();
+        m_floppy = m_dir.filePath(name);
+        QVERIFY(QDir().mkpath(m_floppy));
+        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
+        m_disk = m_catalog->addDisk({0, QStringLiteral("Games"), {}, {}, 10, {}});
+        m_drives = ScriptedDrives();
+        m_drives.insert(1, m_floppy, 999);
+        m_messages = ScriptedMessageBox();
+    }
+
+    void cleanup() { m_catalog.reset(); }
+
+    void prepare_listsBothSidesAndTheChangedFilesAndWritesNothing()
+    {
+        logAndChange();
+        const QStringList before = dumpRows(*m_catalog);
+        LoggingContext updating = context();
+        const std::optional<ConfirmListNames> names = prepareUpdate(updating, m_disk);
+        QVERIFY(names);
+        QCOMPARE(names->current, QStringList({"GONE.TXT", "GROW.TXT", "KEEP.TXT", "TOUCH.TXT"}));
+        QCOMPARE(names->updated, QStringList({"KEEP.TXT", "ADDED.TXT", "GROW.TXT", "KEEP.TXT", "TOUCH.TXT"}));
+        // Only a row in the same folder under the same name is compared; A:\NEW\KEEP.TXT is new.
+        QCOMPARE(names->changed, QStringList({"A:\\GROW.TXT", "A:\\TOUCH.TXT"}));
+        QCOMPARE(dumpRows(*m_catalog), before);
+        QVERIFY(m_messages.shown().isEmpty());
+
+        const UpdateDifferences differences = updateDifferences(*names);
+        // KEEP.TXT twice on the diskette and once in the catalog: the second one met is added.
+        QCOMPARE(differences.added, QStringList({"ADDED.TXT", "KEEP.TXT"}));
+        QCOMPARE(differences.removed, QStringList({"GONE.TXT"}));
+        QCOMPARE(differences.changed, names->changed);
+    }
+
+    void prepare_withNoDisketteListsTheCatalogAlone()
+    {
+        logAndChange();
+        m_drives.drive(1) = ScriptedDrives::Drive();
+        m_messages.expect(MessageBox::Ok);
+        LoggingContext updating = context();
+        const std::optional<ConfirmListNames> names = prepareUpdate(updating, m_disk);
+        QVERIFY(names);
+        QCOMPARE(names->current.size(), 4);
+        QVERIFY(names->updated.isEmpty());
+        QVERIFY(names->changed.isEmpty());
+        QCOMPARE(m_messages.shown().constFirst().text, QStringLiteral("No diskette in drives!"));
+        QCOMPARE(updateDifferences(*names).removed, names->current);
+    }
+
+    void apply_outcomes_data()
+    {
+        QTest::addColumn<QString>("diskette");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("rowsUpdated");
+        QTest::addColumn<qint64>("spaceAvailable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read and measured") << "answers" << int(UpdateOutcome::Updated) << true << qint64(999) << "";
+        QTest::newRow("no answer after the walk") << "stops answering" << int(UpdateOutcome::SpaceNotMeasured) << true
+                                                  << qint64(10) << "No diskette in drives!";
+        QTest::newRow("taken out before the walk")
+            << "gone" << int(UpdateOutcome::Undone) << false << qint64(10) << "Nothing was changed in the catalog.";
+    }
+
+    void apply_outcomes()
+    {
+        QFETCH(QString, diskette);
+        QFETCH(int, outcome);
+        QFETCH(bool, rowsUpdated);
+        QFETCH(QString, message);
+        logAndChange();
+        const QStringList before = paths();
+        if (diskette == QLatin1String("stops answering")) {
+            // The drive answers until the walk has opened the diskette.
+            m_drives.drive(1).openMedium = [this, open = m_drives.drive(1).openMedium] {
+                m_drives.drive(1).freeStatus = Drives::NotReady;
+                return open();
+            };
+        } else if (diskette == QLatin1String("gone")) {
+            QVERIFY(QDir(m_floppy).removeRecursively());
+        }
+        if (!message.isEmpty()) {
+            m_messages.expect(MessageBox::Ok);
+        }
+
+        LoggingContext updating = context();
+        QCOMPARE(int(applyUpdate(updating, m_disk, false)), outcome);
+        QCOMPARE(paths(), rowsUpdated ? QStringList({"A:\\ADDED.TXT", "A:\\GROW.TXT", "A:\\KEEP.TXT",
+                                                     "A:\\NEW\\KEEP.TXT", "A:\\TOUCH.TXT"})
+                                      : before);
+        QTEST(m_catalog->disks(DiskOrder::DiskName).constFirst().SpaceAvailable, "spaceAvailable");
+        if (message.isEmpty()) {
+            QVERIFY(m_messages.shown().isEmpty());
+        } else {
+            QCOMPARE(m_messages.shown().size(), 1);
+            QVERIFY2(m_messages.shown().constFirst().text.contains(message),
+                     qPrintable(m_messages.shown().constFirst().text));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiskUpdate)
+#include "tst_diskupdate.moc"
