@@ -56,9 +56,15 @@ void Session::readSettings()
     Init.setSection(QStringLiteral("Paths"));
     Init.setKey(QStringLiteral("DatabasePath"));
     Init.setHoldsPath(true);
-    const QString databasePath = Init.value();
-    CatalogFolder = databasePath.isEmpty() ? programFolder : databasePath;
-    CatalogPath = CatalogFolder + QStringLiteral("/voldex.mdb");
+    if (CatalogOverride.isEmpty()) {
+        const QString databasePath = Init.value();
+        CatalogFolder = databasePath.isEmpty() ? programFolder : databasePath;
+        CatalogPath = CatalogFolder + QStringLiteral("/voldex.mdb");
+    } else {
+        CatalogPath = CatalogOverride;
+        const qsizetype slash = CatalogPath.lastIndexOf(QLatin1Char('/'));
+        CatalogFolder = slash > 0 ? CatalogPath.first(slash) : QStringLiteral("/");
+    }
 
     Init.setSection(QStringLiteral("WinFile"));
     Init.setKey(QStringLiteral("MyWinFile"));
