@@ -6,8 +6,9 @@ set(CPACK_PACKAGE_NAME voldex)
 set(CPACK_PACKAGE_VENDOR "Voldex")
 set(CPACK_PACKAGE_CONTACT "Voldex developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue diskettes and other removable media")
+# The long description under the summary; CPack indents each line for the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "catalogue diskettes and other removable media\n Voldex records each diskette (its name, format, capacity and free space) and\n every file on it in a catalog, optionally with the entries inside ZIP\n archives, and searches, lists and keeps the catalog. voldex-cli runs the\n same commands from a shell, with no display.")
+    "Voldex records each diskette (its name, format, capacity and free space) and\nevery file on it in a catalog, optionally with the entries inside ZIP\narchives, and searches, lists and keeps the catalog. voldex-cli runs the\nsame commands from a shell, with no display.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
