@@ -3,6 +3,7 @@
 #include "media/systemdrives.h"
 #include "platform/clock.h"
 #include "platform/homefolder.h"
+#include "platform/nativename.h"
 #include "platform/qt/qtlauncher.h"
 #include "platform/qt/qtmessagebox.h"
 #include "platform/qt/qtprinttarget.h"
@@ -12,12 +13,61 @@
 #include "shell/session.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+constexpr int usageStatus = 2;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Voldex"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Voldex catalogues diskettes and other removable media."));
+    // Not addHelpOption(): its --help-all would list Qt's options as a QCoreApplication knows them,
+    // without the window system's.
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show these options and exit.")};
+    const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit.")};
+    const QCommandLineOption catalog{
+        QStringLiteral("catalog"),
+        QStringLiteral("Open this catalog file instead of the one voldex.ini names; voldex.ini is not changed."),
+        QStringLiteral("PATH")};
+    parser.addOptions({help, version, catalog});
+
+    // --help and --version answer before the window system is reached, so they need no display.
+    // Qt's own options (-platform, -style...) are not known yet and may make this parse fail.
+    parser.parse(argumentsFromNative(argc, argv));
+    if (parser.isSet(help) || parser.isSet(version)) {
+        const QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        if (parser.isSet(version)) {
+            out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+        } else {
+            out << parser.helpText();
+        }
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Voldex"));
-    QApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("voldex"));
+    // QApplication took its own options out of argv: what is left is the program's.
+    if (!parser.parse(argumentsFromNative(argc, argv)) || !parser.positionalArguments().isEmpty()) {
+        const QString problem =
+            parser.errorText().isEmpty()
+                ? QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().constFirst())
+                : parser.errorText();
+        QTextStream(stderr) << problem << "\nRun voldex --help for the options.\n";
+        return usageStatus;
+    }
 
     QtMessageBox messages;
     QtSoundPlayer sound;
@@ -30,6 +80,9 @@ int main(int argc, char *argv[])
     Services services{messages, sound, screen, clock, printer, launcher, drives};
 
     Session session(home, services);
+    if (parser.isSet(catalog)) {
+        session.settings.CatalogOverride = absoluteName(parser.value(catalog));
+    }
     const std::unique_ptr<Main> window = StartProgram(session);
     if (!window) {
         return 1;

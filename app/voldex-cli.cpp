@@ -1,4 +1,5 @@
 #include "cli/clicommands.h"
+#include "platform/nativename.h"
 
 #include <QCoreApplication>
 
@@ -7,5 +8,5 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("voldex-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
-    return runCli(cliArguments(argc, argv));
+    return runCli(argumentsFromNative(argc, argv));
 }

@@ -582,15 +582,6 @@ int Run::execute()
 
 } // namespace
 
-QStringList cliArguments(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int index = 0; index < argc; ++index) {
-        arguments.append(nameFromNative(argv[index]));
-    }
-    return arguments;
-}
-
 int runCli(const QStringList &arguments)
 {
     QCommandLineParser parser;

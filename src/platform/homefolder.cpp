@@ -37,6 +37,14 @@ QString homeFolder()
     if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
     }
+    // A relative XDG_DATA_HOME is invalid and ignored, as an empty one is.
+    QString dataHome = pathFromEnvironment("XDG_DATA_HOME");
+    if (dataHome.startsWith(QLatin1Char('/'))) {
+        while (dataHome.endsWith(QLatin1Char('/'))) {
+            dataHome.chop(1);
+        }
+        return dataHome + QStringLiteral("/voldex");
+    }
     return userHome() + QStringLiteral("/.local/share/voldex");
 }
 

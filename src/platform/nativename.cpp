@@ -165,3 +165,12 @@ QString fileUri(const QString &path)
 {
     return QStringLiteral("file://") + QLatin1String(nativeFromName(absoluteName(path)).toPercentEncoding("/"));
 }
+
+QStringList argumentsFromNative(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(nameFromNative(argv[index]));
+    }
+    return arguments;
+}

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -45,6 +46,9 @@ qint64 nativeFileSize(const QString &path);
 // The path made absolute against the working folder, both in the program's text form; a path
 // that starts with "/" is given back as it is.
 QString absoluteName(const QString &path);
+
+// A program's arguments in the text form of their bytes, so that a path keeps every byte.
+QStringList argumentsFromNative(int argc, char *argv[]);
 
 // A file: URI that names the path's bytes, whatever they are: each byte but the unreserved ones
 // and "/" percent-encoded, so "?" and "#" in a name stay part of it. For the engine's connections

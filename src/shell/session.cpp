@@ -51,9 +51,15 @@ void Session::readSettings()
     SndIni.setKey(QStringLiteral("PlaySounds"));
     settings.SoundsOn = soundSwitch(SndIni.value());
 
-    const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
-    settings.CatalogFolder = location.folder;
-    settings.CatalogPath = location.path;
+    if (settings.CatalogOverride.isEmpty()) {
+        const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
+        settings.CatalogFolder = location.folder;
+        settings.CatalogPath = location.path;
+    } else {
+        settings.CatalogPath = settings.CatalogOverride;
+        const qsizetype slash = settings.CatalogPath.lastIndexOf(QLatin1Char('/'));
+        settings.CatalogFolder = slash > 0 ? settings.CatalogPath.first(slash) : QStringLiteral("/");
+    }
 
     Init.setFileName(settingsPath());
     Init.setSection(QStringLiteral("WinFile"));

@@ -31,6 +31,9 @@ public:
     {
         QString CatalogFolder;
         QString CatalogPath;
+        // The catalog file named on the command line for this run, an absolute path; when set,
+        // readSettings takes it in place of [Paths] DatabasePath, and voldex.ini is left as it is.
+        QString CatalogOverride;
         QString FileManagerPath;
         qint16 SoundsOn = 0;
     };
@@ -73,7 +76,8 @@ public:
     QString settingsPath() const { return programFolder + QStringLiteral("/voldex.ini"); }
     Catalog *catalog() const { return m_catalog.get(); }
 
-    // Reads the sound switch, the catalog folder and the file-manager command line.
+    // Reads the sound switch, the catalog folder (or takes CatalogOverride) and the file-manager
+    // command line.
     void readSettings();
     // Opens the catalog at CatalogPath, or makes an empty one when no file is there. Throws
     // CatalogError, with the engine's text, when the file is not a catalog or cannot be made.

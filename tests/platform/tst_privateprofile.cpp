@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <array>
+#include <optional>
+#include <utility>
 
 class TestPrivateProfile final : public QObject
 {
@@ -182,14 +187,58 @@ private Q_SLOTS:
                  QStringLiteral("0"));
     }
 
+    // A null value leaves the variable unset; "" sets it empty.
+    void homeFolder_followsEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("voldexHome");
+        QTest::addColumn<QByteArray>("dataHome");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("VOLDEX_HOME first") << QByteArray("/v") << QByteArray("/x") << QByteArray("/h") << "/v";
+        QTest::newRow("empty VOLDEX_HOME, XDG_DATA_HOME")
+            << QByteArray("") << QByteArray("/x") << QByteArray("/h") << "/x/voldex";
+        QTest::newRow("XDG_DATA_HOME, trailing slashes")
+            << QByteArray() << QByteArray("/x//") << QByteArray("/h") << "/x/voldex";
+        QTest::newRow("XDG_DATA_HOME the root") << QByteArray() << QByteArray("/") << QByteArray("/h") << "/voldex";
+        QTest::newRow("XDG_DATA_HOME bytes")
+            << QByteArray() << QByteArray("/x\xff") << QByteArray("/h") << "/x\\xff/voldex";
+        QTest::newRow("empty XDG_DATA_HOME")
+            << QByteArray() << QByteArray("") << QByteArray("/h") << "/h/.local/share/voldex";
+        QTest::newRow("relative XDG_DATA_HOME")
+            << QByteArray() << QByteArray("data") << QByteArray("/h") << "/h/.local/share/voldex";
+        QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray("/h") << "/h/.local/share/voldex";
+    }
+
     void homeFolder_followsEnvironment()
     {
-        const QByteArray saved = qgetenv("VOLDEX_HOME");
-        qputenv("VOLDEX_HOME", m_dir.path().toUtf8());
-        QCOMPARE(homeFolder(), m_dir.path());
-        qputenv("VOLDEX_HOME", "");
-        QCOMPARE(homeFolder(), QDir::homePath() + QStringLiteral("/.local/share/voldex"));
-        qputenv("VOLDEX_HOME", saved);
+        QFETCH(QByteArray, voldexHome);
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expected);
+        const std::array<std::pair<const char *, QByteArray>, 3> variables{
+            {{"VOLDEX_HOME", voldexHome}, {"XDG_DATA_HOME", dataHome}, {"HOME", home}}};
+        std::array<std::optional<QByteArray>, 3> saved;
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            const auto &[name, value] = variables.at(i);
+            if (qEnvironmentVariableIsSet(name)) {
+                saved.at(i) = qgetenv(name);
+            }
+            if (value.isNull()) {
+                qunsetenv(name);
+            } else {
+                qputenv(name, value);
+            }
+        }
+        const auto restored = qScopeGuard([&] {
+            for (std::size_t i = 0; i < variables.size(); ++i) {
+                if (saved.at(i)) {
+                    qputenv(variables.at(i).first, *saved.at(i));
+                } else {
+                    qunsetenv(variables.at(i).first);
+                }
+            }
+        });
+        QCOMPARE(homeFolder(), expected);
     }
 };
 

@@ -5,13 +5,16 @@
 #include "support/readonlypath.h"
 #include "support/standins.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +200,81 @@ private Q_SLOTS:
             QVERIFY(!main->isMaximized());
             QCOMPARE(main->frameGeometry().size(), QSize(652, 492));
         }
+    }
+
+    void catalogOverride_opensThatCatalogAndLeavesTheSettings_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("a catalog") << true;
+        QTest::newRow("no file yet") << false;
+    }
+
+    // The catalog named for the run is opened (or made) in place of the one voldex.ini names.
+    void catalogOverride_opensThatCatalogAndLeavesTheSettings()
+    {
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString named = dir.filePath(QStringLiteral("named"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(named));
+        const QString ini = home + QStringLiteral("/voldex.ini");
+        PrivateProfile::write(ini, QStringLiteral("Paths"), QStringLiteral("DatabasePath"), named);
+        Catalog::create(named + QStringLiteral("/voldex.mdb"))->addDisk({0, QStringLiteral("Named"), {}, {}, 0, {}});
+        const QString picked = dir.filePath(QStringLiteral("picked.db"));
+        if (exists) {
+            Catalog::create(picked)->addDisk({0, QStringLiteral("Picked"), {}, {}, 0, {}});
+        }
+        const QByteArray iniBefore = hashOf(ini);
+
+        StandIns standIns;
+        Session session(home, standIns.services);
+        session.settings.CatalogOverride = picked;
+        std::unique_ptr<Main> main = StartProgram(session);
+        QVERIFY(main);
+        QVERIFY(standIns.messages.shown().isEmpty());
+        QCOMPARE(session.settings.CatalogPath, picked);
+        QCOMPARE(session.settings.CatalogFolder, dir.path());
+        QStringList disks;
+        for (const DiskRecord &disk : session.catalog()->disks(DiskOrder::DiskName)) {
+            disks.append(disk.DiskName);
+        }
+        QCOMPARE(disks, exists ? QStringList{QStringLiteral("Picked")} : QStringList());
+        QVERIFY(QFile::exists(picked));
+        QCOMPARE(hashOf(ini), iniBefore);
+        QVERIFY(!QFile::exists(home + QStringLiteral("/voldex.mdb")));
+    }
+
+    // The main window and the dialogs, which set no icon of their own, show the application icon.
+    void startup_givesEveryWindowTheApplicationIcon()
+    {
+        QTemporaryDir home;
+        StandIns standIns;
+        Session session(home.path(), standIns.services);
+        std::unique_ptr<Main> main = StartProgram(session);
+        QVERIFY(main);
+
+        QImage drawn(48, 48, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            QSvgRenderer(QStringLiteral(":/icons/voldex.svg")).render(&painter);
+        }
+        const QIcon icon = main->windowIcon();
+        QCOMPARE(icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+        QVERIFY(!icon.pixmap(16).isNull());
+
+        std::optional<qint64> dialogIcon;
+        QString dialog;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            dialog = modal->objectName();
+            dialogIcon = modal->windowIcon().cacheKey();
+            modal->close();
+        });
+        main->findChild<QAction *>(QStringLiteral("aboutopt"))->trigger();
+        QCOMPARE(dialog, QStringLiteral("AboutBox"));
+        QCOMPARE(dialogIcon, std::optional<qint64>(icon.cacheKey()));
     }
 };
 

@@ -18,8 +18,10 @@
 #include "views/windows/cataloggrid.h"
 #include "views/windows/viewbinding.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -35,13 +37,23 @@ namespace {
 constexpr int outerWidthTwips = 9780;
 constexpr int outerHeightTwips = 7380;
 
-QPixmap picture(const QString &resource)
+QPixmap picture(const QString &resource, int size = 32)
 {
-    QPixmap pixmap(32, 32);
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     QSvgRenderer(resource).render(&painter);
     return pixmap;
+}
+
+// The application icon of every window, drawn at the sizes desktops ask for most.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(picture(QStringLiteral(":/icons/voldex.svg"), size));
+    }
+    return icon;
 }
 
 // A picture held for another image to take; never shown itself.
@@ -290,6 +302,8 @@ std::unique_ptr<Main> StartProgram(Session &session)
     std::optional<WaitCursor> hourglass(std::in_place);
     session.ScreenPixelWidth = session.services.screen.pixelSize().width();
     auto main = std::make_unique<Main>(session);
+    // Every window without an icon of its own, the dialogs too, shows the application's.
+    QApplication::setWindowIcon(applicationIcon());
     main->applyStartupGeometry();
 
     QString error;
