@@ -24,13 +24,31 @@ struct CraftedEntry
     quint16 method = 0;
     quint16 date = dosDate(1998, 3, 7);
     quint16 time = dosTime(14, 7, 8);
-    qint64 uncompressedSize = -1; // -1: the length of data
+    qint64 uncompressedSize = -1; // -1: the length of data; 0xFFFFFFFF and above go to ZIP64
+    QByteArray extra = {};        // extra fields after the ZIP64 one, in both headers
+    quint16 flags = 0;
+    qint64 compressedSize = -1; // -1: the length of data; 0xFFFFFFFF and above go to ZIP64
+};
+
+// Where an archive lies in its file and which diskette its end record says it is on.
+struct ZipLayout
+{
+    QByteArray prefix = {};            // bytes before the archive, as a self-extractor's program
+    bool offsetsFromFileStart = false; // offsets that count the prefix, as some tools adjust them
+    quint16 disk = 0;                  // the end record's diskette, from 0
 };
 
 // The bytes of a ZIP archive with the entries in this order. The headers say what the entry
 // sets, so a test can make what no tool makes: old compression methods, impossible dates. The
 // CRC fields are zero: a directory reader never looks at them.
-QByteArray craftZip(const QList<CraftedEntry> &entries);
+QByteArray craftZip(const QList<CraftedEntry> &entries, const ZipLayout &layout = {});
+
+// The files of a spanned archive of the entries on two diskettes: the first with the spanning
+// mark and the entries' data, the last with the central directory alone.
+QList<QByteArray> craftSpannedZip(const QList<CraftedEntry> &entries);
+
+// An extra field of the given ID and data.
+QByteArray extraField(quint16 id, const QByteArray &data);
 
 // A name of the running test function and data row, fit for a file or folder of that case alone.
 QString testCaseName();
