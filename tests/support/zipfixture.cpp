@@ -38,24 +38,24 @@ private:
 
 constexpr quint32 saturated32 = 0xFFFFFFFF;
 
-qint64 compressedOf(const CraftedEntry &entry)
+quint64 compressedOf(const CraftedEntry &entry)
 {
-    return entry.compressedSize < 0 ? entry.data.size() : entry.compressedSize;
+    return entry.compressedSize.value_or(quint64(entry.data.size()));
 }
 
-qint64 uncompressedOf(const CraftedEntry &entry)
+quint64 uncompressedOf(const CraftedEntry &entry)
 {
-    return entry.uncompressedSize < 0 ? entry.data.size() : entry.uncompressedSize;
+    return entry.uncompressedSize.value_or(quint64(entry.data.size()));
 }
 
 // The ZIP64 field of the sizes a 32-bit field cannot hold, then the entry's own extra fields.
 QByteArray extraOf(const CraftedEntry &entry)
 {
     Bytes zip64;
-    for (const qint64 size : {uncompressedOf(entry), compressedOf(entry)}) {
+    for (const quint64 size : {uncompressedOf(entry), compressedOf(entry)}) {
         if (size >= saturated32) {
             zip64.u32(quint32(size));
-            zip64.u32(quint32(quint64(size) >> 32));
+            zip64.u32(quint32(size >> 32));
         }
     }
     return (zip64.size() ? extraField(0x0001, zip64.bytes()) : QByteArray()) + entry.extra;
@@ -70,8 +70,8 @@ void commonFields(Bytes &out, const CraftedEntry &entry)
     out.u16(entry.time);
     out.u16(entry.date);
     out.u32(0);
-    out.u32(quint32(qMin<qint64>(compressedOf(entry), saturated32)));
-    out.u32(quint32(qMin<qint64>(uncompressedOf(entry), saturated32)));
+    out.u32(quint32(qMin<quint64>(compressedOf(entry), saturated32)));
+    out.u32(quint32(qMin<quint64>(uncompressedOf(entry), saturated32)));
     out.u16(quint16(entry.name.size()));
     out.u16(quint16(extraOf(entry).size()));
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Archives and media files built by the tests themselves.
 
 // An MS-DOS date and time as a ZIP header stores them.
@@ -24,10 +26,12 @@ struct CraftedEntry
     quint16 method = 0;
     quint16 date = dosDate(1998, 3, 7);
     quint16 time = dosTime(14, 7, 8);
-    qint64 uncompressedSize = -1; // -1: the length of data; 0xFFFFFFFF and above go to ZIP64
-    QByteArray extra = {};        // extra fields after the ZIP64 one, in both headers
+    // The sizes the headers claim, the length of data when unset; 0xFFFFFFFF and above are held
+    // by a ZIP64 field.
+    std::optional<quint64> uncompressedSize = {};
+    QByteArray extra = {}; // extra fields after the ZIP64 one, in both headers
     quint16 flags = 0;
-    qint64 compressedSize = -1; // -1: the length of data; 0xFFFFFFFF and above go to ZIP64
+    std::optional<quint64> compressedSize = {};
 };
 
 // Where an archive lies in its file and which diskette its end record says it is on.
