@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
 
@@ -62,29 +61,6 @@ QByteArray selfExtractorStub()
     stub += "This program cannot be run in DOS mode.\r\n$";
     stub += QByteArray("PK\x05\x06PK\x01\x02PK\x03\x04", 12);
     return stub.leftJustified(0x400, '\0');
-}
-
-// An AES field: vendor version 2, vendor "AE", 256-bit strength, then deflated.
-QByteArray aesField()
-{
-    return extraField(0x9901, QByteArray("\x02\x00"
-                                         "AE"
-                                         "\x03\x08\x00",
-                                         7));
-}
-
-// An Info-ZIP Unicode path field for the stored name.
-QByteArray unicodePathField(const QByteArray &storedName, const QByteArray &utf8Name)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char byte : storedName) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320 & (0U - (crc & 1)));
-        }
-    }
-    crc = qToLittleEndian(~crc);
-    return extraField(0x7075, '\x01' + QByteArray(reinterpret_cast<const char *>(&crc), 4) + utf8Name);
 }
 
 // "name|compressed|uncompressed|method" for each entry.

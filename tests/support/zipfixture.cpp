@@ -131,6 +131,27 @@ QByteArray extraField(quint16 id, const QByteArray &data)
     return out.bytes();
 }
 
+QByteArray aesField()
+{
+    return extraField(0x9901, QByteArray("\x02\x00"
+                                         "AE"
+                                         "\x03\x08\x00",
+                                         7));
+}
+
+QByteArray unicodePathField(const QByteArray &storedName, const QByteArray &utf8Name)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : storedName) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0U - (crc & 1)));
+        }
+    }
+    crc = qToLittleEndian(~crc);
+    return extraField(0x7075, '\x01' + QByteArray(reinterpret_cast<const char *>(&crc), 4) + utf8Name);
+}
+
 QByteArray craftZip(const QList<CraftedEntry> &entries, const ZipLayout &layout)
 {
     QList<quint32> offsets;

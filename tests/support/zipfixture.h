@@ -53,6 +53,10 @@ QList<QByteArray> craftSpannedZip(const QList<CraftedEntry> &entries);
 
 // An extra field of the given ID and data.
 QByteArray extraField(quint16 id, const QByteArray &data);
+// An AES encryption field: vendor version 2, vendor "AE", 256-bit strength, then deflated.
+QByteArray aesField();
+// An Info-ZIP Unicode path field of the name in UTF-8, written for the stored name.
+QByteArray unicodePathField(const QByteArray &storedName, const QByteArray &utf8Name);
 
 // A name of the running test function and data row, fit for a file or folder of that case alone.
 QString testCaseName();
