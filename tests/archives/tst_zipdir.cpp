@@ -293,24 +293,21 @@ private Q_SLOTS:
                          {"PLAIN.TXT", "p", 0}})
             << int(ZipDir::Read) << QStringList{"NOAES.TXT|2|2|99", "ODD.BIN|3|3|77", "PLAIN.TXT|1|1|0"} << 0 << true;
         // Python reads no Unicode path field: zipinfo shows the name of the field.
+        const auto withUnicodePath = [](const QByteArray &writtenFor, const QByteArray &utf8Name) {
+            return craftZip({{"A\\U.TXT",
+                              "u",
+                              0,
+                              dosDate(1998, 3, 7),
+                              dosTime(14, 7, 8),
+                              {},
+                              unicodePathField(writtenFor, utf8Name)}});
+        };
         QTest::newRow("Unicode path with backslashes")
-            << craftZip({{"A\\U.TXT",
-                          "u",
-                          0,
-                          dosDate(1998, 3, 7),
-                          dosTime(14, 7, 8),
-                          {},
-                          unicodePathField("A\\U.TXT", "\xc3\xa4\\\xc3\xbc.txt")}})
-            << int(ZipDir::Read) << QStringList{QString::fromUtf8("\u00e4\\\u00fc.txt|1|1|0")} << 0 << false;
+            << withUnicodePath("A\\U.TXT", "\xc3\xa4\\\xc3\xbc.txt") << int(ZipDir::Read)
+            << QStringList{QString::fromUtf8("\u00e4\\\u00fc.txt|1|1|0")} << 0 << false;
         QTest::newRow("Unicode path written for another name")
-            << craftZip({{"A\\U.TXT",
-                          "u",
-                          0,
-                          dosDate(1998, 3, 7),
-                          dosTime(14, 7, 8),
-                          {},
-                          unicodePathField("OLD.TXT", "\xc3\xa4.txt")}})
-            << int(ZipDir::Read) << QStringList{"A\\U.TXT|1|1|0"} << 0 << true;
+            << withUnicodePath("OLD.TXT", "\xc3\xa4.txt") << int(ZipDir::Read) << QStringList{"A\\U.TXT|1|1|0"} << 0
+            << true;
         // Python ends the name at the NUL.
         QTest::newRow("NUL in a name") << craftZip({{QByteArray("A\0B.TXT", 7), "n", 0}}) << int(ZipDir::Read)
                                        << QStringList{QString::fromUtf8("A\u2400B.TXT|1|1|0")} << 0 << false;
