@@ -2,7 +2,13 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QtEndian>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -11,8 +17,16 @@ constexpr qint64 longestComment = 0xFFFF;
 constexpr qint64 zip64LocatorSize = 20;
 constexpr qint64 zip64EndRecordSize = 56;
 constexpr qint64 fileHeaderSize = 46;
+constexpr quint16 utf8NameFlag = 1 << 11;
+constexpr quint16 zip64ExtraId = 0x0001;
+constexpr quint16 unicodePathExtraId = 0x7075;
+constexpr quint32 saturated32 = 0xFFFFFFFF;
 
-// Little-endian fields of a block read from the archive; reading past its end gives nothing.
+// The device did not give bytes that lie inside the archive: the medium stopped answering.
+struct DeviceFailed
+{};
+
+// Little-endian fields of a block read from the archive. Callers check that a field lies inside.
 class Block
 {
 public:
@@ -30,126 +44,321 @@ public:
     {
         return qFromLittleEndian<Field>(m_bytes.constData() + at);
     }
+    QByteArray bytes(qint64 at, qint64 length) const { return m_bytes.mid(at, length); }
 
 private:
     QByteArray m_bytes;
 };
 
-std::optional<Block> readAt(QIODevice &archive, qint64 offset, qint64 length)
+class Archive
 {
-    if (offset < 0 || length < 0 || offset > archive.size() || length > archive.size() - offset ||
-        !archive.seek(offset)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = archive.read(length);
-    if (bytes.size() != length) {
-        return std::nullopt;
-    }
-    return Block(std::move(bytes));
-}
+public:
+    explicit Archive(QIODevice &device)
+        : m_device(device)
+        , m_size(device.size())
+    {}
 
-struct Directory
-{
-    qint64 entries;
-    qint64 size;
-    qint64 offset;
-    qint64 end; // where the records after the directory start
+    qint64 size() const { return m_size; }
+
+    // The bytes at offset; nothing when they do not lie inside the archive.
+    std::optional<Block> read(quint64 offset, quint64 length)
+    {
+        if (offset > quint64(m_size) || length > quint64(m_size) - offset) {
+            return std::nullopt;
+        }
+        if (!m_device.seek(qint64(offset))) {
+            throw DeviceFailed{};
+        }
+        QByteArray bytes = m_device.read(qint64(length));
+        if (bytes.size() != qint64(length)) {
+            throw DeviceFailed{};
+        }
+        return Block(std::move(bytes));
+    }
+
+private:
+    QIODevice &m_device;
+    qint64 m_size;
 };
 
-// The directory an end record at position names, through the ZIP64 records when it says so.
-std::optional<Directory> directoryOf(QIODevice &archive, const Block &tail, qint64 tailStart, qint64 at)
+// A directory as an end record (or the ZIP64 end record) gives it.
+struct Directory
 {
-    Directory directory{tail.field<quint16>(at + 10), tail.field<quint32>(at + 12), tail.field<quint32>(at + 16),
-                        tailStart + at};
-    if (directory.entries != 0xFFFF && directory.size != 0xFFFFFFFF && directory.offset != 0xFFFFFFFF) {
-        return directory;
-    }
-    const std::optional<Block> locator = readAt(archive, directory.end - zip64LocatorSize, zip64LocatorSize);
+    quint64 entries;
+    quint64 size;
+    quint64 offset; // from the start of the archive, which may follow other bytes
+    qint64 end;     // where the record that names the directory lies; the directory ends there
+    quint32 disk;   // the diskette the record is on, from 0: above 0 in a spanned archive
+};
+
+Directory endRecordAt(const Block &tail, qint64 tailStart, qint64 at)
+{
+    return {tail.field<quint16>(at + 10), tail.field<quint32>(at + 12), tail.field<quint32>(at + 16), tailStart + at,
+            tail.field<quint16>(at + 4)};
+}
+
+// The directory the ZIP64 end record before the end record names. The record lies right before
+// its locator, where the archive follows other bytes too, or where the locator says. A locator's
+// signature can also be part of the last entry's name: without a record it is no locator.
+std::optional<Directory> zip64EndRecordBefore(Archive &archive, const Directory &endRecord)
+{
+    const qint64 locatorAt = endRecord.end - zip64LocatorSize;
+    const std::optional<Block> locator =
+        locatorAt < 0 ? std::nullopt : archive.read(quint64(locatorAt), zip64LocatorSize);
     if (!locator || !locator->hasSignature(0, "PK\x06\x07")) {
         return std::nullopt;
     }
-    const auto recordAt = qint64(locator->field<quint64>(8));
-    const std::optional<Block> record = readAt(archive, recordAt, zip64EndRecordSize);
-    if (!record || !record->hasSignature(0, "PK\x06\x06")) {
-        return std::nullopt;
-    }
-    return Directory{qint64(record->field<quint64>(32)), qint64(record->field<quint64>(40)),
-                     qint64(record->field<quint64>(48)), recordAt};
-}
-
-std::optional<QList<DosStamp>> stampsIn(QIODevice &archive, const Directory &directory, qint64 count)
-{
-    if (directory.entries != count || directory.offset < 0 || directory.size < 0 || directory.offset > directory.end ||
-        directory.size > directory.end - directory.offset) {
-        return std::nullopt;
-    }
-    const std::optional<Block> headers = readAt(archive, directory.offset, directory.size);
-    if (!headers) {
-        return std::nullopt;
-    }
-    QList<DosStamp> stamps;
-    qint64 at = 0;
-    for (qint64 i = 0; i < count; ++i) {
-        if (at + fileHeaderSize > headers->size() || !headers->hasSignature(at, "PK\x01\x02")) {
-            return std::nullopt;
+    for (const quint64 recordAt : {quint64(locatorAt - zip64EndRecordSize), locator->field<quint64>(8)}) {
+        const std::optional<Block> record = archive.read(recordAt, zip64EndRecordSize);
+        if (record && record->hasSignature(0, "PK\x06\x06") && qint64(recordAt) + zip64EndRecordSize <= locatorAt) {
+            return Directory{record->field<quint64>(32), record->field<quint64>(40), record->field<quint64>(48),
+                             qint64(recordAt), record->field<quint32>(16)};
         }
-        stamps.append({headers->field<quint16>(at + 14), headers->field<quint16>(at + 12)});
-        at += fileHeaderSize + headers->field<quint16>(at + 28) + headers->field<quint16>(at + 30) +
-              headers->field<quint16>(at + 32);
-    }
-    return stamps;
-}
-
-// The last bytes of the archive, where the end record lies, and their offset.
-struct Tail
-{
-    Block block;
-    qint64 start;
-};
-
-std::optional<Tail> tailOf(QIODevice &archive)
-{
-    const qint64 length = qMin(archive.size(), endRecordSize + longestComment);
-    const qint64 start = archive.size() - length;
-    if (std::optional<Block> block = readAt(archive, start, length)) {
-        return Tail{std::move(*block), start};
     }
     return std::nullopt;
 }
 
-// Where the tail holds the end record's signature, the last first: a comment may hold it too.
-QList<qint64> endRecordsIn(const Tail &tail)
+quint32 crc32Of(const QByteArray &bytes)
 {
-    QList<qint64> positions;
-    for (qint64 at = tail.block.size() - endRecordSize; at >= 0; --at) {
-        if (tail.block.hasSignature(at, "PK\x05\x06")) {
-            positions.append(at);
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0U - (crc & 1)));
         }
     }
-    return positions;
+    return ~crc;
+}
+
+// The glyphs code page 437 shows for each byte, control codes included; a NUL, which has none,
+// as the symbol for null rather than a blank. (The FAT reader keeps the same table with a blank
+// for NUL, which no DOS name holds.)
+constexpr char16_t cp437[] = u"␀☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+                             u" !\"#$%&'()*+,-./0123456789:;<=>?"
+                             u"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+                             u"`abcdefghijklmnopqrstuvwxyz{|}~⌂"
+                             u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+                             u"áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+                             u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+                             u"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"; // 0xFF is a no-break space
+static_assert(std::size(cp437) == 257);                                // 256 and the terminating zero
+
+std::optional<QString> validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A stored name as text. A name flagged as UTF-8 is UTF-8; another is too when it holds no
+// control code and is valid UTF-8 (tools wrote UTF-8 long before the flag), and code page 437
+// otherwise, whose glyphs stand in for control codes. A NUL is shown, never a blank or the end.
+QString nameText(const QByteArray &stored, bool flaggedUtf8)
+{
+    const bool control = std::any_of(stored.cbegin(), stored.cend(), [](char byte) {
+        return quint8(byte) < 0x20 && byte != '\r' && byte != '\n' && byte != '\t';
+    });
+    if (flaggedUtf8 || !control) {
+        if (std::optional<QString> text = validUtf8(stored)) {
+            return text->replace(QChar(0), QChar(cp437[0]));
+        }
+        if (flaggedUtf8) {
+            return QString::fromUtf8(stored).replace(QChar(0), QChar(cp437[0]));
+        }
+    }
+    QString text(stored.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        text[i] = QChar(cp437[quint8(stored.at(i))]);
+    }
+    return text;
+}
+
+// The extra fields of a header by their IDs; nothing when a field runs past the end (up to three
+// bytes of padding after the last field are let be, as some tools write them).
+std::optional<QList<std::pair<quint16, QByteArray>>> extraFields(const QByteArray &extra)
+{
+    QList<std::pair<quint16, QByteArray>> fields;
+    const Block block(extra);
+    qint64 at = 0;
+    while (at + 4 <= block.size()) {
+        const quint16 length = block.field<quint16>(at + 2);
+        if (at + 4 + length > block.size()) {
+            return std::nullopt;
+        }
+        fields.append({block.field<quint16>(at), block.bytes(at + 4, length)});
+        at += 4 + length;
+    }
+    return fields;
+}
+
+// The entry of one file header, its sizes and name completed from its extra fields; nothing when
+// those are damaged.
+std::optional<ZipDirEntry> entryOf(const Block &headers, qint64 at)
+{
+    const quint16 nameLength = headers.field<quint16>(at + 28);
+    const QByteArray storedName = headers.bytes(at + fileHeaderSize, nameLength);
+    const std::optional<QList<std::pair<quint16, QByteArray>>> extras =
+        extraFields(headers.bytes(at + fileHeaderSize + nameLength, headers.field<quint16>(at + 30)));
+    if (!extras) {
+        return std::nullopt;
+    }
+    const quint16 flags = headers.field<quint16>(at + 8);
+    quint64 uncompressed = headers.field<quint32>(at + 24);
+    quint64 compressed = headers.field<quint32>(at + 20);
+    QString name = nameText(storedName, flags & utf8NameFlag);
+    for (const auto &[id, data] : *extras) {
+        const Block field(data);
+        if (id == zip64ExtraId) {
+            // The 64-bit sizes, in this order, of the fields the header saturates.
+            qint64 next = 0;
+            for (quint64 *size : {&uncompressed, &compressed}) {
+                if (*size == saturated32) {
+                    if (next + 8 > field.size()) {
+                        return std::nullopt;
+                    }
+                    *size = field.field<quint64>(next);
+                    next += 8;
+                }
+            }
+        } else if (id == unicodePathExtraId && field.size() >= 5 && field.field<quint8>(0) == 1 &&
+                   field.field<quint32>(1) == crc32Of(storedName)) {
+            // The name in UTF-8, when it was written for this very stored name.
+            if (std::optional<QString> unicode = validUtf8(data.mid(5))) {
+                name = unicode->replace(QChar(0), QChar(cp437[0]));
+            }
+        }
+    }
+    constexpr auto largest = quint64(std::numeric_limits<qint64>::max());
+    if (uncompressed > largest || compressed > largest) {
+        return std::nullopt;
+    }
+    ZipDirEntry entry;
+    entry.name = name;
+    entry.compressedSize = qint64(compressed);
+    entry.uncompressedSize = qint64(uncompressed);
+    entry.method = headers.field<quint16>(at + 10);
+    entry.dosTime = headers.field<quint16>(at + 12);
+    entry.dosDate = headers.field<quint16>(at + 14);
+    return entry;
+}
+
+// The entries of the directory when it lies at offset from base and its headers fill it exactly.
+// An entry's compressed data lies before the directory, on one diskette, so no larger size is
+// possible there; on the last diskette of a spanned archive the data lie on the others.
+std::optional<QList<ZipDirEntry>> entriesAt(Archive &archive, const Directory &directory, quint64 base)
+{
+    if (directory.entries > directory.size / fileHeaderSize || directory.offset > quint64(archive.size()) - base) {
+        return std::nullopt;
+    }
+    const std::optional<Block> headers = archive.read(base + directory.offset, directory.size);
+    if (!headers) {
+        return std::nullopt;
+    }
+    QList<ZipDirEntry> entries;
+    entries.reserve(qsizetype(directory.entries));
+    qint64 at = 0;
+    for (quint64 i = 0; i < directory.entries; ++i) {
+        if (at + fileHeaderSize > headers->size() || !headers->hasSignature(at, "PK\x01\x02")) {
+            return std::nullopt;
+        }
+        const qint64 next = at + fileHeaderSize + headers->field<quint16>(at + 28) + headers->field<quint16>(at + 30) +
+                            headers->field<quint16>(at + 32);
+        if (next > headers->size()) {
+            return std::nullopt;
+        }
+        std::optional<ZipDirEntry> entry = entryOf(*headers, at);
+        if (!entry || (directory.disk == 0 && quint64(entry->compressedSize) > directory.offset)) {
+            return std::nullopt;
+        }
+        entries.append(std::move(*entry));
+        at = next;
+    }
+    if (at != headers->size()) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+// The entries the directory lists. The archive starts where the directory, ending at the record
+// that names it, must then begin by its offset; other readers find it so behind other bytes. An
+// archive with bytes between its directory and the record is read at its offsets as recorded.
+std::optional<QList<ZipDirEntry>> entriesOf(Archive &archive, const Directory &directory)
+{
+    const auto end = quint64(directory.end);
+    QList<quint64> bases;
+    if (directory.size <= end && directory.offset <= end - directory.size) {
+        bases.append(end - directory.size - directory.offset);
+    }
+    if (!bases.contains(0)) {
+        bases.append(0);
+    }
+    for (const quint64 base : bases) {
+        if (std::optional<QList<ZipDirEntry>> entries = entriesAt(archive, directory, base)) {
+            return entries;
+        }
+    }
+    return std::nullopt;
+}
+
+CentralDirectory listed(QList<ZipDirEntry> entries, const Directory &directory)
+{
+    CentralDirectory read;
+    read.result = ZipDir::Read;
+    read.entries = std::move(entries);
+    read.spannedPart = directory.disk == 0 ? 0 : int(qMin<quint32>(directory.disk, 0xFFFF)) + 1;
+    return read;
+}
+
+CentralDirectory readFrom(Archive &archive)
+{
+    const qint64 tailLength = qMin(archive.size(), endRecordSize + longestComment);
+    const qint64 tailStart = archive.size() - tailLength;
+    const std::optional<Block> tail = archive.read(quint64(tailStart), quint64(tailLength));
+    if (!tail) {
+        return {};
+    }
+    // The end record is the last one that leads to a whole directory: a comment may hold the
+    // signature too. Its ZIP64 records come first when they are there.
+    bool endRecordSeen = false;
+    for (qint64 at = tail->size() - endRecordSize; at >= 0; --at) {
+        if (!tail->hasSignature(at, "PK\x05\x06")) {
+            continue;
+        }
+        endRecordSeen = true;
+        const Directory endRecord = endRecordAt(*tail, tailStart, at);
+        if (const std::optional<Directory> zip64 = zip64EndRecordBefore(archive, endRecord)) {
+            if (std::optional<QList<ZipDirEntry>> entries = entriesOf(archive, *zip64)) {
+                return listed(std::move(*entries), *zip64);
+            }
+        }
+        if (std::optional<QList<ZipDirEntry>> entries = entriesOf(archive, endRecord)) {
+            return listed(std::move(*entries), endRecord);
+        }
+    }
+    CentralDirectory found;
+    if (endRecordSeen) {
+        found.result = ZipDir::Corrupt;
+    } else if (const std::optional<Block> start = archive.read(0, 4); start && start->hasSignature(0, "PK\x07\x08")) {
+        // The mark a spanned archive's first diskette starts with; its directory is on the last.
+        found.result = ZipDir::SpannedPart;
+        found.spannedPart = 1;
+    }
+    return found;
 }
 
 } // namespace
 
-std::optional<QList<DosStamp>> centralDirectoryStamps(QIODevice &archive, qint64 count)
+CentralDirectory readCentralDirectory(QIODevice &archive)
 {
-    const std::optional<Tail> tail = tailOf(archive);
-    if (!tail) {
-        return std::nullopt;
+    Archive bytes(archive);
+    try {
+        return readFrom(bytes);
+    } catch (const DeviceFailed &) {
+        CentralDirectory failed;
+        failed.result = ZipDir::DriveNotReady;
+        return failed;
     }
-    // The end record is the last one that leads to a whole directory.
-    for (const qint64 at : endRecordsIn(*tail)) {
-        if (const std::optional<Directory> directory = directoryOf(archive, tail->block, tail->start, at)) {
-            if (std::optional<QList<DosStamp>> stamps = stampsIn(archive, *directory, count)) {
-                return stamps;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-bool holdsEndRecord(QIODevice &archive)
-{
-    const std::optional<Tail> tail = tailOf(archive);
-    return tail && !endRecordsIn(*tail).isEmpty();
 }

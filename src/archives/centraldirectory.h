@@ -1,22 +1,25 @@
 #pragma once
 
-#include <QList>
+#include "archives/zipdir.h"
 
-#include <optional>
+#include <QList>
 
 class QIODevice;
 
-struct DosStamp
+// What an archive's bytes say of its central directory.
+struct CentralDirectory
 {
-    quint16 date = 0;
-    quint16 time = 0;
+    // Read, NotAZipFile (no end record, nor the start of a spanned archive), Corrupt (an end
+    // record that leads to no whole and possible directory), DriveNotReady (the device failed)
+    // or SpannedPart.
+    ZipDir::Result result = ZipDir::NotAZipFile;
+    QList<ZipDirEntry> entries; // when Read, in directory order
+    // Which diskette of a spanned archive the file is, counted from 1: the last one when the
+    // entries were read from it, the first when SpannedPart; 0 for an archive on one diskette.
+    int spannedPart = 0;
 };
 
-// The last mod file date and time fields of the central directory's file headers, in directory
-// order, exactly as stored (the reader library only gives them converted to a point in time, which
-// loses dates such as month 0). Nothing when no end record leads to a directory of count headers.
-std::optional<QList<DosStamp>> centralDirectoryStamps(QIODevice &archive, qint64 count);
-
-// Whether the archive ends in something with an end of central directory record: a file that
-// does but whose directory cannot be read is a damaged archive rather than no archive at all.
-bool holdsEndRecord(QIODevice &archive);
+// Reads the central directory the archive's end record leads to, through the ZIP64 records when
+// they are there. The archive may follow other bytes (a self-extractor's program): the offsets
+// then count from where the archive starts, found from where its directory ends.
+CentralDirectory readCentralDirectory(QIODevice &archive);

@@ -1,11 +1,11 @@
 #include "archives/zipdir.h"
 
 #include "archives/centraldirectory.h"
-#include "archives/zipsource.h"
 #include "platform/drives.h"
 #include "platform/medium.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -15,28 +15,6 @@ QString twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
-
-ZipDir::Result resultOf(int libzipError)
-{
-    switch (libzipError) {
-    case ZIP_ER_NOZIP:
-        return ZipDir::NotAZipFile;
-    case ZIP_ER_INCONS:
-        return ZipDir::Corrupt;
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_TELL:
-        // The medium stopped answering while the directory was read.
-        return ZipDir::DriveNotReady;
-    default:
-        return ZipDir::OtherFailure;
-    }
-}
-
-struct ArchiveCloser
-{
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
 
 // Whether the file exists: each folder on the way and the file itself must be listed. A last
 // entry that cannot be looked at counts as there: opening it then tells why it cannot be read.
@@ -56,6 +34,19 @@ bool exists(Medium &medium, const QString &path)
         folder = folder.isEmpty() ? parts.at(i) : folder + QLatin1Char('/') + parts.at(i);
     }
     return true;
+}
+
+// The number of a diskette labelled as one of a spanned archive ("PKBACK# 002"); 0 for another.
+int spannedDisketteNumber(Medium &medium)
+{
+    static const QRegularExpression label(QStringLiteral("^PKBACK# (\\d{3})$"));
+    for (const MediumEntry &entry : medium.list(QString())) {
+        if (const QRegularExpressionMatch match = label.match(entry.name.trimmed());
+            entry.volumeLabel && match.hasMatch()) {
+            return match.captured(1).toInt();
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -101,8 +92,26 @@ ZipDir::Result ZipDir::read(Medium &medium, const QString &path)
     } catch (const MediumError &error) {
         return unreadable(medium, error.text());
     }
-    const Result result = readDirectory(*archive);
-    return result == DriveNotReady ? unreadable(medium, archive->errorString()) : result;
+    const CentralDirectory directory = readCentralDirectory(*archive);
+    if (directory.result == DriveNotReady) {
+        return unreadable(medium, archive->errorString());
+    }
+    m_entries = directory.entries;
+    m_spannedPart = directory.spannedPart;
+    if (directory.result != NotAZipFile && directory.result != SpannedPart) {
+        return directory.result;
+    }
+    // A diskette of a spanned archive between the first and the last starts with no mark of its
+    // own: its label tells it.
+    try {
+        if (const int number = spannedDisketteNumber(medium); number > 0) {
+            m_spannedPart = number;
+            return SpannedPart;
+        }
+    } catch (const MediumError &) {
+        return DriveNotReady;
+    }
+    return directory.result;
 }
 
 ZipDir::Result ZipDir::unreadable(Medium &medium, const QString &text)
@@ -114,45 +123,4 @@ ZipDir::Result ZipDir::unreadable(Medium &medium, const QString &text)
     }
     m_failure = text;
     return Unreadable;
-}
-
-ZipDir::Result ZipDir::readDirectory(QIODevice &device)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = deviceSource(device, &error);
-    std::unique_ptr<zip_t, ArchiveCloser> archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
-    if (!archive) {
-        if (source) {
-            zip_source_free(source);
-        }
-        const Result result = resultOf(zip_error_code_zip(&error));
-        zip_error_fini(&error);
-        return result == NotAZipFile && holdsEndRecord(device) ? Corrupt : result;
-    }
-    zip_error_fini(&error);
-
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    const std::optional<QList<DosStamp>> stamps = centralDirectoryStamps(device, count);
-    if (!stamps) {
-        return Corrupt;
-    }
-    QList<ZipDirEntry> entries;
-    entries.reserve(count);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0) {
-            return resultOf(zip_error_code_zip(zip_get_error(archive.get())));
-        }
-        ZipDirEntry entry;
-        entry.name = (stat.valid & ZIP_STAT_NAME) ? QString::fromUtf8(stat.name) : QString();
-        entry.compressedSize = qint64(stat.comp_size);
-        entry.uncompressedSize = qint64(stat.size);
-        entry.method = stat.comp_method;
-        entry.dosDate = stamps->at(i).date;
-        entry.dosTime = stamps->at(i).time;
-        entries.append(entry);
-    }
-    m_entries = std::move(entries);
-    return Read;
 }

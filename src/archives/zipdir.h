@@ -5,7 +5,6 @@
 
 class Drives;
 class Medium;
-class QIODevice;
 
 // One file header of an archive's central directory, its fields as stored.
 struct ZipDirEntry
@@ -24,7 +23,8 @@ struct ZipDirEntry
 };
 
 // The ZIP directory reader: reads an archive's central directory at once, in one go, and keeps
-// its entries (in directory order) until the next reset or read.
+// its entries (in directory order) until the next reset or read. Nothing but the end records and
+// the directory is read.
 class ZipDir final
 {
 public:
@@ -36,16 +36,18 @@ public:
         // The archive itself could not be read (no permission, damaged on its medium) while its
         // medium still answers; failure() tells why.
         Unreadable = 57,
+        // A diskette of a spanned archive other than the last, which holds the directory;
+        // spannedPart() tells which.
+        SpannedPart = 29997,
         Corrupt = 29998,
         NotAZipFile = 29999,
-        // A failure of none of the kinds above (a multi-disk archive, no memory): no entries.
-        OtherFailure = -1,
     };
 
     void reset()
     {
         m_entries.clear();
         m_failure.clear();
+        m_spannedPart = 0;
     }
 
     // Reads the archive the catalog records in a folder ("A:\GAMES\") under a name ("DOOM.ZIP")
@@ -57,12 +59,15 @@ public:
     const QList<ZipDirEntry> &entries() const { return m_entries; }
     // The system's text for the last Unreadable.
     QString failure() const { return m_failure; }
+    // Which diskette of a spanned archive the last read found, counted from 1 (the last one when
+    // it was Read, another when SpannedPart); 0 for an archive on one diskette.
+    int spannedPart() const { return m_spannedPart; }
 
 private:
-    Result readDirectory(QIODevice &archive);
     // Unreadable with the text while the medium's root still lists; DriveNotReady otherwise.
     Result unreadable(Medium &medium, const QString &text);
 
     QList<ZipDirEntry> m_entries;
     QString m_failure;
+    int m_spannedPart = 0;
 };

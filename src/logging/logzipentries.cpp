@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -27,7 +28,7 @@ QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &
     case ZipDir::DriveNotReady:
         return QStringLiteral("Drive not ready!");
     case ZipDir::Read:
-    case ZipDir::OtherFailure:
+    case ZipDir::SpannedPart:
         break;
     }
     return {};
@@ -54,7 +55,9 @@ QString shortZipName(const QString &entryName)
     const QList<uint> characters = entryName.toUcs4();
     const QList<uint> last = characters.mid(qMax<qsizetype>(0, characters.size() - shortNameLength));
     const QString tail = QString::fromUcs4(reinterpret_cast<const char32_t *>(last.constData()), last.size());
-    return tail.toLower().section(QLatin1Char('/'), -1);
+    // Tools of MS-DOS (and names in the Unicode path field) separate folders with backslashes.
+    static const QRegularExpression separator(QStringLiteral("[/\\\\]"));
+    return tail.toLower().section(separator, -1);
 }
 
 QString zipMethodName(int method)
@@ -86,6 +89,13 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     ZipDir reader;
     const QString archivePath = folderPath + fileName;
     const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    if (result == ZipDir::SpannedPart) {
+        messages.show(QStringLiteral("%1 is part %2 of a spanned archive; its entries are listed on its last diskette.")
+                          .arg(archivePath)
+                          .arg(reader.spannedPart()),
+                      MessageBox::Information, QStringLiteral("Spanned archive"));
+        return false;
+    }
     if (const QString failure = failureText(reader, result, archivePath); !failure.isEmpty()) {
         messages.show(failure, MessageBox::Exclamation, QStringLiteral("Error"));
         return false;

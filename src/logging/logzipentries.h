@@ -14,13 +14,15 @@ class MessageBox;
 //
 // All catalog work is one transaction. When the reader fails, the failure is shown (title "Error";
 // an archive that cannot be read is named, with the system's reason) and the catalog stays as it
-// was; so it does for an archive that reports no entries. Returns whether the entries were
-// logged. Throws CatalogError when the engine fails.
+// was; so it does for an archive that reports no entries, and for a diskette of a spanned archive
+// but the last, which is named as such, its entries being listed on the last (title "Spanned
+// archive"). Returns whether the entries were logged. Throws CatalogError when the engine fails.
 bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
                    const QString &fileName, qint64 fileId);
 
 // The name an entry is recorded under: its last 13 characters in lower case, without the folders
-// those hold ("A/B/C/LONGFILENAME1.DOC" gives "filename1.doc", "SUBDIR/" the empty name).
+// those hold, separated by "/" or "\" ("A/B/C/LONGFILENAME1.DOC" gives "filename1.doc", "SUBDIR/"
+// the empty name).
 QString shortZipName(const QString &entryName);
 // "None", "Shrunk", "Reduced", "Imploded", "Tokenized", "Deflated" or "Unknown".
 QString zipMethodName(int method);

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,54 @@ QByteArray damaged(const QByteArray &archive, const char *signature, int offset,
     QByteArray bytes = archive;
     bytes[bytes.lastIndexOf(signature) + offset] = value;
     return bytes;
+}
+
+// A program's start, as a self-extractor's stub is, holding the signatures its own reader looks
+// for among its code.
+QByteArray selfExtractorStub()
+{
+    QByteArray stub("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff\x00\x00", 16);
+    stub += "This program cannot be run in DOS mode.\r\n$";
+    stub += QByteArray("PK\x05\x06PK\x01\x02PK\x03\x04", 12);
+    return stub.leftJustified(0x400, '\0');
+}
+
+// "name|compressed|uncompressed|method" for each entry.
+QStringList listing(const QList<ZipDirEntry> &entries)
+{
+    QStringList lines;
+    for (const ZipDirEntry &entry : entries) {
+        lines.append(QStringLiteral("%1|%2|%3|%4")
+                         .arg(entry.name)
+                         .arg(entry.compressedSize)
+                         .arg(entry.uncompressedSize)
+                         .arg(entry.method));
+    }
+    return lines;
+}
+
+// Python's zipfile listing of the archive in the same form; nothing when there is no python3.
+std::optional<QStringList> pythonListing(const QString &path)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    process.setProcessEnvironment(environment);
+    process.start(python,
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import sys, zipfile\n"
+                                  "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                  "    print(f'{i.filename}|{i.compress_size}|{i.file_size}|{i.compress_type}')\n"),
+                   path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning("%s", process.readAllStandardError().constData());
+        return QStringList{QStringLiteral("python3 failed")};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -185,6 +234,130 @@ private Q_SLOTS:
                             .join(QLatin1Char('|')));
         }
         QCOMPARE(read, expected);
+    }
+
+    // Archives other readers list, and damage none can hold; the listing is checked against
+    // Python's zipfile where it reads the archive as written, and was read by hand with Info-ZIP's
+    // zipinfo where it does not.
+    void read_asOtherReadersRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("spannedPart");
+        QTest::addColumn<bool>("pythonAgrees");
+        const QList<CraftedEntry> two = {{"DOCS/README.TXT", "hello", 0}, {"B.TXT", "bb", 8}};
+        const QStringList twoListed = {"DOCS/README.TXT|5|5|0", "B.TXT|2|2|8"};
+        QTest::newRow("a script before the archive")
+            << craftZip(two, {"#!/bin/sh\necho 'unpacking'\nexit 0\n"}) << int(ZipDir::Read) << twoListed << 0 << true;
+        QTest::newRow("self-extractor, offsets from the archive")
+            << craftZip(two, {selfExtractorStub()}) << int(ZipDir::Read) << twoListed << 0 << true;
+        QTest::newRow("self-extractor, offsets from the file")
+            << craftZip(two, {selfExtractorStub(), true}) << int(ZipDir::Read) << twoListed << 0 << true;
+        // The last name ends where a ZIP64 locator would stand; neither other reader lists it.
+        QTest::newRow("ZIP64 locator signature in a name")
+            << craftZip({{"A.TXT", "a", 0},
+                         {"DATA/PK\x06\x07"
+                          "0123456789ABCDEF",
+                          "b", 0}})
+            << int(ZipDir::Read)
+            << QStringList{"A.TXT|1|1|0", QString::fromUtf8("DATA/PK\u2660\u20220123456789ABCDEF|1|1|0")} << 0 << false;
+        QTest::newRow("ZIP64 end record and locator signatures in a name")
+            << craftZip({{"A.TXT", "a", 0},
+                         {"PK\x06\x06" + QByteArray(52, 'x') +
+                              "PK\x06\x07"
+                              "0123456789ABCDEF",
+                          "b", 0}})
+            << int(ZipDir::Read)
+            << QStringList{"A.TXT|1|1|0", QString::fromUtf8("PK\u2660\u2660") + QString(52, QLatin1Char('x')) +
+                                              QString::fromUtf8("PK\u2660\u20220123456789ABCDEF|1|1|0")}
+            << 0 << false;
+        // No archive holds more compressed bytes than lie before its directory; a large
+        // uncompressed size is what a bomb claims, and is recorded.
+        QTest::newRow("an entry of 2^64-1 bytes")
+            << craftZip({{"HUGE.BIN", "x", 8, dosDate(1998, 3, 7), dosTime(14, 7, 8), ~quint64(0), {}, 0, ~quint64(0)}})
+            << int(ZipDir::Corrupt) << QStringList() << 0 << false;
+        QTest::newRow("compressed size past the directory")
+            << craftZip({{"BIG.BIN", "x", 8, dosDate(1998, 3, 7), dosTime(14, 7, 8), 1, {}, 0, 0xFFFFFFF0}})
+            << int(ZipDir::Corrupt) << QStringList() << 0 << false;
+        QTest::newRow("a terabyte claimed, as a bomb does")
+            << craftZip({{"BOMB.BIN", "x", 8, dosDate(1998, 3, 7), dosTime(14, 7, 8), quint64(1) << 40}})
+            << int(ZipDir::Read) << QStringList{"BOMB.BIN|1|1099511627776|8"} << 0 << true;
+        QTest::newRow("AES encrypted, method 99 with its field")
+            << craftZip(
+                   {{"SECRET.TXT", QByteArray(40, 'e'), 99, dosDate(1998, 3, 7), dosTime(14, 7, 8), 30, aesField(), 1}})
+            << int(ZipDir::Read) << QStringList{"SECRET.TXT|40|30|99"} << 0 << true;
+        QTest::newRow("method 99 without its field, and a method none knows")
+            << craftZip({{"NOAES.TXT", "ee", 99, dosDate(1998, 3, 7), dosTime(14, 7, 8), {}, {}, 1},
+                         {"ODD.BIN", "odd", 77},
+                         {"PLAIN.TXT", "p", 0}})
+            << int(ZipDir::Read) << QStringList{"NOAES.TXT|2|2|99", "ODD.BIN|3|3|77", "PLAIN.TXT|1|1|0"} << 0 << true;
+        // Python reads no Unicode path field: zipinfo shows the name of the field.
+        const auto withUnicodePath = [](const QByteArray &writtenFor, const QByteArray &utf8Name) {
+            return craftZip({{"A\\U.TXT",
+                              "u",
+                              0,
+                              dosDate(1998, 3, 7),
+                              dosTime(14, 7, 8),
+                              {},
+                              unicodePathField(writtenFor, utf8Name)}});
+        };
+        QTest::newRow("Unicode path with backslashes")
+            << withUnicodePath("A\\U.TXT", "\xc3\xa4\\\xc3\xbc.txt") << int(ZipDir::Read)
+            << QStringList{QString::fromUtf8("\u00e4\\\u00fc.txt|1|1|0")} << 0 << false;
+        QTest::newRow("Unicode path written for another name")
+            << withUnicodePath("OLD.TXT", "\xc3\xa4.txt") << int(ZipDir::Read) << QStringList{"A\\U.TXT|1|1|0"} << 0
+            << true;
+        // Python ends the name at the NUL.
+        QTest::newRow("NUL in a name") << craftZip({{QByteArray("A\0B.TXT", 7), "n", 0}}) << int(ZipDir::Read)
+                                       << QStringList{QString::fromUtf8("A\u2400B.TXT|1|1|0")} << 0 << false;
+        const QList<QByteArray> spanned = craftSpannedZip(two);
+        QTest::newRow("spanned: the last diskette") << spanned.at(1) << int(ZipDir::Read) << twoListed << 2 << true;
+        QTest::newRow("spanned: the first diskette")
+            << spanned.at(0) << int(ZipDir::SpannedPart) << QStringList() << 1 << false;
+    }
+
+    void read_asOtherReadersRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        QFETCH(QStringList, expected);
+        QFETCH(int, spannedPart);
+        QFETCH(bool, pythonAgrees);
+        const QString root = m_dir.filePath(testCaseName());
+        writeMediumFile(root + QStringLiteral("/ARC.ZIP"), bytes);
+        FolderMedium medium(root);
+        ZipDir reader;
+        QCOMPARE(int(reader.read(medium, QStringLiteral("ARC.ZIP"))), result);
+        QCOMPARE(listing(reader.entries()), expected);
+        QCOMPARE(reader.spannedPart(), spannedPart);
+        if (pythonAgrees) {
+            if (const std::optional<QStringList> python = pythonListing(root + QStringLiteral("/ARC.ZIP"))) {
+                QCOMPARE(listing(reader.entries()), *python);
+            }
+        }
+    }
+
+    // As Python writes 65,535 entries: the count fills the end record's field, with no ZIP64
+    // records after it.
+    void read_65535EntriesWithoutZip64()
+    {
+        QList<CraftedEntry> entries;
+        for (int i = 0; i < 0xFFFF; ++i) {
+            entries.append({"E" + QByteArray::number(i).rightJustified(5, '0'), {}, 0});
+        }
+        const QString root = m_dir.filePath(testCaseName());
+        const QByteArray bytes = craftZip(entries);
+        QVERIFY(!bytes.contains("PK\x06\x07"));
+        writeMediumFile(root + QStringLiteral("/MANY.ZIP"), bytes);
+        FolderMedium medium(root);
+        ZipDir reader;
+        QCOMPARE(reader.read(medium, QStringLiteral("MANY.ZIP")), ZipDir::Read);
+        QCOMPARE(reader.entries().size(), 65535);
+        QCOMPARE(reader.entries().constLast().name, QStringLiteral("E65534"));
+        if (const std::optional<QStringList> python = pythonListing(root + QStringLiteral("/MANY.ZIP"))) {
+            QCOMPARE(listing(reader.entries()), *python);
+        }
     }
 
     void read_resultCodes_data()

@@ -4,6 +4,7 @@
 #include "catalog/statements.h"
 #include "logging/logzipentries.h"
 #include "logging/zipentries.h"
+#include "media/foldermedium.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -31,6 +32,32 @@ QStringList describe(const QList<ZipEntryRecord> &rows)
 
 constexpr quint16 march7 = dosDate(1998, 3, 7);
 constexpr quint16 afternoon = dosTime(14, 7, 8);
+
+// A diskette whose root has the given volume label besides the folder's files.
+class LabelledFolder final : public Medium
+{
+public:
+    LabelledFolder(const QString &root, QString label)
+        : m_folder(root)
+        , m_label(std::move(label))
+    {}
+    QList<MediumEntry> list(const QString &folder) override
+    {
+        QList<MediumEntry> entries = m_folder.list(folder);
+        if (folder.isEmpty()) {
+            MediumEntry label;
+            label.name = m_label;
+            label.volumeLabel = true;
+            entries.append(label);
+        }
+        return entries;
+    }
+    std::unique_ptr<QIODevice> open(const QString &path) override { return m_folder.open(path); }
+
+private:
+    FolderMedium m_folder;
+    QString m_label;
+};
 
 } // namespace
 
@@ -136,6 +163,10 @@ private Q_SLOTS:
                                       << "";
         QTest::newRow("exactly 13") << "ABCDEFGHI.TXT"
                                     << "abcdefghi.txt";
+        QTest::newRow("backslashes, as a Unicode path field holds them")
+            << QString::fromUtf8("\u00e4\\\u00fc.txt") << QString::fromUtf8("\u00fc.txt");
+        QTest::newRow("both separators") << "A/B\\OLD\\C.TXT"
+                                         << "c.txt";
         QTest::newRow("characters, not UTF-16 units")
             << QString::fromUtf8("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
                                  "\U0001F600\U0001F600\U0001F600.TXT")
@@ -165,6 +196,69 @@ private Q_SLOTS:
         QVERIFY(flag(m_archive));
         QVERIFY(!flag(m_otherArchive));
         QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // Names and methods as the central directory holds them: an AES entry is of a method not known
+    // whether its AES field is there or not, a NUL shows as a control code does.
+    void unusualEntries_areRecordedAsStored()
+    {
+        const QByteArray aes = aesField();
+        const QByteArray unicodePath = unicodePathField("A\\U.TXT", "\xc3\xa4\\\xc3\xbc.txt");
+        putArchive(craftZip({{"AES.TXT", "0123456789", 99, march7, afternoon, 4, aes, 1},
+                             {"NOAES.TXT", "01234", 99, march7, afternoon, {}, {}, 1},
+                             {"A\\U.TXT", "u", 0, march7, afternoon, {}, unicodePath},
+                             {QByteArray("N\0L.TXT", 7), "n", 0, march7, afternoon}}));
+        QVERIFY(log());
+        QCOMPARE(describe(rows()), QStringList({"aes.txt 03/07/98 14:07:08 10/4 Unknown '' 1",
+                                                "noaes.txt 03/07/98 14:07:08 5/5 Unknown '' 1",
+                                                QString::fromUtf8("\u00fc.txt 03/07/98 14:07:08 1/1 None '' 1"),
+                                                QString::fromUtf8("n\u2400l.txt 03/07/98 14:07:08 1/1 None '' 1")}));
+    }
+
+    // The last diskette lists every entry; a diskette before it is named as a part, found by the
+    // spanning mark on the first and by the label on the others, and nothing is recorded.
+    void spannedArchive_lastDisketteListsTheEntries_othersSayWhichPart_data()
+    {
+        QTest::addColumn<int>("part"); // 0: the last
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("message"); // empty: the entries are logged
+        const QString told = QStringLiteral(
+            "A:\\GAMES\\DOOM.ZIP is part %1 of a spanned archive; its entries are listed on its last diskette.");
+        QTest::newRow("last") << 0 << "PKBACK# 002"
+                              << "";
+        QTest::newRow("first") << 1 << "" << told.arg(1);
+        QTest::newRow("second of three, by its label") << 2 << "PKBACK# 002" << told.arg(2);
+        QTest::newRow("second, with no label") << 2 << ""
+                                               << "Not a ZIP file!";
+    }
+
+    void spannedArchive_lastDisketteListsTheEntries_othersSayWhichPart()
+    {
+        QFETCH(int, part);
+        QFETCH(QString, label);
+        QFETCH(QString, message);
+        const QList<QByteArray> parts = craftSpannedZip(
+            {{"DOCS/README.TXT", "0123456789", 8, march7, afternoon, 4096}, {"B.TXT", "bb", 0, march7, afternoon}});
+        // A middle diskette holds data alone, whatever it continues.
+        putArchive(part == 0 ? parts.at(1) : part == 1 ? parts.at(0) : QByteArray(300, 'd'));
+        const QString floppy = m_floppy;
+        m_drives.drive(1).openMedium = [floppy, label] { return std::make_unique<LabelledFolder>(floppy, label); };
+        if (!message.isEmpty()) {
+            m_messages.expect(MessageBox::Ok);
+        }
+        QCOMPARE(log(), message.isEmpty());
+        if (message.isEmpty()) {
+            QCOMPARE(describe(rows()), QStringList({"readme.txt 03/07/98 14:07:08 10/4096 Deflated '' 1",
+                                                    "b.txt 03/07/98 14:07:08 2/2 None '' 1"}));
+            QVERIFY(m_messages.shown().isEmpty());
+            return;
+        }
+        QVERIFY(rows().isEmpty());
+        QVERIFY(!flag(m_archive));
+        const bool spanned = message.contains(QLatin1String("spanned"));
+        QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
+                                         {message, int(spanned ? MessageBox::Information : MessageBox::Exclamation),
+                                          spanned ? QStringLiteral("Spanned archive") : QStringLiteral("Error")}}));
     }
 
     void sameShortName_isOneRowEndingWithTheLaterEntry()

@@ -36,35 +36,66 @@ private:
     QByteArray m_bytes;
 };
 
+constexpr quint32 saturated32 = 0xFFFFFFFF;
+
+quint64 compressedOf(const CraftedEntry &entry)
+{
+    return entry.compressedSize.value_or(quint64(entry.data.size()));
+}
+
+quint64 uncompressedOf(const CraftedEntry &entry)
+{
+    return entry.uncompressedSize.value_or(quint64(entry.data.size()));
+}
+
+// The ZIP64 field of the sizes a 32-bit field cannot hold, then the entry's own extra fields.
+QByteArray extraOf(const CraftedEntry &entry)
+{
+    Bytes zip64;
+    for (const quint64 size : {uncompressedOf(entry), compressedOf(entry)}) {
+        if (size >= saturated32) {
+            zip64.u32(quint32(size));
+            zip64.u32(quint32(size >> 32));
+        }
+    }
+    return (zip64.size() ? extraField(0x0001, zip64.bytes()) : QByteArray()) + entry.extra;
+}
+
 // The fields a local and a central header share, from "version needed" to the extra length.
 void commonFields(Bytes &out, const CraftedEntry &entry)
 {
     out.u16(20);
-    out.u16(0);
+    out.u16(entry.flags);
     out.u16(entry.method);
     out.u16(entry.time);
     out.u16(entry.date);
     out.u32(0);
-    out.u32(quint32(entry.data.size()));
-    out.u32(quint32(entry.uncompressedSize < 0 ? entry.data.size() : entry.uncompressedSize));
+    out.u32(quint32(qMin<quint64>(compressedOf(entry), saturated32)));
+    out.u32(quint32(qMin<quint64>(uncompressedOf(entry), saturated32)));
     out.u16(quint16(entry.name.size()));
-    out.u16(0);
+    out.u16(quint16(extraOf(entry).size()));
 }
 
-} // namespace
-
-QByteArray craftZip(const QList<CraftedEntry> &entries)
+// The local headers with the data, the offset of each header from the first.
+QByteArray localPart(const QList<CraftedEntry> &entries, QList<quint32> &offsets)
 {
     Bytes out;
-    QList<quint32> offsets;
     for (const CraftedEntry &entry : entries) {
         offsets.append(quint32(out.size()));
         out.u32(0x04034b50);
         commonFields(out, entry);
         out.raw(entry.name);
+        out.raw(extraOf(entry));
         out.raw(entry.data);
     }
-    const auto directoryStart = quint32(out.size());
+    return out.bytes();
+}
+
+// The central directory, its offset from the archive's start and the end record.
+QByteArray directoryPart(const QList<CraftedEntry> &entries, const QList<quint32> &offsets, quint32 directoryStart,
+                         quint16 disk)
+{
+    Bytes out;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         out.u32(0x02014b50);
         out.u16(20); // made by
@@ -75,17 +106,71 @@ QByteArray craftZip(const QList<CraftedEntry> &entries)
         out.u32(0); // external attributes
         out.u32(offsets.at(i));
         out.raw(entries.at(i).name);
+        out.raw(extraOf(entries.at(i)));
     }
-    const auto directorySize = quint32(out.size() - directoryStart);
+    const auto directorySize = quint32(out.size());
     out.u32(0x06054b50);
-    out.u16(0);
-    out.u16(0);
+    out.u16(disk);
+    out.u16(disk);
     out.u16(quint16(entries.size()));
     out.u16(quint16(entries.size()));
     out.u32(directorySize);
     out.u32(directoryStart);
     out.u16(0);
     return out.bytes();
+}
+
+} // namespace
+
+QByteArray extraField(quint16 id, const QByteArray &data)
+{
+    Bytes out;
+    out.u16(id);
+    out.u16(quint16(data.size()));
+    out.raw(data);
+    return out.bytes();
+}
+
+QByteArray aesField()
+{
+    return extraField(0x9901, QByteArray("\x02\x00"
+                                         "AE"
+                                         "\x03\x08\x00",
+                                         7));
+}
+
+QByteArray unicodePathField(const QByteArray &storedName, const QByteArray &utf8Name)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : storedName) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0U - (crc & 1)));
+        }
+    }
+    crc = qToLittleEndian(~crc);
+    return extraField(0x7075, '\x01' + QByteArray(reinterpret_cast<const char *>(&crc), 4) + utf8Name);
+}
+
+QByteArray craftZip(const QList<CraftedEntry> &entries, const ZipLayout &layout)
+{
+    QList<quint32> offsets;
+    const QByteArray local = localPart(entries, offsets);
+    const auto shift = quint32(layout.offsetsFromFileStart ? layout.prefix.size() : 0);
+    for (quint32 &offset : offsets) {
+        offset += shift;
+    }
+    return layout.prefix + local + directoryPart(entries, offsets, quint32(local.size()) + shift, layout.disk);
+}
+
+QList<QByteArray> craftSpannedZip(const QList<CraftedEntry> &entries)
+{
+    QList<quint32> offsets;
+    const QByteArray local = QByteArray("PK\x07\x08", 4) + localPart(entries, offsets);
+    for (quint32 &offset : offsets) {
+        offset += 4; // the spanning mark counts
+    }
+    return {local, directoryPart(entries, offsets, 0, 1)};
 }
 
 void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Archives and media files built by the tests themselves.
 
 // An MS-DOS date and time as a ZIP header stores them.
@@ -24,13 +26,37 @@ struct CraftedEntry
     quint16 method = 0;
     quint16 date = dosDate(1998, 3, 7);
     quint16 time = dosTime(14, 7, 8);
-    qint64 uncompressedSize = -1; // -1: the length of data
+    // The sizes the headers claim, the length of data when unset; 0xFFFFFFFF and above are held
+    // by a ZIP64 field.
+    std::optional<quint64> uncompressedSize = {};
+    QByteArray extra = {}; // extra fields after the ZIP64 one, in both headers
+    quint16 flags = 0;
+    std::optional<quint64> compressedSize = {};
+};
+
+// Where an archive lies in its file and which diskette its end record says it is on.
+struct ZipLayout
+{
+    QByteArray prefix = {};            // bytes before the archive, as a self-extractor's program
+    bool offsetsFromFileStart = false; // offsets that count the prefix, as some tools adjust them
+    quint16 disk = 0;                  // the end record's diskette, from 0
 };
 
 // The bytes of a ZIP archive with the entries in this order. The headers say what the entry
 // sets, so a test can make what no tool makes: old compression methods, impossible dates. The
 // CRC fields are zero: a directory reader never looks at them.
-QByteArray craftZip(const QList<CraftedEntry> &entries);
+QByteArray craftZip(const QList<CraftedEntry> &entries, const ZipLayout &layout = {});
+
+// The files of a spanned archive of the entries on two diskettes: the first with the spanning
+// mark and the entries' data, the last with the central directory alone.
+QList<QByteArray> craftSpannedZip(const QList<CraftedEntry> &entries);
+
+// An extra field of the given ID and data.
+QByteArray extraField(quint16 id, const QByteArray &data);
+// An AES encryption field: vendor version 2, vendor "AE", 256-bit strength, then deflated.
+QByteArray aesField();
+// An Info-ZIP Unicode path field of the name in UTF-8, written for the stored name.
+QByteArray unicodePathField(const QByteArray &storedName, const QByteArray &utf8Name);
 
 // A name of the running test function and data row, fit for a file or folder of that case alone.
 QString testCaseName();
