@@ -11,10 +11,11 @@ packages=(
 )
 # Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect catalogs,
 # pdftotext (poppler-utils) to read back a listing printed into a PDF file, Info-ZIP zip and zipinfo
-# (in unzip) as an independent maker and reader of archives, mtools to build diskette images, and
+# (in unzip) as an independent maker and reader of archives, mtools and mkfs.fat (dosfstools) to build
+# diskette and FAT32 images, xorriso and genisoimage (isoinfo) to build and list CD-ROM images, and
 # clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev) for scripts/fuzz.sh.
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools clang-14 libclang-rt-14-dev)
+    packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14 libclang-rt-14-dev)
 fi
 
 missing=()
