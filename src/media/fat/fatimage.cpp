@@ -329,7 +329,7 @@ std::optional<OpenedMedium> openFatImage(const QString &file)
         auto image = std::make_unique<FatImage>(file);
         const qint64 freeBytes = image->freeKB() * 1024;
         const auto driveType = qint16(image->driveType());
-        return OpenedMedium{std::move(image), freeBytes, driveType};
+        return OpenedMedium{std::move(image), freeBytes, driveType, {}, {}};
     };
     if (imageSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
         return opened();
