@@ -143,7 +143,8 @@ private Q_SLOTS:
         IsoImage iso(image);
         const QStringList paths = walkPaths(iso);
         QCOMPARE(paths, isoinfoPaths(image, isoinfoOptions));
-        const MediumEntry *label = findEntry(iso.list(QString()), QStringLiteral("VOLDEX CD"));
+        const QList<MediumEntry> root = iso.list(QString());
+        const MediumEntry *label = findEntry(root, QStringLiteral("VOLDEX CD"));
         QVERIFY(label && label->volumeLabel);
         if (isoinfoOptions.isEmpty()) {
             QVERIFY(paths.contains(QStringLiteral("LONG_FIL.TXT")));
@@ -158,7 +159,8 @@ private Q_SLOTS:
             const std::unique_ptr<QIODevice> file = iso.open(path);
             QCOMPARE(file->readAll(), DiskImages::readFile(source));
             const QString folder = path.contains(u'/') ? path.section(u'/', 0, -2) : QString();
-            const MediumEntry *entry = findEntry(iso.list(folder), path.section(u'/', -1));
+            const QList<MediumEntry> listed = iso.list(folder);
+            const MediumEntry *entry = findEntry(listed, path.section(u'/', -1));
             QVERIFY(entry);
             QCOMPARE(entry->size, QFileInfo(source).size());
             QCOMPARE(entry->modified, m_stamp);
