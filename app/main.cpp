@@ -1,5 +1,5 @@
 #include "shell/windows/main.h"
-#include "media/fat/fatimage.h"
+#include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "platform/clock.h"
 #include "platform/homefolder.h"
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     const QString home = homeFolder();
     QtPrintTarget printer;
     QtLauncher launcher;
-    SystemDrives drives(home + QStringLiteral("/voldex.ini"), openFatImage);
+    SystemDrives drives(home + QStringLiteral("/voldex.ini"), openDiskImage);
     Services services{messages, sound, screen, clock, printer, launcher, drives};
 
     Session session(home, services);

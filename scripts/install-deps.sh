@@ -13,10 +13,14 @@ for option in "$@"; do
     case "$option" in
     # Only the tests need these: a headless X server for the screenshot check, sqlite3 to inspect
     # catalogs, pdftotext (poppler-utils) to read back a listing printed into a PDF file, Info-ZIP zip
-    # and zipinfo (in unzip) as an independent maker and reader of archives, mtools to build diskette
-    # images, and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev) for
-    # scripts/fuzz.sh.
-    --tests) packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools clang-14 libclang-rt-14-dev) ;;
+    # and zipinfo (in unzip) as an independent maker and reader of archives, mtools and mkfs.fat
+    # (dosfstools) to build diskette and FAT32 images, xorriso and genisoimage (isoinfo) to build and
+    # list CD-ROM images, and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev)
+    # for scripts/fuzz.sh.
+    --tests)
+        packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
+            libclang-rt-14-dev)
+        ;;
     # The Debian package and its check: dpkg-shlibdeps (dpkg-dev, which reads the programs with file)
     # for the package's dependencies, and the validators of the desktop entry and of the metainfo.
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;

@@ -15,7 +15,7 @@
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "media/driveprobe.h"
-#include "media/fat/fatimage.h"
+#include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "platform/homefolder.h"
 #include "platform/nativename.h"
@@ -117,7 +117,7 @@ public:
         , m_options(options)
         , m_home(homeFolder())
         , m_messages(parser.isSet(options.yes))
-        , m_drives(m_home + QStringLiteral("/voldex.ini"), openFatImage)
+        , m_drives(m_home + QStringLiteral("/voldex.ini"), openDiskImage)
     {}
 
     int execute();
@@ -251,7 +251,7 @@ bool Run::chooseDrives()
         return true;
     }
     if (medium) {
-        const DriveEntryCheck check = checkDriveEntry(m_parser.value(m_options.medium), openFatImage);
+        const DriveEntryCheck check = checkDriveEntry(m_parser.value(m_options.medium), openDiskImage);
         if (!check.usable) {
             throw Failure{check.text};
         }
@@ -329,10 +329,10 @@ int Run::addImages()
         m_progress.show(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
         m_messages.setPrefix(image + QStringLiteral(": "));
         QString name;
-        const DriveEntryCheck check = checkDriveEntry(image, openFatImage);
+        const DriveEntryCheck check = checkDriveEntry(image, openDiskImage);
         try {
             std::optional<OpenedMedium> opened =
-                check.usable && check.text != QLatin1String("Folder") ? openFatImage(check.entry) : std::nullopt;
+                check.usable && check.text != QLatin1String("Folder") ? openDiskImage(check.entry) : std::nullopt;
             if (!opened) {
                 throw MediumError(check.usable ? QStringLiteral("%1 is not a diskette image").arg(image) : check.text);
             }

@@ -19,5 +19,6 @@ struct LoggingContext
     std::function<void(SoundEvent)> playEventSound;
 };
 
-// Plays NoDiskette, then shows "No diskette in drives!" and the detail.
+// Plays NoDiskette, then shows "No diskette in drives!" and the detail; without one, what the
+// drives tell of images they cannot read (noDisketteDetail).
 void ReportNoDiskette(const LoggingContext &context, const QString &detail = QString());

@@ -1,9 +1,13 @@
 #include "media/driveprobe.h"
 
+#include "media/systemdrives.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
+#include <QStringList>
+
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -62,11 +66,29 @@ std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &message
     if (typeStatus == Drives::Done) {
         describeDriveType(type, format);
     }
+    if (auto *details = dynamic_cast<MediumDetails *>(&drives)) {
+        if (const std::optional<std::pair<QString, QString>> medium = details->mediumFormat(drive)) {
+            std::tie(format.Format, format.Capacity) = *medium;
+        }
+    }
     if (freeStatus == Drives::InvalidFreeSpaceParameter) {
         messages.show(QStringLiteral("Invalid parameter"), MessageBox::Exclamation, errorTitle);
         return std::nullopt;
     }
     return format;
+}
+
+QString noDisketteDetail(Drives &drives)
+{
+    auto *details = dynamic_cast<MediumDetails *>(&drives);
+    QStringList lines;
+    for (const int drive : {1, 2}) {
+        const QString text = details ? details->unreadImageText(drive) : QString();
+        if (!text.isEmpty()) {
+            lines.append(QStringLiteral("%1: %2").arg(driveKey(drive), text));
+        }
+    }
+    return lines.join(u'\n');
 }
 
 void showNoDiskette(MessageBox &messages, const QString &detail)

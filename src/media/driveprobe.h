@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class Drives;
 class MessageBox;
@@ -24,8 +25,26 @@ struct DiskFormat
     qint64 freeKB = 0;
 };
 
+// What drives that read image files tell beyond the calls of Drives (SystemDrives does).
+class MediumDetails
+{
+public:
+    virtual ~MediumDetails() = default;
+    // The format and capacity texts of the medium in the drive when it is no diskette (a CD-ROM
+    // image: "CD-ROM", "650 MB"); nothing otherwise.
+    virtual std::optional<std::pair<QString, QString>> mediumFormat(int drive) = 0;
+    // Why the drive holds nothing, when its entry names an image file its reader cannot read
+    // ("/x/c.img holds an NTFS volume, which Voldex does not read."); empty otherwise.
+    virtual QString unreadImageText(int drive) = 0;
+};
+
+// Why neither drive holds a diskette, as far as the drives can tell: a line for each drive whose
+// image cannot be read ("A: /x/c.img holds an NTFS volume, ..."); empty for other drives.
+QString noDisketteDetail(Drives &drives);
+
 // The drive's format and capacity (they describe the drive, not the diskette) and the diskette's
-// free space. Nothing after it has shown "Invalid Parameter" (drive type) or "Invalid parameter"
+// free space; for a medium that is no diskette (a CD-ROM image), the medium's own format and
+// capacity. Nothing after it has shown "Invalid Parameter" (drive type) or "Invalid parameter"
 // (free space).
 std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &messages, int drive);
 

@@ -307,6 +307,30 @@ int SystemDrives::GetFloppyDriveType(int drive, qint16 &type)
     return NotReady;
 }
 
+std::optional<std::pair<QString, QString>> SystemDrives::mediumFormat(int drive)
+{
+    const Source source = validDrive(drive) ? resolve(drive) : Source();
+    if (source.kind == Source::File) {
+        if (const std::optional<OpenedMedium> opened = openQuietly(source.path); opened && !opened->format.isEmpty()) {
+            return std::pair{opened->format, opened->capacity};
+        }
+    }
+    return std::nullopt;
+}
+
+QString SystemDrives::unreadImageText(int drive)
+{
+    const Source source = validDrive(drive) ? resolve(drive) : Source();
+    if (source.kind == Source::File && m_openFile) {
+        try {
+            m_openFile(source.path);
+        } catch (const MediumError &error) {
+            return error.text();
+        }
+    }
+    return {};
+}
+
 std::unique_ptr<Medium> SystemDrives::medium(int drive)
 {
     if (!validDrive(drive)) {

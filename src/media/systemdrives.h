@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/driveprobe.h"
 #include "platform/drives.h"
 
 #include <QString>
@@ -16,6 +17,10 @@ struct OpenedMedium
     std::unique_ptr<Medium> medium;
     qint64 freeBytes = 0;
     qint16 driveType = 0;
+    // The format and capacity texts of a medium that is no diskette (a CD-ROM image: "CD-ROM",
+    // "650 MB"), recorded for the disk in place of the drive type's; empty for diskettes.
+    QString format;
+    QString capacity;
 };
 // Opens the file as a medium of its kind; nothing when the file is none. Throws MediumError when
 // the file is of its kind but cannot be read.
@@ -23,9 +28,10 @@ using MediumOpener = std::function<std::optional<OpenedMedium>(const QString &fi
 
 // The drives as voldex.ini section [Drives] names them: key A for drive 1, B for drive 2, each a
 // folder (a mount point), a block device (read at its mount point; not mounted means no diskette)
-// or a file that openFile reads. Defaults: A=/dev/fd0, B=/dev/fd1. The section is read on every
+// or a file that openFile reads (a file it cannot read is a drive without a diskette, which
+// unreadImageText explains). Defaults: A=/dev/fd0, B=/dev/fd1. The section is read on every
 // call, so a change to it counts at once.
-class SystemDrives final : public Drives
+class SystemDrives final : public Drives, public MediumDetails
 {
 public:
     explicit SystemDrives(QString settingsPath, MediumOpener openFile = {},
@@ -34,6 +40,8 @@ public:
     int GetFreeDiskSpaceKB(int drive, qint64 &freeKB) override;
     int GetFloppyDriveType(int drive, qint16 &type) override;
     std::unique_ptr<Medium> medium(int drive) override;
+    std::optional<std::pair<QString, QString>> mediumFormat(int drive) override;
+    QString unreadImageText(int drive) override;
 
     // Makes the drive read this entry in place of the file's, for this object's life; the file
     // is not written. An empty entry makes the drive hold nothing.

@@ -35,7 +35,7 @@ std::optional<OpenedMedium> openImage(const QString &file)
     if (folder.isEmpty()) {
         throw MediumError(QStringLiteral("damaged image"));
     }
-    return OpenedMedium{std::make_unique<FolderMedium>(folder), 2048 * 1024, 3};
+    return OpenedMedium{std::make_unique<FolderMedium>(folder), 2048 * 1024, 3, {}, {}};
 }
 
 QStringList names(const QList<MediumEntry> &entries)

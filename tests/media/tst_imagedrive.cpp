@@ -2,7 +2,7 @@
 #include "catalog/catalog.h"
 #include "logging/windows/adddisk.h"
 #include "logging/windows/confirmlists.h"
-#include "media/fat/fatimage.h"
+#include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "media/windows/setdrives.h"
 #include "platform/folderbrowser.h"
@@ -176,7 +176,7 @@ private Q_SLOTS:
         const QString home = local(testCaseName());
         QDir().mkpath(home);
         m_standIns.messages = ScriptedMessageBox();
-        m_drives = std::make_unique<SystemDrives>(home + QStringLiteral("/voldex.ini"), openFatImage);
+        m_drives = std::make_unique<SystemDrives>(home + QStringLiteral("/voldex.ini"), openDiskImage);
         m_services = std::make_unique<Services>(replacing(m_standIns.services, *m_drives));
         m_session = std::make_unique<Session>(home, *m_services);
         m_session->readSettings();
@@ -234,18 +234,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("text named as an image") << "notes.img" << QByteArray("not a diskette\n");
-        QTest::newRow("empty image") << "empty.ima" << QByteArray();
+        QTest::addColumn<QString>("detail"); // after the image's path; empty: no detail
+        QByteArray ntfs(65536, 0);
+        ntfs.replace(3, 8, "NTFS    ");
+        QTest::newRow("text named as an image")
+            << "notes.img" << QByteArray("not a diskette\n") << " is not a FAT disk image.";
+        QTest::newRow("empty image") << "empty.ima" << QByteArray() << " is not a FAT disk image.";
         QTest::newRow("cut short in its FAT")
-            << "short.vfd" << readFile(gamesDiskette(QStringLiteral("whole.img"))).first(4096);
-        QTest::newRow("a file of another kind") << "notes.txt" << QByteArray("not a diskette\n");
+            << "short.vfd" << readFile(gamesDiskette(QStringLiteral("whole.img"))).first(4096)
+            << " is cut short: its file allocation table or root folder is missing.";
+        QTest::newRow("a volume of another kind")
+            << "c.bin" << ntfs << " holds an NTFS volume, which Voldex does not read.";
+        QTest::newRow("a file of another kind") << "notes.txt" << QByteArray("not a diskette\n") << QString();
     }
 
-    // A drive naming a bad image does not answer, so the probe tries B: and finds nothing.
+    // A drive naming a bad image does not answer, so the probe tries B: and finds nothing; the
+    // message says why the image is not read, when its reader can tell.
     void badImage_isNoDiskette()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, detail);
         writeFile(local(name), bytes);
         setDrive(QStringLiteral("A"), local(name));
         qint64 freeKB = 0;
@@ -253,9 +262,10 @@ private Q_SLOTS:
 
         m_standIns.messages.expect(MessageBox::Ok);
         add(QStringLiteral("bad"));
+        const QString text = detail.isEmpty() ? QStringLiteral("No diskette in drives!")
+                                              : QStringLiteral("No diskette in drives!\n\nA: ") + local(name) + detail;
         QCOMPARE(m_standIns.messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{
-                     {QStringLiteral("No diskette in drives!"), MessageBox::Exclamation, QStringLiteral("Error!")}}));
+                 (QList<ScriptedMessageBox::Shown>{{text, MessageBox::Exclamation, QStringLiteral("Error!")}}));
         QVERIFY(m_session->catalog()->disks(DiskOrder::DiskName).isEmpty());
     }
 
@@ -436,7 +446,7 @@ private Q_SLOTS:
         const QString before = entry("A");
 
         auto window = shown(
-            std::make_unique<SetDrives>(*m_session, openFatImage, FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
+            std::make_unique<SetDrives>(*m_session, openDiskImage, FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
         QVERIFY(window);
         auto *path = child<QLineEdit>(window.get(), "txtPath");
         const auto refused = [&](const QString &typed, const QString &message) {

@@ -17,14 +17,14 @@
 struct FatImage::Entry
 {
     MediumEntry entry;
-    quint16 cluster = 0;
+    quint32 cluster = 0;
 };
 
-// A folder of the image: its first cluster (0 for the root, which has an area of its own) and its
-// path as stored ("GAMES/DOOM").
+// A folder of the image: its first cluster (0 for the root of FAT12 and FAT16, which has an area of
+// its own) and its path as stored ("GAMES/DOOM").
 struct FatImage::Folder
 {
-    quint16 cluster = 0;
+    quint32 cluster = 0;
     QString path;
 };
 
@@ -92,7 +92,7 @@ std::unique_ptr<QIODevice> openImageFile(const QString &path)
 class FatFile final : public QIODevice
 {
 public:
-    FatFile(std::shared_ptr<FatVolume> volume, QList<quint16> clusters, qint64 size)
+    FatFile(std::shared_ptr<FatVolume> volume, QList<quint32> clusters, qint64 size)
         : m_volume(std::move(volume))
         , m_clusters(std::move(clusters))
         , m_size(size)
@@ -125,7 +125,7 @@ protected:
 
 private:
     std::shared_ptr<FatVolume> m_volume;
-    QList<quint16> m_clusters;
+    QList<quint32> m_clusters;
     qint64 m_size;
 };
 
@@ -169,11 +169,11 @@ std::unique_ptr<QIODevice> FatImage::open(const QString &path)
     if (file == entries.cend()) {
         throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_volume->name(), path));
     }
-    QList<quint16> clusters;
+    QList<quint32> clusters;
     if (file->entry.size > 0) {
         const qint64 clusterBytes = m_volume->layout().clusterBytes;
         const qint64 needed = (file->entry.size + clusterBytes - 1) / clusterBytes;
-        const std::optional<QList<quint16>> chain = m_volume->chain(file->cluster, needed);
+        const std::optional<QList<quint32>> chain = m_volume->chain(file->cluster, needed);
         if (!chain || chain->size() < needed) {
             throw MediumError(QStringLiteral("The file %1 in %2 is damaged.").arg(path, m_volume->name()));
         }
@@ -210,7 +210,7 @@ int FatImage::driveType() const
 
 FatImage::Folder FatImage::findFolder(const QString &path)
 {
-    Folder folder;
+    Folder folder{m_volume->layout().rootCluster, {}};
     if (path.isEmpty()) {
         return folder;
     }
@@ -224,7 +224,7 @@ FatImage::Folder FatImage::findFolder(const QString &path)
         }
         folder.path = folder.path.isEmpty() ? sub->entry.name : folder.path + u'/' + sub->entry.name;
         if (sub->cluster == 0) {
-            throw damagedFolder(folder.path); // a folder of the root's own
+            throw damagedFolder(folder.path); // a folder of the root's own area
         }
         folder.cluster = sub->cluster;
     }
@@ -242,7 +242,7 @@ QList<FatImage::Entry> FatImage::readFolder(const Folder &folder)
         }
     } else {
         const qsizetype limit = std::max<qint64>(1, maxFolderBytes / layout.clusterBytes);
-        const std::optional<QList<quint16>> clusters = m_volume->chain(folder.cluster, limit + 1);
+        const std::optional<QList<quint32>> clusters = m_volume->chain(folder.cluster, limit + 1);
         if (!clusters || clusters->size() > limit) {
             throw damagedFolder(folder.path);
         }
@@ -291,6 +291,9 @@ QList<FatImage::Entry> FatImage::readFolder(const Folder &folder)
         entry.entry.system = attributes & System;
         entry.entry.volumeLabel = label;
         entry.cluster = qFromLittleEndian<quint16>(raw.data() + 26);
+        if (layout.fatBits == 32) {
+            entry.cluster |= quint32(qFromLittleEndian<quint16>(raw.data() + 20)) << 16;
+        }
         entries.append(entry);
     }
     return entries;
@@ -304,6 +307,20 @@ MediumError FatImage::damagedFolder(const QString &path) const
     return MediumError(QStringLiteral("The folder %1 in %2 is damaged.").arg(path, m_volume->name()));
 }
 
+namespace {
+
+bool holdsUnreadVolume(const QString &file)
+{
+    const std::unique_ptr<QFile> device = openNativeFile(file);
+    if (!device) {
+        return false;
+    }
+    const QByteArray head = device->read(fatHeadBytes);
+    return !readFatLayout(head, device->size()) && !unreadVolumeKind(head).isEmpty();
+}
+
+} // namespace
+
 std::optional<OpenedMedium> openFatImage(const QString &file)
 {
     static const QStringList imageSuffixes{QStringLiteral("img"), QStringLiteral("ima"), QStringLiteral("vfd"),
@@ -312,7 +329,7 @@ std::optional<OpenedMedium> openFatImage(const QString &file)
         auto image = std::make_unique<FatImage>(file);
         const qint64 freeBytes = image->freeKB() * 1024;
         const auto driveType = qint16(image->driveType());
-        return OpenedMedium{std::move(image), freeBytes, driveType};
+        return OpenedMedium{std::move(image), freeBytes, driveType, {}, {}};
     };
     if (imageSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
         return opened();
@@ -320,6 +337,9 @@ std::optional<OpenedMedium> openFatImage(const QString &file)
     try {
         return opened();
     } catch (const MediumError &) {
+        if (holdsUnreadVolume(file)) {
+            throw; // a volume, of a kind that is not read: the error says which
+        }
         return std::nullopt; // some other kind of file
     }
 }

@@ -9,16 +9,17 @@
 
 class FatVolume;
 
-// A raw FAT12 or FAT16 disk image (a diskette image, .img .ima .vfd .flp .dsk, or a FAT16 image
-// of up to 2 GB), read directly and never written. Names are the 8.3 names as stored, decoded
+// A raw FAT12, FAT16 or FAT32 disk image (a diskette image, .img .ima .vfd .flp .dsk, or the image
+// of a FAT16 or FAT32 volume of any size), read directly and never written. Names are the 8.3 names as stored, decoded
 // from code page 437 ("README.TXT", "GAMES"); long names are not read, so a file copied as
 // "Long file name.txt" lists as "LONGFI~1.TXT". Deleted entries and the "." and ".." entries are
 // left out; the volume label is listed with its attribute.
 //
 // A damaged image never hangs or crashes the reader: one that is no FAT volume or is cut short
-// before its data area fails to open; a damaged folder or file throws MediumError when it is
-// listed or opened. A folder reached under two paths (a folder that contains itself, or
-// cross-linked folders) is damaged on the second, so a walk of the tree always ends.
+// before its data area fails to open (saying what it holds when it is a volume of another kind,
+// such as NTFS or exFAT, or a FAT volume whose boot sector is damaged); a damaged folder or file throws MediumError
+// when it is listed or opened. A folder reached under two paths (a folder that contains itself, or cross-linked
+// folders) is damaged on the second, so a walk of the tree always ends.
 class FatImage final : public Medium
 {
     Q_DISABLE_COPY_MOVE(FatImage)
@@ -50,10 +51,11 @@ private:
     MediumError damagedFolder(const QString &path) const;
 
     std::shared_ptr<FatVolume> m_volume;
-    QHash<quint16, QString> m_listedFolders; // first cluster -> the path it was listed under
+    QHash<quint32, QString> m_listedFolders; // first cluster -> the path it was listed under
 };
 
 // The reader of image files for the drives (a MediumOpener): a file named as a diskette image
 // (.img, .ima, .vfd, .flp, .dsk, in any letter case) is read as one and throws MediumError when it
-// is none; any other file is taken when it reads as a FAT volume and left to others otherwise.
+// is none; any other file is taken when it reads as a FAT volume, throws MediumError when it holds
+// a volume of a kind Voldex knows but does not read, and is left to others otherwise.
 std::optional<OpenedMedium> openFatImage(const QString &file);

@@ -4,12 +4,15 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr quint16 firstEndMark = 0xFFF8;
-constexpr int fat16MaxClusters = 65524; // one more and the volume is FAT32
+constexpr quint32 firstEndMark = 0x0FFFFFF8;
+constexpr int fat12MaxClusters = 4084;
+constexpr int fat16MaxClusters = 65524;
+constexpr qint64 fat32MaxClusters = 0x0FFFFFF5 - 1; // cluster numbers above are marks
 
 quint16 le16(QByteArrayView bytes, qsizetype at)
 {
@@ -32,42 +35,48 @@ struct Parameters
     int sectorsPerCluster;
     int reservedSectors;
     int fats;
-    int rootEntries;
+    int rootEntries; // 0 on FAT32, whose root folder is a chain of clusters
     qint64 totalSectors;
-    int sectorsPerFat;
+    qint64 sectorsPerFat;
+    quint32 rootCluster = 0; // FAT32 only
+    int activeFat = 0;       // the copy of the FAT in use: FAT32 can name one, others use the first
 };
 
 // Checks the parameters for sense and works out where everything lies.
 std::optional<FatLayout> layoutOf(const Parameters &p)
 {
+    const bool fat32 = p.rootEntries == 0;
     const bool sane =
         (p.bytesPerSector == 512 || p.bytesPerSector == 1024 || p.bytesPerSector == 2048 || p.bytesPerSector == 4096) &&
         isPowerOfTwo(p.sectorsPerCluster) && p.sectorsPerCluster * p.bytesPerSector <= 65536 &&
-        p.reservedSectors >= 1 && (p.fats == 1 || p.fats == 2) && p.rootEntries >= 1 && p.sectorsPerFat >= 1;
+        p.reservedSectors >= 1 && (p.fats == 1 || p.fats == 2) && p.activeFat < p.fats && p.sectorsPerFat >= 1 &&
+        (!fat32 || p.rootCluster >= 2);
     if (!sane) {
         return std::nullopt;
     }
     const qint64 rootSectors = (p.rootEntries * 32 + p.bytesPerSector - 1) / p.bytesPerSector;
-    const qint64 dataSector = p.reservedSectors + qint64(p.fats) * p.sectorsPerFat + rootSectors;
+    const qint64 dataSector = p.reservedSectors + p.fats * p.sectorsPerFat + rootSectors;
     if (p.totalSectors <= dataSector) {
         return std::nullopt;
     }
     const qint64 clusters = (p.totalSectors - dataSector) / p.sectorsPerCluster;
-    if (clusters < 1 || clusters > fat16MaxClusters) {
+    if (clusters < 1 || clusters > (fat32 ? fat32MaxClusters : fat16MaxClusters)) {
         return std::nullopt;
     }
     FatLayout layout;
     layout.clusterBytes = qint64(p.sectorsPerCluster) * p.bytesPerSector;
-    layout.fatOffset = qint64(p.reservedSectors) * p.bytesPerSector;
-    layout.rootOffset = layout.fatOffset + qint64(p.fats) * p.sectorsPerFat * p.bytesPerSector;
+    layout.fatOffset = (p.reservedSectors + p.activeFat * p.sectorsPerFat) * p.bytesPerSector;
+    layout.rootOffset = (p.reservedSectors + p.fats * p.sectorsPerFat) * p.bytesPerSector;
     layout.rootEntries = p.rootEntries;
+    layout.rootCluster = p.rootCluster;
     layout.dataOffset = dataSector * p.bytesPerSector;
     layout.clusterCount = int(clusters);
-    // The count of clusters alone decides between FAT12 and FAT16.
-    layout.fat16 = clusters >= 4085;
-    layout.fatBytes = layout.fat16 ? (clusters + 2) * 2 : ((clusters + 2) * 3 + 1) / 2;
+    // FAT32 is told by its parameter block, which has no root area; between FAT12 and FAT16 the
+    // count of clusters alone decides.
+    layout.fatBits = fat32 ? 32 : clusters > fat12MaxClusters ? 16 : 12;
+    layout.fatBytes = layout.fatBits == 12 ? ((clusters + 2) * 3 + 1) / 2 : (clusters + 2) * layout.fatBits / 8;
     layout.capacity = p.totalSectors * p.bytesPerSector;
-    if (layout.fatBytes > qint64(p.sectorsPerFat) * p.bytesPerSector) {
+    if (layout.fatBytes > p.sectorsPerFat * p.bytesPerSector || (fat32 && p.rootCluster >= clusters + 2)) {
         return std::nullopt;
     }
     return layout;
@@ -80,8 +89,20 @@ std::optional<FatLayout> layoutFromParameterBlock(QByteArrayView boot)
         return std::nullopt;
     }
     const quint16 smallTotal = le16(boot, 19);
-    return layoutOf({le16(boot, 11), uchar(boot[13]), le16(boot, 14), uchar(boot[16]), le16(boot, 17),
-                     smallTotal != 0 ? smallTotal : le32(boot, 32), le16(boot, 22)});
+    Parameters p{le16(boot, 11),  uchar(boot[13]), le16(boot, 14),
+                 uchar(boot[16]), le16(boot, 17),  smallTotal != 0 ? smallTotal : le32(boot, 32),
+                 le16(boot, 22)};
+    if (p.sectorsPerFat == 0 && p.rootEntries == 0) {
+        // FAT32's longer block: the size of a FAT, flags (bit 7: one copy in use, named by bits
+        // 0 to 3) and the root folder's first cluster.
+        const quint16 flags = le16(boot, 40);
+        p.sectorsPerFat = le32(boot, 36);
+        p.activeFat = flags & 0x80 ? flags & 0x0F : 0;
+        p.rootCluster = le32(boot, 44) & 0x0FFFFFFF;
+    } else if (p.rootEntries == 0) {
+        return std::nullopt;
+    }
+    return layoutOf(p);
 }
 
 // DOS 1.x wrote no parameter block: the diskette's size and the media byte at the start of its
@@ -109,7 +130,56 @@ std::optional<FatLayout> layoutOfDos1Diskette(QByteArrayView head, qint64 imageS
     return std::nullopt;
 }
 
+bool holds(QByteArrayView head, qsizetype at, QByteArrayView signature)
+{
+    return head.size() >= at + signature.size() && head.sliced(at, signature.size()) == signature;
+}
+
+// An MBR: the boot signature and four partition slots, each unused or marked active or not,
+// at least one of them used.
+bool isPartitionTable(QByteArrayView head)
+{
+    if (!holds(head, 510, "\x55\xAA")) {
+        return false;
+    }
+    bool used = false;
+    for (qsizetype slot = 446; slot < 510; slot += 16) {
+        const uchar status = uchar(head[slot]);
+        if (status != 0x00 && status != 0x80) {
+            return false;
+        }
+        used = used || head[slot + 4] != 0;
+    }
+    return used;
+}
+
 } // namespace
+
+QString unreadVolumeKind(QByteArrayView head)
+{
+    if (head.size() < 512) {
+        return {}; // less than a sector is no volume of any kind
+    }
+    if (holds(head, 3, "EXFAT   ")) {
+        return QStringLiteral("an exFAT volume");
+    }
+    if (holds(head, 3, "NTFS    ")) {
+        return QStringLiteral("an NTFS volume");
+    }
+    if (holds(head, 82, "FAT32   ")) {
+        return QStringLiteral("a FAT32 volume with a damaged boot sector");
+    }
+    if (holds(head, 54, "FAT12   ") || holds(head, 54, "FAT16   ") || holds(head, 54, "FAT     ")) {
+        return QStringLiteral("a FAT volume with a damaged boot sector");
+    }
+    if (holds(head, 1080, "\x53\xEF")) {
+        return QStringLiteral("an ext2, ext3 or ext4 volume");
+    }
+    if (isPartitionTable(head)) {
+        return QStringLiteral("a partitioned hard disk");
+    }
+    return {};
+}
 
 std::optional<FatLayout> readFatLayout(QByteArrayView head, qint64 imageSize)
 {
@@ -127,9 +197,14 @@ FatVolume::FatVolume(std::unique_ptr<QIODevice> device, const QString &name)
     , m_name(name)
     , m_imageSize(m_device->size())
 {
-    const std::optional<FatLayout> layout = readFatLayout(m_device->read(515), m_imageSize);
+    const QByteArray head = m_device->read(fatHeadBytes);
+    const std::optional<FatLayout> layout = readFatLayout(head, m_imageSize);
     if (!layout) {
-        throw MediumError(QStringLiteral("%1 is not a FAT12 or FAT16 disk image.").arg(name));
+        const QString kind = unreadVolumeKind(head);
+        if (!kind.isEmpty()) {
+            throw MediumError(QStringLiteral("%1 holds %2, which Voldex does not read.").arg(name, kind));
+        }
+        throw MediumError(QStringLiteral("%1 is not a FAT disk image.").arg(name));
     }
     m_layout = *layout;
     if (m_imageSize < m_layout.dataOffset) {
@@ -141,15 +216,25 @@ FatVolume::FatVolume(std::unique_ptr<QIODevice> device, const QString &name)
         throw MediumError(QStringLiteral("Cannot read %1: %2").arg(name, m_device->errorString()));
     }
     m_fat.resize(m_layout.clusterCount + 2);
-    for (int cluster = 2; cluster < int(m_fat.size()); ++cluster) {
-        if (m_layout.fat16) {
-            m_fat[cluster] = le16(fat, cluster * 2);
-        } else {
+    for (qsizetype cluster = 2; cluster < qsizetype(m_fat.size()); ++cluster) {
+        quint32 value = 0;
+        switch (m_layout.fatBits) {
+        case 32:
+            value = le32(fat, cluster * 4) & 0x0FFFFFFF; // the top four bits are reserved
+            break;
+        case 16:
+            value = le16(fat, cluster * 2);
+            value = value >= 0xFFF0 ? value | 0x0FFF0000 : value;
+            break;
+        default: {
             // Two entries share three bytes: the even one takes the low twelve bits.
             const quint16 pair = le16(fat, cluster + cluster / 2);
-            const quint16 value = cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
-            m_fat[cluster] = value >= 0xFF0 ? value | 0xF000 : value;
+            value = cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
+            value = value >= 0xFF0 ? value | 0x0FFFF000 : value;
+            break;
         }
+        }
+        m_fat[cluster] = value;
     }
 }
 
@@ -158,22 +243,28 @@ qint64 FatVolume::freeClusters() const
     return std::count(m_fat.begin() + 2, m_fat.end(), 0);
 }
 
-std::optional<QList<quint16>> FatVolume::chain(quint16 first, qsizetype limit) const
+std::optional<QList<quint32>> FatVolume::chain(quint32 first, qsizetype limit) const
 {
-    QList<quint16> clusters;
-    std::vector<bool> seen(m_fat.size());
-    quint16 cluster = first;
+    QList<quint32> clusters;
+    quint32 cluster = first;
+    // No chain without a loop is longer than the volume's clusters.
+    limit = std::min<qsizetype>(limit, m_layout.clusterCount + 1);
     while (clusters.size() < limit) {
-        if (cluster < 2 || cluster >= m_fat.size() || seen[cluster] ||
-            clusterOffset(cluster) + m_layout.clusterBytes > m_imageSize) {
+        if (cluster < 2 || cluster >= m_fat.size() || clusterOffset(cluster) + m_layout.clusterBytes > m_imageSize) {
             return std::nullopt;
         }
-        seen[cluster] = true;
         clusters.append(cluster);
         if (m_fat[cluster] >= firstEndMark) {
             break;
         }
         cluster = m_fat[cluster];
+    }
+    // A chain that passes a cluster twice loops. Sorting a copy finds that in the chain's own
+    // length, where a mark per cluster of the volume would cost a FAT32 volume's millions each time.
+    QList<quint32> sorted = clusters;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.cbegin(), sorted.cend()) != sorted.cend()) {
+        return std::nullopt;
     }
     return clusters;
 }

@@ -9,34 +9,43 @@
 #include <optional>
 #include <vector>
 
-// Where the parts of a FAT12 or FAT16 volume lie, as its boot sector describes them.
+// Where the parts of a FAT12, FAT16 or FAT32 volume lie, as its boot sector describes them.
 struct FatLayout
 {
     qint64 clusterBytes = 0;
-    qint64 fatOffset = 0; // the first copy of the FAT
-    qint64 fatBytes = 0;  // the bytes of that copy that hold the entries of the volume's clusters
-    qint64 rootOffset = 0;
+    qint64 fatOffset = 0;  // the first copy of the FAT
+    qint64 fatBytes = 0;   // the bytes of that copy that hold the entries of the volume's clusters
+    qint64 rootOffset = 0; // FAT12 and FAT16: the root folder's area of its own
     int rootEntries = 0;
-    qint64 dataOffset = 0; // where cluster 2, the first of the data area, begins
-    int clusterCount = 0;  // the data area holds clusters 2 to clusterCount + 1
-    bool fat16 = false;
-    qint64 capacity = 0; // the volume's size in bytes
+    quint32 rootCluster = 0; // FAT32: the first cluster of the root folder, a chain like any folder's
+    qint64 dataOffset = 0;   // where cluster 2, the first of the data area, begins
+    int clusterCount = 0;    // the data area holds clusters 2 to clusterCount + 1
+    int fatBits = 12;        // 12, 16 or 32 (of which FAT32 uses 28)
+    qint64 capacity = 0;     // the volume's size in bytes
 };
 
 // The layout the image's first sectors describe: the boot sector's parameter block or, on DOS 1.x
 // diskettes, which have none, the standard layout of the image's size. None when the bytes are not
-// a FAT12 or FAT16 volume. `head` is the start of the image (at least 515 bytes when it has them).
+// a FAT volume. `head` is the start of the image (at least 515 bytes when it has them).
 std::optional<FatLayout> readFatLayout(QByteArrayView head, qint64 imageSize);
 
-// An opened FAT12 or FAT16 image: its layout, its first FAT in memory and reads from the image.
+// What the start of an image that is no FAT volume readFatLayout takes holds, when it is a kind
+// of volume Voldex knows by its signature but does not read: "an NTFS volume", "an exFAT volume",
+// "a FAT32 volume with a damaged boot sector", "a partitioned hard disk"; empty otherwise.
+// `head` is the image's first fatHeadBytes bytes, enough for every signature looked at.
+QString unreadVolumeKind(QByteArrayView head);
+constexpr qsizetype fatHeadBytes = 4096;
+
+// An opened FAT image: its layout, its active FAT in memory and reads from the image.
 // Every cluster number it hands out lies inside the image.
 class FatVolume final
 {
     Q_DISABLE_COPY_MOVE(FatVolume)
 
 public:
-    // Throws MediumError when the device holds no FAT12 or FAT16 volume or is cut short before
-    // its data area. `name` names the image in messages.
+    // Throws MediumError when the device holds no FAT volume (naming what it holds instead when
+    // that is a volume of a kind Voldex knows but does not read) or is cut short before its data
+    // area. `name` names the image in messages.
     FatVolume(std::unique_ptr<QIODevice> device, const QString &name);
 
     const FatLayout &layout() const { return m_layout; }
@@ -46,16 +55,16 @@ public:
     // The chain that starts at `first`, at most `limit` clusters long. None when it is damaged:
     // it starts or runs outside the data area, passes a free or bad cluster, loops, or reaches
     // clusters the image does not hold.
-    std::optional<QList<quint16>> chain(quint16 first, qsizetype limit) const;
+    std::optional<QList<quint32>> chain(quint32 first, qsizetype limit) const;
 
     // Reads bytes of the image; false when the image ends early or the device fails.
     bool read(qint64 offset, char *data, qint64 length);
-    qint64 clusterOffset(quint16 cluster) const { return m_layout.dataOffset + (cluster - 2) * m_layout.clusterBytes; }
+    qint64 clusterOffset(quint32 cluster) const { return m_layout.dataOffset + (cluster - 2) * m_layout.clusterBytes; }
 
 private:
     std::unique_ptr<QIODevice> m_device;
     QString m_name;
     FatLayout m_layout;
-    std::vector<quint16> m_fat; // FAT12 values are widened: its end marks read as FAT16's
+    std::vector<quint32> m_fat; // FAT12 and FAT16 values are widened: their end marks read as FAT32's
     qint64 m_imageSize = 0;
 };

@@ -1,6 +1,6 @@
 #include "media/windows/setdrives.h"
 
-#include "media/fat/fatimage.h"
+#include "media/images/diskimage.h"
 #include "platform/iniaccessor.h"
 #include "platform/messagebox.h"
 #include "platform/qt/centerform.h"
@@ -168,7 +168,7 @@ void SetDrives::setEntry(const QString &path)
 
 void ChooseDrives(Session &session, QWidget *parent)
 {
-    SetDrives window(session, openFatImage, FolderBrowser(mountedVolumes(), QDir::homePath()), parent);
+    SetDrives window(session, openDiskImage, FolderBrowser(mountedVolumes(), QDir::homePath()), parent);
     CenterForm(&window, session.services.screen);
     window.exec();
 }

@@ -3,6 +3,7 @@
 #include "support/diskimages.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,34 +67,55 @@ private:
             levelFiles << local(QStringLiteral("LEVEL%1.DAT").arg(i));
         }
         const QString c = QStringLiteral("mcopy");
-        return buildImage(image,
-                          {QStringList{QStringLiteral("mformat"), QStringLiteral("-C")} + format + QStringList{"::"},
-                           {"mlabel", "::VOLDEX 1"},
-                           {c, local("README.TXT"), "::README.TXT"},
-                           {c, local("README.TXT"), "::HIDDEN.TXT"},
-                           {c, local("README.TXT"), "::SYSTEM.SYS"},
-                           {c, local("README.TXT"), "::RDONLY.TXT"},
-                           {c, local("README.TXT"), "::ARCHIVE"},
-                           {"mattrib", "+h", "::HIDDEN.TXT"},
-                           {"mattrib", "+s", "::SYSTEM.SYS"},
-                           {"mattrib", "+r", "::RDONLY.TXT"},
-                           {c, local("README.TXT"), "::Long file name.txt"},
-                           {c, local("README.TXT"), "::x.txt"},
-                           {c, "-m", local("STAMPED.TXT"), "::STAMPED.TXT"},
-                           {c, local("EMPTY.DAT"), "::EMPTY.DAT"},
-                           // DATA.BIN fills the hole FILL2.BIN leaves, so its clusters are not in a row.
-                           {c, local("FILL.BIN"), "::FILL1.BIN"},
-                           {c, local("FILL.BIN"), "::FILL2.BIN"},
-                           {c, local("FILL.BIN"), "::FILL3.BIN"},
-                           {"mdel", "::FILL2.BIN"},
-                           {c, local("DATA.BIN"), "::DATA.BIN"},
-                           {"mmd", "::GAMES", "::GAMES/SUB", "::GAMES/SUB/DEEP", "::NOTHING", "::SECRET"},
-                           QStringList{c} + levelFiles + QStringList{"::GAMES/SUB/"},
-                           {c, local("DATA.BIN"), "::GAMES/SUB/DEEP/LEVEL.DAT"},
-                           {c, local("README.TXT"), "::SECRET/PLAN.TXT"},
-                           {"mattrib", "+h", "::SECRET"},
-                           {c, local("README.TXT"), "::GONE.TXT"},
-                           {"mdel", "::GONE.TXT"}});
+        QList<QStringList> commands{{"mlabel", "::VOLDEX 1"},
+                                    {c, local("README.TXT"), "::README.TXT"},
+                                    {c, local("README.TXT"), "::HIDDEN.TXT"},
+                                    {c, local("README.TXT"), "::SYSTEM.SYS"},
+                                    {c, local("README.TXT"), "::RDONLY.TXT"},
+                                    {c, local("README.TXT"), "::ARCHIVE"},
+                                    {"mattrib", "+h", "::HIDDEN.TXT"},
+                                    {"mattrib", "+s", "::SYSTEM.SYS"},
+                                    {"mattrib", "+r", "::RDONLY.TXT"},
+                                    {c, local("README.TXT"), "::Long file name.txt"},
+                                    {c, local("README.TXT"), "::x.txt"},
+                                    {c, "-m", local("STAMPED.TXT"), "::STAMPED.TXT"},
+                                    {c, local("EMPTY.DAT"), "::EMPTY.DAT"},
+                                    // DATA.BIN fills the hole FILL2.BIN leaves, so its clusters are not in a row.
+                                    {c, local("FILL.BIN"), "::FILL1.BIN"},
+                                    {c, local("FILL.BIN"), "::FILL2.BIN"},
+                                    {c, local("FILL.BIN"), "::FILL3.BIN"},
+                                    {"mdel", "::FILL2.BIN"},
+                                    {c, local("DATA.BIN"), "::DATA.BIN"},
+                                    {"mmd", "::GAMES", "::GAMES/SUB", "::GAMES/SUB/DEEP", "::NOTHING", "::SECRET"},
+                                    QStringList{c} + levelFiles + QStringList{"::GAMES/SUB/"},
+                                    {c, local("DATA.BIN"), "::GAMES/SUB/DEEP/LEVEL.DAT"},
+                                    {c, local("README.TXT"), "::SECRET/PLAN.TXT"},
+                                    {"mattrib", "+h", "::SECRET"},
+                                    {c, local("README.TXT"), "::GONE.TXT"},
+                                    {"mdel", "::GONE.TXT"}};
+        if (!format.isEmpty()) {
+            commands.prepend(QStringList{QStringLiteral("mformat"), QStringLiteral("-C")} + format + QStringList{"::"});
+        }
+        return buildImage(image, commands);
+    }
+
+    // A FAT32 volume as mkfs.fat formats it, of one sector a cluster so that a few megabytes hold
+    // the count of clusters FAT32 needs.
+    bool formatFat32(const QString &image, int kilobytes) const
+    {
+        QFile::remove(image);
+        QProcess mkfs;
+        mkfs.start(QStringLiteral("mkfs.fat"), {"-F", "32", "-s", "1", "-C", image, QString::number(kilobytes)});
+        if (!mkfs.waitForFinished(60000) || mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0) {
+            qWarning().noquote() << "mkfs.fat failed:" << mkfs.readAllStandardError() << mkfs.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    QList<std::pair<const char *, QString>> trees() const
+    {
+        return {{"FAT12", m_fat12}, {"FAT16", m_fat16}, {"FAT32", m_fat32}};
     }
 
     // A small 1.44 MB diskette to damage: DATA.BIN of three clusters in the root, GAMES/SUB.
@@ -113,6 +135,7 @@ private:
     QTemporaryDir m_dir;
     QString m_fat12;
     QString m_fat16;
+    QString m_fat32;
 
 private Q_SLOTS:
     void initTestCase()
@@ -139,13 +162,16 @@ private Q_SLOTS:
         m_fat16 = local(QStringLiteral("tree16.img"));
         QVERIFY(buildTree(m_fat16, {"-t", "64", "-h", "16", "-s", "63"}));
         QCOMPARE(readFile(m_fat16).sliced(54, 5), "FAT16");
+        m_fat32 = local(QStringLiteral("tree32.img"));
+        QVERIFY(formatFat32(m_fat32, 40000));
+        QVERIFY(buildTree(m_fat32, {}));
     }
 
     void list_matchesMdir_data()
     {
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("folder");
-        for (const auto &[kind, image] : {std::pair{"FAT12", m_fat12}, std::pair{"FAT16", m_fat16}}) {
+        for (const auto &[kind, image] : trees()) {
             for (const QString folder : {"", "GAMES", "GAMES/SUB", "GAMES/SUB/DEEP", "NOTHING", "SECRET"}) {
                 QTest::addRow("%s %s", kind, qPrintable(folder.isEmpty() ? "root" : folder)) << image << folder;
             }
@@ -169,8 +195,9 @@ private Q_SLOTS:
     void list_rootEntriesInDetail_data()
     {
         QTest::addColumn<QString>("image");
-        QTest::newRow("FAT12") << m_fat12;
-        QTest::newRow("FAT16") << m_fat16;
+        for (const auto &[kind, image] : trees()) {
+            QTest::newRow(kind) << image;
+        }
     }
 
     void list_rootEntriesInDetail()
@@ -206,7 +233,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("source");
-        for (const auto &[kind, image] : {std::pair{"FAT12", m_fat12}, std::pair{"FAT16", m_fat16}}) {
+        for (const auto &[kind, image] : trees()) {
             QTest::addRow("%s scattered clusters", kind) << image << "DATA.BIN"
                                                          << "DATA.BIN";
             QTest::addRow("%s three folders down", kind) << image << "GAMES/SUB/DEEP/LEVEL.DAT"
@@ -446,7 +473,11 @@ private Q_SLOTS:
             return entryOffset(b, clusterOffset(firstCluster(b, games(b))), "SUB        ");
         };
         const QStringList none;
-        const QString notFat = QStringLiteral("is not a FAT12 or FAT16 disk image.");
+        const QString notFat = QStringLiteral("is not a FAT disk image.");
+        // mformat names the kind in the boot sector ("FAT12   "), so a damaged parameter block is known
+        // for a FAT volume's.
+        const QString damagedBoot =
+            QStringLiteral("holds a FAT volume with a damaged boot sector, which Voldex does not read.");
         const QString cut = QStringLiteral("is cut short: its file allocation table or root folder is missing.");
         const QString file = QStringLiteral("The file DATA.BIN in");
 
@@ -457,21 +488,21 @@ private Q_SLOTS:
         QTest::newRow("cut in the FAT") << Patch([](QByteArray &b) { b.truncate(4096); }) << none << cut;
         QTest::newRow("cut in the root folder")
             << Patch([](QByteArray &b) { b.truncate(rootOffset + 512); }) << none << cut;
-        QTest::newRow("zero bytes a sector") << le16(11, 0) << none << notFat;
-        QTest::newRow("odd bytes a sector") << le16(11, 700) << none << notFat;
-        QTest::newRow("zero sectors a cluster") << Patch([](QByteArray &b) { b[13] = 0; }) << none << notFat;
-        QTest::newRow("three sectors a cluster") << Patch([](QByteArray &b) { b[13] = 3; }) << none << notFat;
-        QTest::newRow("zero FATs") << Patch([](QByteArray &b) { b[16] = 0; }) << none << notFat;
-        QTest::newRow("huge reserved count") << le16(14, 0xFFFF) << none << notFat;
-        QTest::newRow("huge root folder") << le16(17, 0xFFFF) << none << notFat;
-        QTest::newRow("zero root entries (FAT32)") << le16(17, 0) << none << notFat;
-        QTest::newRow("zero sectors a FAT (FAT32)") << le16(22, 0) << none << notFat;
-        QTest::newRow("huge sectors a FAT") << le16(22, 0xFFFF) << none << notFat;
-        QTest::newRow("FAT too small for the clusters") << le16(19, 60000) << none << notFat;
+        QTest::newRow("zero bytes a sector") << le16(11, 0) << none << damagedBoot;
+        QTest::newRow("odd bytes a sector") << le16(11, 700) << none << damagedBoot;
+        QTest::newRow("zero sectors a cluster") << Patch([](QByteArray &b) { b[13] = 0; }) << none << damagedBoot;
+        QTest::newRow("three sectors a cluster") << Patch([](QByteArray &b) { b[13] = 3; }) << none << damagedBoot;
+        QTest::newRow("zero FATs") << Patch([](QByteArray &b) { b[16] = 0; }) << none << damagedBoot;
+        QTest::newRow("huge reserved count") << le16(14, 0xFFFF) << none << damagedBoot;
+        QTest::newRow("huge root folder") << le16(17, 0xFFFF) << none << damagedBoot;
+        QTest::newRow("zero root entries (FAT32)") << le16(17, 0) << none << damagedBoot;
+        QTest::newRow("zero sectors a FAT (FAT32)") << le16(22, 0) << none << damagedBoot;
+        QTest::newRow("huge sectors a FAT") << le16(22, 0xFFFF) << none << damagedBoot;
+        QTest::newRow("FAT too small for the clusters") << le16(19, 60000) << none << damagedBoot;
         QTest::newRow("huge total sectors") << Patch([](QByteArray &b) {
             qToLittleEndian<quint16>(0, b.data() + 19);
             qToLittleEndian<quint32>(0xFFFFFFFF, b.data() + 32);
-        }) << none << notFat;
+        }) << none << damagedBoot;
 
         QTest::newRow("cut in the data area") << Patch([=](QByteArray &b) { b.truncate(clusterOffset(data(b) + 1)); })
                                               << QStringList{"list ", "open DATA.BIN"} << file;
@@ -570,7 +601,76 @@ private Q_SLOTS:
             }
         } catch (const MediumError &error) {
             QCOMPARE(QStringLiteral("error"), outcome);
-            QCOMPARE(error.text(), file + QStringLiteral(" is not a FAT12 or FAT16 disk image."));
+            QCOMPARE(error.text(), file + QStringLiteral(" is not a FAT disk image."));
+        }
+    }
+
+    // A FAT32 file past cluster 65,535 (its number's high half is in the entry's bytes 20 and 21),
+    // free space as mdir counts it, and the drive functions over the image.
+    void fat32_clustersBeyond16Bits()
+    {
+        const QString image = local(QStringLiteral("big32.img"));
+        QVERIFY(formatFat32(image, 40000));
+        writeLocal(QStringLiteral("FILLER.BIN"), QByteArray(34'000'000, 'f')); // 66,407 clusters
+        QVERIFY(buildImage(image, {{"mcopy", local("FILLER.BIN"), "::FILLER.BIN"},
+                                   {"mmd", "::LATE"},
+                                   {"mcopy", local("DATA.BIN"), "::LATE/DATA.BIN"}}));
+        FatImage fat(image);
+        QCOMPARE(fat.open(QStringLiteral("LATE/DATA.BIN"))->readAll(), readFile(local("DATA.BIN")));
+        QCOMPARE(fat.list(QStringLiteral("LATE")).size(), 1);
+        const qint64 bytesFree = mdirBytesFree(image);
+        QVERIFY(bytesFree > 0);
+        QCOMPARE(fat.freeKB(), bytesFree / 1024);
+        QCOMPARE(fat.driveType(), 0);
+    }
+
+    void unreadVolumes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("kind");
+        const auto signed_ = [](qsizetype at, QByteArrayView signature) {
+            QByteArray b(65536, 0);
+            b.replace(at, signature.size(), signature.toByteArray());
+            return b;
+        };
+        QTest::newRow("exFAT") << "stick.bin" << signed_(3, "EXFAT   ") << "an exFAT volume";
+        QTest::newRow("NTFS") << "c.img" << signed_(3, "NTFS    ") << "an NTFS volume";
+        QByteArray mbr = signed_(510, "\x55\xAA");
+        mbr[446] = char(0x80);
+        mbr[446 + 4] = 0x06; // a FAT16 partition
+        QTest::newRow("partitioned hard disk") << "hd.img" << mbr << "a partitioned hard disk";
+        QByteArray fat32 = readFile(m_fat32).first(65536);
+        fat32[13] = 3; // sectors a cluster
+        QTest::newRow("FAT32, damaged parameter block")
+            << "fat32.img" << fat32 << "a FAT32 volume with a damaged boot sector";
+        QByteArray rootOutside = readFile(m_fat32).first(65536);
+        qToLittleEndian<quint32>(0x0FFFFFF0, rootOutside.data() + 44); // the root folder's cluster
+        const QString ext = local(QStringLiteral("made.ext4"));
+        writeFile(ext, QByteArray(1 << 20, 0));
+        QProcess mke2fs;
+        mke2fs.start(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", ext});
+        QVERIFY(mke2fs.waitForFinished(60000) && mke2fs.exitCode() == 0);
+        QTest::newRow("ext4 made by mke2fs") << "linux.img" << readFile(ext) << "an ext2, ext3 or ext4 volume";
+        QTest::newRow("FAT32, root folder outside")
+            << "fat32.dat" << rootOutside << "a FAT32 volume with a damaged boot sector";
+    }
+
+    // Volumes of other kinds, and FAT volumes whose boot sector cannot be read, say what they are
+    // under any name; the drives' reader passes that on.
+    void unreadVolumes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, kind);
+        const QString file = local(name);
+        writeFile(file, bytes);
+        const QString expected = QStringLiteral("%1 holds %2, which Voldex does not read.").arg(file, kind);
+        try {
+            ::openFatImage(file);
+            QFAIL("no MediumError");
+        } catch (const MediumError &error) {
+            QCOMPARE(error.text(), expected);
         }
     }
 

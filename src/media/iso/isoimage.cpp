@@ -1,0 +1,400 @@
+#include "media/iso/isoimage.h"
+
+#include "platform/nativename.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTimeZone>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+// Where a folder or file lies in the image.
+struct IsoImage::Extent
+{
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+// A directory record as listed, and its extent.
+struct IsoImage::Entry
+{
+    MediumEntry entry;
+    Extent extent;
+};
+
+namespace {
+
+constexpr qint64 sectorBytes = 2048;
+constexpr qint64 descriptorsStart = 16 * sectorBytes;
+constexpr int maxDescriptors = 64;                  // a real volume has a handful before its terminator
+constexpr qint64 maxFolderBytes = 16 * 1024 * 1024; // far beyond any real folder's records
+constexpr int maxContinuations = 16;                // Rock Ridge continuation areas followed per record
+constexpr QByteArrayView standardId = "CD001";
+
+enum DescriptorType : uchar { Primary = 1, Supplementary = 2, Terminator = 255 };
+enum Flags : uchar { Hidden = 0x01, Directory = 0x02, MultiExtent = 0x80 };
+
+quint16 le16(QByteArrayView bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(bytes.data() + at);
+}
+
+quint32 le32(QByteArrayView bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.data() + at);
+}
+
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype length = text.size();
+    while (length > 0 && (text[length - 1] == u' ' || text[length - 1] == u'\0')) {
+        --length;
+    }
+    text.truncate(length);
+    return text;
+}
+
+QString fromUcs2(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        text[i] = QChar(qFromBigEndian<quint16>(bytes.data() + 2 * i));
+    }
+    return text;
+}
+
+// "README.TXT;1" reads "README.TXT" and "NOTES.;1" reads "NOTES": the version and the dot of a
+// name without an extension are how ISO 9660 stores names, not part of them.
+QString withoutVersion(QString name)
+{
+    const qsizetype semicolon = name.lastIndexOf(u';');
+    if (semicolon > 0) {
+        name.truncate(semicolon);
+    }
+    if (name.size() > 1 && name.endsWith(u'.')) {
+        name.chop(1);
+    }
+    return name;
+}
+
+// A recording time of seven bytes: years since 1900, month, day, hour, minute, second and the
+// offset from UTC in quarters of an hour; as local time. Dates out of range read as 1 January 1980.
+QDateTime recordingTime(QByteArrayView bytes)
+{
+    const QDate day{1900 + uchar(bytes[0]), uchar(bytes[1]), uchar(bytes[2])};
+    const QTime clock{uchar(bytes[3]), uchar(bytes[4]), uchar(bytes[5])};
+    if (!day.isValid() || !clock.isValid()) {
+        return QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+    }
+    const int quarters = qint8(bytes[6]);
+    const QDateTime stamped(day, clock, QTimeZone(std::clamp(quarters, -48, 52) * 15 * 60));
+    const QDateTime local = stamped.toLocalTime();
+    return QDateTime(local.date(), local.time());
+}
+
+std::unique_ptr<QIODevice> openImageFile(const QString &path)
+{
+    std::unique_ptr<QFile> file = openNativeFile(path);
+    if (!file) {
+        throw MediumError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return file;
+}
+
+bool readAt(QIODevice &device, qint64 offset, char *data, qint64 length)
+{
+    return device.seek(offset) && device.read(data, length) == length;
+}
+
+// A file of the image: a range of its bytes; random access, read-only.
+class IsoFile final : public QIODevice
+{
+public:
+    IsoFile(std::shared_ptr<QIODevice> image, QString name, qint64 offset, qint64 size)
+        : m_image(std::move(image))
+        , m_name(std::move(name))
+        , m_offset(offset)
+        , m_size(size)
+    {
+        // Unbuffered, so that pos() in readData is the position to read from.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 length = std::min(maxSize, m_size - pos());
+        if (length <= 0) {
+            return 0;
+        }
+        if (!readAt(*m_image, m_offset + pos(), data, length)) {
+            setErrorString(QStringLiteral("Cannot read %1").arg(m_name));
+            return -1;
+        }
+        return length;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::shared_ptr<QIODevice> m_image;
+    QString m_name;
+    qint64 m_offset;
+    qint64 m_size;
+};
+
+} // namespace
+
+// What the System Use area of a record says of its name (Rock Ridge): the name, or nothing.
+struct IsoImage::Names
+{
+    // Reads the NM entries of the area, following continuation areas (CE) into the image.
+    static std::optional<QString> rockRidgeName(QIODevice &image, QByteArray area)
+    {
+        QByteArray name;
+        bool found = false;
+        for (int continuations = 0; continuations <= maxContinuations; ++continuations) {
+            std::optional<std::pair<qint64, qint64>> next;
+            for (qsizetype at = 0; at + 4 <= area.size();) {
+                const QByteArrayView entry = QByteArrayView(area).sliced(at);
+                const int length = uchar(entry[2]);
+                if (length < 4 || length > entry.size()) {
+                    break;
+                }
+                const QByteArrayView signature = entry.first(2);
+                if (signature == "NM" && length >= 5) {
+                    const uchar flags = uchar(entry[4]);
+                    if ((flags & 0x06) == 0) { // not the "." or ".." of a folder
+                        name.append(entry.sliced(5, length - 5));
+                        found = true;
+                    }
+                } else if (signature == "CE" && length >= 28) {
+                    next = std::pair{qint64(le32(entry, 4)) * sectorBytes + le32(entry, 12), qint64(le32(entry, 20))};
+                } else if (signature == "ST") {
+                    break;
+                }
+                at += length;
+            }
+            if (!next || next->second > sectorBytes) {
+                break;
+            }
+            area.resize(next->second);
+            if (!readAt(image, next->first, area.data(), area.size())) {
+                break;
+            }
+        }
+        if (!found || name.isEmpty()) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(name);
+    }
+};
+
+IsoImage::IsoImage(const QString &imagePath)
+    : IsoImage(openImageFile(imagePath), imagePath)
+{}
+
+IsoImage::IsoImage(std::unique_ptr<QIODevice> image, const QString &name)
+    : m_device(std::move(image))
+    , m_name(name)
+    , m_imageSize(m_device->size())
+{
+    std::optional<QByteArray> primary;
+    std::optional<QByteArray> joliet;
+    for (int i = 0; i < maxDescriptors; ++i) {
+        QByteArray descriptor(sectorBytes, Qt::Uninitialized);
+        if (!readAt(*m_device, descriptorsStart + i * sectorBytes, descriptor.data(), sectorBytes) ||
+            descriptor.sliced(1, 5) != standardId) {
+            break;
+        }
+        const uchar type = uchar(descriptor[0]);
+        if (type == Terminator) {
+            break;
+        }
+        // Joliet's descriptor names UCS-2 at one of three levels by an escape sequence.
+        const QByteArrayView escape = QByteArrayView(descriptor).sliced(88, 3);
+        if (type == Primary && !primary) {
+            primary = descriptor;
+        } else if (type == Supplementary && !joliet && (escape == "%/@" || escape == "%/C" || escape == "%/E")) {
+            joliet = descriptor;
+        }
+    }
+    if (!primary) {
+        throw MediumError(QStringLiteral("%1 is not a CD-ROM image.").arg(name));
+    }
+    const quint16 blockBytes = le16(*primary, 128);
+    if (blockBytes != 512 && blockBytes != 1024 && blockBytes != 2048) {
+        throw MediumError(QStringLiteral("The volume descriptor of %1 is damaged.").arg(name));
+    }
+    m_blockBytes = blockBytes;
+    m_capacity = qint64(le32(*primary, 80)) * m_blockBytes;
+    m_joliet = joliet.has_value();
+    const QByteArray &tree = m_joliet ? *joliet : *primary;
+    const QByteArrayView root = QByteArrayView(tree).sliced(156, 34);
+    m_rootOffset = qint64(le32(root, 2)) * m_blockBytes;
+    m_rootLength = le32(root, 10);
+    m_label = withoutTrailingBlanks(m_joliet ? fromUcs2(QByteArrayView(tree).sliced(40, 32))
+                                             : QString::fromLatin1(QByteArrayView(tree).sliced(40, 32)));
+}
+
+IsoImage::~IsoImage() = default;
+
+bool IsoImage::holdsVolume(QIODevice &device)
+{
+    char id[5];
+    return readAt(device, descriptorsStart + 1, id, sizeof id) && QByteArrayView(id, sizeof id) == standardId;
+}
+
+QList<MediumEntry> IsoImage::list(const QString &folder)
+{
+    const Extent found = findFolder(folder);
+    const auto listed = m_listedFolders.constFind(found.offset);
+    if (listed != m_listedFolders.cend() && *listed != folder) {
+        throw damagedFolder(folder);
+    }
+    m_listedFolders.insert(found.offset, folder);
+    QList<MediumEntry> entries;
+    if (folder.isEmpty() && !m_label.isEmpty()) {
+        MediumEntry label;
+        label.name = m_label;
+        label.volumeLabel = true;
+        entries.append(label);
+    }
+    for (const Entry &entry : readFolder(found, folder)) {
+        entries.append(entry.entry);
+    }
+    return entries;
+}
+
+std::unique_ptr<QIODevice> IsoImage::open(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.sliced(slash + 1);
+    const QString folder = slash < 0 ? QString() : path.first(slash);
+    const QList<Entry> entries = readFolder(findFolder(folder), folder);
+    const auto file = std::find_if(entries.cbegin(), entries.cend(),
+                                   [&name](const Entry &e) { return !e.entry.folder && e.entry.name == name; });
+    if (file == entries.cend()) {
+        throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
+    }
+    if (file->extent.offset + file->extent.length > m_imageSize) {
+        throw MediumError(QStringLiteral("The file %1 in %2 is damaged.").arg(path, m_name));
+    }
+    return std::make_unique<IsoFile>(m_device, m_name, file->extent.offset, file->extent.length);
+}
+
+IsoImage::Extent IsoImage::findFolder(const QString &path)
+{
+    Extent folder{m_rootOffset, m_rootLength};
+    if (path.isEmpty()) {
+        return folder;
+    }
+    QString reached;
+    for (const QString &part : path.split(u'/')) {
+        const QList<Entry> entries = readFolder(folder, reached);
+        const auto sub = std::find_if(entries.cbegin(), entries.cend(),
+                                      [&part](const Entry &e) { return e.entry.folder && e.entry.name == part; });
+        if (sub == entries.cend()) {
+            throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, path));
+        }
+        reached = reached.isEmpty() ? part : reached + u'/' + part;
+        folder = sub->extent;
+    }
+    return folder;
+}
+
+QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString &path)
+{
+    if (folder.length > maxFolderBytes || folder.offset + folder.length > m_imageSize) {
+        throw damagedFolder(path);
+    }
+    QByteArray bytes(folder.length, Qt::Uninitialized);
+    if (!readAt(*m_device, folder.offset, bytes.data(), bytes.size())) {
+        throw damagedFolder(path);
+    }
+
+    QList<Entry> entries;
+    QSet<QString> names;
+    int skipped = 0; // the folder's own record, then its parent's, come first
+    for (qsizetype at = 0; at < bytes.size();) {
+        const int length = uchar(bytes[at]);
+        if (length == 0) {
+            at = (at / sectorBytes + 1) * sectorBytes; // records never cross a sector: the rest is padding
+            continue;
+        }
+        // A record holds its fixed part and its name, and ends in the sector it starts in.
+        const int nameLength = at + 33 <= bytes.size() ? uchar(bytes[at + 32]) : 0;
+        if (length < 34 || 33 + nameLength > length || at + length > bytes.size() ||
+            at / sectorBytes != (at + length - 1) / sectorBytes) {
+            throw damagedFolder(path);
+        }
+        const QByteArrayView record = QByteArrayView(bytes).sliced(at, length);
+        at += length;
+        const QByteArrayView stored = record.sliced(33, nameLength);
+        if (skipped < 2 && nameLength == 1 && (stored[0] == '\0' || stored[0] == '\1')) {
+            ++skipped;
+            continue;
+        }
+        const uchar flags = uchar(record[25]);
+        Entry entry;
+        if (m_joliet) {
+            entry.entry.name = withoutVersion(fromUcs2(stored));
+        } else {
+            const qsizetype systemUse = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
+            const std::optional<QString> rockRidge =
+                systemUse < length ? Names::rockRidgeName(*m_device, record.sliced(systemUse).toByteArray())
+                                   : std::nullopt;
+            entry.entry.name = rockRidge ? *rockRidge : withoutVersion(QString::fromLatin1(stored));
+        }
+        // Names that would break a path, twins, and files in several extents are damage; a walk
+        // could go round in circles on the first two.
+        const QString &name = entry.entry.name;
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)) ||
+            names.contains(name) || (flags & MultiExtent)) {
+            throw damagedFolder(path);
+        }
+        names.insert(name);
+        entry.entry.folder = flags & Directory;
+        entry.entry.hidden = flags & Hidden;
+        entry.extent = {qint64(le32(record, 2)) * m_blockBytes, le32(record, 10)};
+        entry.entry.size = entry.entry.folder ? 0 : entry.extent.length;
+        entry.entry.modified = recordingTime(record.sliced(18, 7));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+MediumError IsoImage::damagedFolder(const QString &path) const
+{
+    if (path.isEmpty()) {
+        return MediumError(QStringLiteral("The root folder of %1 is damaged.").arg(m_name));
+    }
+    return MediumError(QStringLiteral("The folder %1 in %2 is damaged.").arg(path, m_name));
+}
+
+QString cdCapacityText(qint64 bytes)
+{
+    if (bytes < 1024 * 1024) {
+        return QStringLiteral("%1 KB").arg((bytes + 512) / 1024);
+    }
+    return QStringLiteral("%1 MB").arg((bytes + 512 * 1024) / (1024 * 1024));
+}
+
+std::optional<OpenedMedium> openIsoImage(const QString &file)
+{
+    if (QFileInfo(file).suffix().compare(QLatin1String("iso"), Qt::CaseInsensitive) != 0) {
+        const std::unique_ptr<QIODevice> device = openNativeFile(file);
+        if (!device || !IsoImage::holdsVolume(*device)) {
+            return std::nullopt;
+        }
+    }
+    auto image = std::make_unique<IsoImage>(file);
+    const QString capacity = cdCapacityText(image->capacity());
+    return OpenedMedium{std::move(image), 0, 0, QStringLiteral("CD-ROM"), capacity};
+}
