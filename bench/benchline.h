@@ -1,0 +1,55 @@
+#pragma once
+
+// What every benchmark prints: one line a figure, Voldex's time beside its baseline's measured in
+// the same run, so that a busy machine slows both alike and the ratio still says something.
+//
+//   bench: <work> voldex_ms=<m> baseline_ms=<b> ratio=<r> target=<t> ok|MISSED
+//
+// A figure with an absolute target has no baseline: baseline_ms=0, ratio=0.
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Bench {
+
+// The median time in milliseconds of rounds runs of work.
+template<typename Work>
+double medianMs(int rounds, Work &&work)
+{
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.isEmpty() ? 0.0 : times.at(times.size() / 2);
+}
+
+// Voldex against its baseline, the target a largest ratio. Returns whether it was met.
+inline bool printRatio(const QString &work, double voldexMs, double baselineMs, double targetRatio)
+{
+    const double ratio = baselineMs > 0 ? voldexMs / baselineMs : 0.0;
+    const bool met = baselineMs > 0 && ratio <= targetRatio;
+    std::printf("bench: %s voldex_ms=%.1f baseline_ms=%.1f ratio=%.2f target=<=%.2f %s\n", qPrintable(work), voldexMs,
+                baselineMs, ratio, targetRatio, met ? "ok" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+// A time against an absolute target in milliseconds. Returns whether it was met.
+inline bool printAbsolute(const QString &work, double voldexMs, double targetMs)
+{
+    const bool met = voldexMs <= targetMs;
+    std::printf("bench: %s voldex_ms=%.1f baseline_ms=0 ratio=0 target=<=%.0fms %s\n", qPrintable(work), voldexMs,
+                targetMs, met ? "ok" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace Bench
