@@ -17,7 +17,7 @@
 namespace Bench {
 
 // The median time in milliseconds of rounds runs of work.
-template<typename Work>
+template <typename Work>
 double medianMs(int rounds, Work &&work)
 {
     QList<double> times;
