@@ -1,12 +1,13 @@
 #include "archives/centraldirectory.h"
 
+#include "platform/cp437.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -130,19 +131,6 @@ quint32 crc32Of(const QByteArray &bytes)
     return ~crc;
 }
 
-// The glyphs code page 437 shows for each byte, control codes included; a NUL, which has none,
-// as the symbol for null rather than a blank. (The FAT reader keeps the same table with a blank
-// for NUL, which no DOS name holds.)
-constexpr char16_t cp437[] = u"␀☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-                             u" !\"#$%&'()*+,-./0123456789:;<=>?"
-                             u"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
-                             u"`abcdefghijklmnopqrstuvwxyz{|}~⌂"
-                             u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
-                             u"áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-                             u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-                             u"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"; // 0xFF is a no-break space
-static_assert(std::size(cp437) == 257);                                // 256 and the terminating zero
-
 std::optional<QString> validUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -163,17 +151,13 @@ QString nameText(const QByteArray &stored, bool flaggedUtf8)
     });
     if (flaggedUtf8 || !control) {
         if (std::optional<QString> text = validUtf8(stored)) {
-            return text->replace(QChar(0), QChar(cp437[0]));
+            return text->replace(QChar(0), nulSymbol);
         }
         if (flaggedUtf8) {
-            return QString::fromUtf8(stored).replace(QChar(0), QChar(cp437[0]));
+            return QString::fromUtf8(stored).replace(QChar(0), nulSymbol);
         }
     }
-    QString text(stored.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        text[i] = QChar(cp437[quint8(stored.at(i))]);
-    }
-    return text;
+    return decodeCp437(stored, nulSymbol);
 }
 
 // The extra fields of a header by their IDs; nothing when a field runs past the end (up to three
@@ -227,7 +211,7 @@ std::optional<ZipDirEntry> entryOf(const Block &headers, qint64 at)
                    field.field<quint32>(1) == crc32Of(storedName)) {
             // The name in UTF-8, when it was written for this very stored name.
             if (std::optional<QString> unicode = validUtf8(data.mid(5))) {
-                name = unicode->replace(QChar(0), QChar(cp437[0]));
+                name = unicode->replace(QChar(0), nulSymbol);
             }
         }
     }

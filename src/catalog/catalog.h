@@ -47,6 +47,9 @@ public:
     QList<qint64> fileIds(std::optional<qint64> diskId, FileOrder order) const;
     // The Files rows with these FileIDs, in no particular order; an ID without a row is left out.
     QList<FileRecord> filesWithIds(const QList<qint64> &ids) const;
+    // The same rows in the order of ids; an ID without a row reads as a record with only its
+    // FileID.
+    QList<FileRecord> filesInOrder(const QList<qint64> &ids) const;
     // Inserts a row and returns the identity the engine gave it.
     qint64 addFile(const FileRecord &file);
     void setFileDescription(qint64 fileId, const QString &description);

@@ -113,6 +113,22 @@ QList<FileRecord> Catalog::filesWithIds(const QList<qint64> &ids) const
     return result;
 }
 
+QList<FileRecord> Catalog::filesInOrder(const QList<qint64> &ids) const
+{
+    QHash<qint64, FileRecord> found;
+    for (FileRecord &file : filesWithIds(ids)) {
+        found.insert(file.FileID, std::move(file));
+    }
+    QList<FileRecord> rows;
+    rows.reserve(ids.size());
+    for (const qint64 id : ids) {
+        FileRecord file = found.value(id);
+        file.FileID = id;
+        rows.append(std::move(file));
+    }
+    return rows;
+}
+
 qint64 Catalog::addFile(const FileRecord &file)
 {
     QSqlQuery query = prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "

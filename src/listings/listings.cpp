@@ -1,9 +1,14 @@
 #include "listings/listings.h"
 
+#include "catalog/archiveentries.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
 #include "platform/countformat.h"
 #include "platform/printtarget.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,75 +48,166 @@ void printHeading(const QList<ListingText> &headings, PrintPage &page)
     page.setBoldItalic(false);
 }
 
+QList<ListingText> diskHeadings()
+{
+    return {{500, QStringLiteral("Disk Name")},
+            {6000, QStringLiteral("Format")},
+            {7300, QStringLiteral("Capacity")},
+            {9200, QStringLiteral("Kbs Available")}};
+}
+
+QList<ListingText> diskRow(const DiskRecord &disk)
+{
+    return {{500, disk.DiskName}, {6000, disk.Format}, {7300, disk.Capacity}, {9200, formatCount(disk.SpaceAvailable)}};
+}
+
+QList<ListingText> fileHeadings(const QString &diskName)
+{
+    return {{500, QStringLiteral("Files on ") + quoted(diskName)},
+            {6000, QStringLiteral("Size")},
+            {8000, QStringLiteral("Date & Time")}};
+}
+
+QList<ListingText> fileRow(const FileRecord &file)
+{
+    return QList<ListingText>{{500, file.FilePath + file.FileName}, {6000, formatCount(file.FileSize)}} +
+           timeStamp(8000, file.TimeStamp);
+}
+
+// The sizes stand 200 twips right of their headings.
+QList<ListingText> entryHeadings(const QString &archiveName)
+{
+    return {
+        {500, quoted(archiveName)},           {2800, QStringLiteral("Date")},         {4000, QStringLiteral("Time")},
+        {5200, QStringLiteral("Compressed")}, {7200, QStringLiteral("Uncompressed")}, {9500, QStringLiteral("Method")}};
+}
+
+QList<ListingText> entryRow(const ZipEntryRecord &entry)
+{
+    return {{500, entry.ItemFileName},
+            {2800, entry.ItemDate},
+            {4000, entry.ItemTime},
+            {5400, formatCount(entry.ItemCompressed)},
+            {7400, formatCount(entry.ItemUncompressed)},
+            {9500, entry.ItemMethod}};
+}
+
+template <typename Record, typename Row>
+ListingPages listingOf(QList<ListingText> headings, const QList<Record> &records, Row row)
+{
+    ListingPages listing{std::move(headings), {}};
+    listing.rows.reserve(records.size());
+    for (const Record &record : records) {
+        listing.rows.append(row(record));
+    }
+    return listing;
+}
+
+// Rows of a disk's files read in one query while a listing prints.
+constexpr qsizetype filePageSize = 256;
+
 } // namespace
 
 ListingPages disketteCatalogListing(const QList<DiskRecord> &disks)
 {
-    ListingPages listing{{{500, QStringLiteral("Disk Name")},
-                          {6000, QStringLiteral("Format")},
-                          {7300, QStringLiteral("Capacity")},
-                          {9200, QStringLiteral("Kbs Available")}},
-                         {}};
-    for (const DiskRecord &disk : disks) {
-        listing.rows.append({{500, disk.DiskName},
-                             {6000, disk.Format},
-                             {7300, disk.Capacity},
-                             {9200, formatCount(disk.SpaceAvailable)}});
-    }
-    return listing;
+    return listingOf(diskHeadings(), disks, diskRow);
 }
 
 ListingPages diskFilesListing(const QString &diskName, const QList<FileRecord> &files)
 {
-    ListingPages listing{{{500, QStringLiteral("Files on ") + quoted(diskName)},
-                          {6000, QStringLiteral("Size")},
-                          {8000, QStringLiteral("Date & Time")}},
-                         {}};
-    for (const FileRecord &file : files) {
-        listing.rows.append(
-            QList<ListingText>{{500, file.FilePath + file.FileName}, {6000, formatCount(file.FileSize)}} +
-            timeStamp(8000, file.TimeStamp));
-    }
-    return listing;
+    return listingOf(fileHeadings(diskName), files, fileRow);
 }
 
 ListingPages zipFilesListing(const QString &archiveName, const QList<ZipEntryRecord> &entries)
 {
-    // The sizes stand 200 twips right of their headings.
-    ListingPages listing{{{500, quoted(archiveName)},
-                          {2800, QStringLiteral("Date")},
-                          {4000, QStringLiteral("Time")},
-                          {5200, QStringLiteral("Compressed")},
-                          {7200, QStringLiteral("Uncompressed")},
-                          {9500, QStringLiteral("Method")}},
-                         {}};
-    for (const ZipEntryRecord &entry : entries) {
-        listing.rows.append({{500, entry.ItemFileName},
-                             {2800, entry.ItemDate},
-                             {4000, entry.ItemTime},
-                             {5400, formatCount(entry.ItemCompressed)},
-                             {7400, formatCount(entry.ItemUncompressed)},
-                             {9500, entry.ItemMethod}});
+    return listingOf(entryHeadings(archiveName), entries, entryRow);
+}
+
+ListingPrinter::ListingPrinter(PrintPage &page, QList<ListingText> headings)
+    : m_page(page)
+    , m_headings(std::move(headings))
+    , m_y(firstRowY)
+{
+    m_page.setFont(QStringLiteral("Arial"), 12);
+    printHeading(m_headings, m_page);
+}
+
+void ListingPrinter::row(const QList<ListingText> &cells)
+{
+    for (const ListingText &cell : cells) {
+        m_page.text({cell.x, m_y}, cell.text);
     }
-    return listing;
+    m_y += rowPitch;
+    // The break follows the row that reaches the limit, whether or not another row comes.
+    if (m_y > pageLimit) {
+        m_page.newPage();
+        printHeading(m_headings, m_page);
+        m_y = firstRowY;
+        ++m_pages;
+    }
+}
+
+int ListingPrinter::end()
+{
+    m_page.end();
+    return m_pages;
 }
 
 void printListing(const ListingPages &listing, PrintPage &page)
 {
-    page.setFont(QStringLiteral("Arial"), 12);
-    printHeading(listing.headings, page);
-    int y = firstRowY;
+    ListingPrinter printer(page, listing.headings);
     for (const QList<ListingText> &row : listing.rows) {
-        for (const ListingText &cell : row) {
-            page.text({cell.x, y}, cell.text);
-        }
-        y += rowPitch;
-        // The break follows the row that reaches the limit, whether or not another row comes.
-        if (y > pageLimit) {
-            page.newPage();
-            printHeading(listing.headings, page);
-            y = firstRowY;
-        }
+        printer.row(row);
     }
-    page.end();
+    printer.end();
+}
+
+CatalogListing::CatalogListing(const Catalog &catalog, const ListingRequest &request)
+    : m_catalog(catalog)
+{
+    switch (request.listing) {
+    case Listing::DisketteCatalog:
+        m_listing = disketteCatalogListing(catalog.disks(DiskOrder::DiskName));
+        return;
+    case Listing::CurrentDiskFiles: {
+        const QList<DiskRecord> disks = catalog.disks(DiskOrder::DiskName);
+        const auto disk = std::find_if(disks.cbegin(), disks.cend(),
+                                       [&request](const DiskRecord &row) { return row.ID == request.diskId; });
+        if (disk == disks.cend()) {
+            throw CatalogError(QStringLiteral("The disk is no longer in the catalog"));
+        }
+        m_listing.headings = fileHeadings(disk->DiskName);
+        m_fileIds = catalog.fileIds(request.diskId, request.fileOrder);
+        return;
+    }
+    case Listing::CurrentZipFiles:
+        break;
+    }
+    const QList<FileRecord> archive = catalog.filesWithIds({request.archiveFileId});
+    if (archive.isEmpty()) {
+        throw CatalogError(QStringLiteral("The archive is no longer in the catalog"));
+    }
+    m_listing = zipFilesListing(archive.constFirst().FileName, zipEntriesOf(catalog, request.archiveFileId));
+}
+
+ListingOutcome CatalogListing::print(PrintPage &page) const
+{
+    ListingOutcome outcome;
+    ListingPrinter printer(page, m_listing.headings);
+    for (const QList<ListingText> &row : m_listing.rows) {
+        printer.row(row);
+        ++outcome.rows;
+    }
+    try {
+        for (qsizetype first = 0; first < m_fileIds.size(); first += filePageSize) {
+            for (const FileRecord &file : m_catalog.filesInOrder(m_fileIds.mid(first, filePageSize))) {
+                printer.row(fileRow(file));
+                ++outcome.rows;
+            }
+        }
+    } catch (const CatalogError &error) {
+        outcome.failure = error.text();
+    }
+    outcome.pages = printer.end();
+    return outcome;
 }

@@ -4,8 +4,6 @@
 #include "catalog/catalogerror.h"
 #include "views/displayformats.h"
 
-#include <QHash>
-
 namespace {
 
 // Rows read in one query: a few screens of a grid.
@@ -65,19 +63,8 @@ FileRecord &FileView::record(int row) const
         if (!catalog()) {
             throw CatalogError(QStringLiteral("The catalog is not open"));
         }
-        const QList<qint64> ids = m_ids.mid(qsizetype(row / pageSize) * pageSize, pageSize);
-        QHash<qint64, FileRecord> found;
-        for (FileRecord &file : catalog()->filesWithIds(ids)) {
-            found.insert(file.FileID, std::move(file));
-        }
-        auto rows = std::make_unique<Page>();
-        rows->reserve(ids.size());
-        for (const qint64 id : ids) {
-            FileRecord file = found.value(id);
-            file.FileID = id;
-            rows->append(std::move(file));
-        }
-        page = std::move(rows);
+        page =
+            std::make_unique<Page>(catalog()->filesInOrder(m_ids.mid(qsizetype(row / pageSize) * pageSize, pageSize)));
     }
     return (*page)[row % pageSize];
 }

@@ -1,10 +1,16 @@
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
 #include "listings/listings.h"
+#include "support/catalogfixtures.h"
 #include "support/recordingprinter.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ListingPages)
+Q_DECLARE_METATYPE(Listing)
 
 namespace {
 
@@ -18,13 +24,137 @@ QStringList print(const ListingPages &listing)
     return printer.steps;
 }
 
+// The texts that stand at x in the rows (below the headings), in order.
+QStringList column(const QStringList &steps, int x)
+{
+    QStringList texts;
+    const QRegularExpression cell(QStringLiteral("^text %1,(\\d+) (.*)$").arg(x));
+    for (const QString &step : steps) {
+        const QRegularExpressionMatch match = cell.match(step);
+        if (match.hasMatch() && match.captured(1).toInt() >= 800) {
+            texts.append(match.captured(2));
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestListings final : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Catalog> m_catalog;
+    qint64 m_bigDisk = 0;
+    qint64 m_archive = 0;
+    // The big disk's file names by size, the order of the file grid's size column.
+    QStringList m_bySize;
+
 private Q_SLOTS:
+    // "small" holds an archive with three logged entries; "big" holds 600 files, more than two of
+    // the pages the listing reads them in, logged in an order that is not their order by size.
+    void initTestCase()
+    {
+        m_catalog = Catalog::create(m_dir.filePath(QStringLiteral("voldex.mdb")));
+        Catalog &catalog = *m_catalog;
+        const qint64 small = catalog.addDisk({0, QStringLiteral("small"), QStringLiteral("3½"), {}, 12, {}});
+        m_bigDisk = catalog.addDisk({0, QStringLiteral("big"), {}, {}, 0, {}});
+        m_archive = catalog.addFile({0, small, QStringLiteral("A.ZIP"), QStringLiteral("A:\\"), 9, {}, true, true, {}});
+        for (const char *entry : {"Z.TXT", "B.TXT", "M.TXT"}) {
+            addZipEntry(catalog, {0, m_archive, QLatin1String(entry), {}, {}, 1, 2, QStringLiteral("Stored"), {}});
+        }
+        QVERIFY(catalog.database().transaction());
+        for (int n = 0; n < 600; ++n) {
+            const int size = (n * 7) % 600;
+            catalog.addFile(
+                {0, m_bigDisk, QStringLiteral("F%1").arg(n), QStringLiteral("A:\\"), size, {}, true, false, {}});
+        }
+        QVERIFY(catalog.database().commit());
+        for (int size = 0; size < 600; ++size) {
+            // n * 7 = size (mod 600), n = size * 343 (mod 600), since 7 * 343 = 2401 = 1 (mod 600).
+            m_bySize.append(QStringLiteral("A:\\F%1").arg((size * 343) % 600));
+        }
+    }
+
+    void catalogListing_printsTheRequestedRows_data()
+    {
+        QTest::addColumn<Listing>("listing");
+        QTest::addColumn<bool>("bySize");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("diskette catalog, by disk name")
+            << Listing::DisketteCatalog << false << "Disk Name" << QStringList{"big", "small"} << 1;
+        QStringList logged;
+        for (int n = 0; n < 600; ++n) {
+            logged.append(QStringLiteral("A:\\F%1").arg(n));
+        }
+        // 600 rows, 38 a page.
+        QTest::newRow("a disk's files as logged")
+            << Listing::CurrentDiskFiles << false << "Files on \"big\"" << logged << 16;
+        QTest::newRow("a disk's files by size")
+            << Listing::CurrentDiskFiles << true << "Files on \"big\"" << m_bySize << 16;
+        QTest::newRow("an archive's entries as logged")
+            << Listing::CurrentZipFiles << false << "\"A.ZIP\"" << QStringList{"Z.TXT", "B.TXT", "M.TXT"} << 1;
+    }
+
+    void catalogListing_printsTheRequestedRows()
+    {
+        QFETCH(Listing, listing);
+        QFETCH(bool, bySize);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, rows);
+        QFETCH(int, pages);
+        const ListingRequest request{listing, m_bigDisk, bySize ? FileOrder::FileSize : FileOrder::Natural, m_archive};
+        RecordingPrintTarget printer;
+        const ListingOutcome outcome = CatalogListing(*m_catalog, request).print(*printer.selectPrinter());
+
+        QVERIFY(outcome.failure.isEmpty());
+        QCOMPARE(outcome.rows, rows.size());
+        QCOMPARE(outcome.pages, pages);
+        QCOMPARE(printer.steps.count(QStringLiteral("new page")), pages - 1);
+        QCOMPARE(printer.steps.count(QStringLiteral("text 500,250 ") + heading), pages);
+        QCOMPARE(column(printer.steps, 500), rows);
+        QCOMPARE(printer.steps.constLast(), QStringLiteral("end"));
+    }
+
+    void catalogListing_refusesWhatIsNotInTheCatalog_data()
+    {
+        QTest::addColumn<Listing>("listing");
+        QTest::newRow("a disk's files") << Listing::CurrentDiskFiles;
+        QTest::newRow("an archive's entries") << Listing::CurrentZipFiles;
+    }
+
+    void catalogListing_refusesWhatIsNotInTheCatalog()
+    {
+        QFETCH(Listing, listing);
+        QVERIFY_THROWS_EXCEPTION(CatalogError, CatalogListing(*m_catalog, {listing, 999, FileOrder::Natural, 999}));
+    }
+
+    // The rows that cannot be read once the job has started end it, under its heading, with the
+    // engine's text.
+    void catalogListing_endsTheJobWhenItsRowsCannotBeRead()
+    {
+        QTemporaryDir dir;
+        const std::unique_ptr<Catalog> catalog = Catalog::create(dir.filePath(QStringLiteral("voldex.mdb")));
+        const qint64 disk = catalog->addDisk({0, QStringLiteral("gone"), {}, {}, 0, {}});
+        catalog->addFile({0, disk, QStringLiteral("F"), QStringLiteral("A:\\"), 1, {}, true, false, {}});
+        const CatalogListing listing(*catalog, {Listing::CurrentDiskFiles, disk, FileOrder::Natural, 0});
+        QSqlQuery drop(catalog->database());
+        QVERIFY(drop.exec(QStringLiteral("DROP TABLE Files")));
+
+        RecordingPrintTarget printer;
+        const ListingOutcome outcome = listing.print(*printer.selectPrinter());
+        QVERIFY(!outcome.failure.isEmpty());
+        QCOMPARE(outcome.rows, 0);
+        QCOMPARE(outcome.pages, 1);
+        QVERIFY(printer.steps.contains(QStringLiteral("text 500,250 Files on \"gone\"")));
+        QVERIFY(column(printer.steps, 500).isEmpty());
+        QCOMPARE(printer.steps.constLast(), QStringLiteral("end"));
+    }
+
     void everyListing_printsItsHeadingsAndColumns_data()
     {
         QTest::addColumn<ListingPages>("listing");

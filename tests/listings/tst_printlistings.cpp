@@ -5,7 +5,6 @@
 #include "shell/session.h"
 #include "support/catalogfixtures.h"
 #include "support/sessionfixture.h"
-#include "support/standins.h"
 #include "support/windowtests.h"
 
 #include <QApplication>
@@ -94,21 +93,20 @@ class TestPrintListings final : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    StandIns m_standIns;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<PdfTarget> m_pdf;
+    std::unique_ptr<SessionFixture> m_fixture;
+    Session *m_session = nullptr;
+
+    RecordingPrintTarget &printer() { return m_fixture->standIns.printer; }
 
     // "b roomy" (first by free space) holds an archive with two logged entries and two text
     // files; "A tight" holds one file. The file grid shows b's files by size with the archive
-    // current.
-    void startSession(Services &services)
+    // current. servicesFrom, when given, replaces a stand-in.
+    void startSession(const SessionFixture::ServicesFrom &servicesFrom = {})
     {
-        m_session.reset();
-        QFile::remove(m_home.filePath(QStringLiteral("voldex.mdb")));
-        m_session = std::make_unique<Session>(m_home.path(), services);
-        m_session->readSettings();
-        m_session->openCatalog();
-        Catalog &catalog = *m_session->catalog();
+        m_fixture = std::make_unique<SessionFixture>(servicesFrom, SessionFixture::Prepare());
+        m_session = &m_fixture->session;
+        Catalog &catalog = m_fixture->catalog();
         const qint64 tight = catalog.addDisk({0, QStringLiteral("A tight"), {}, {}, 5, {}});
         const qint64 roomy = catalog.addDisk({0, QStringLiteral("b roomy"), {}, {}, 900, {}});
         catalog.addFile({0, tight, QStringLiteral("T.TXT"), QStringLiteral("A:\\"), 1, {}, true, false, {}});
@@ -128,15 +126,14 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_standIns.printer.steps.clear();
-        m_standIns.printer.asked = 0;
-        m_standIns.printer.cancel = false;
-        startSession(m_standIns.services);
-    }
+    void init() { startSession(); }
 
-    void cleanup() { m_session.reset(); }
+    void cleanup()
+    {
+        m_session = nullptr;
+        m_fixture.reset();
+        m_pdf.reset();
+    }
 
     void listSel_acceptWaitsForAChoice_data()
     {
@@ -189,8 +186,8 @@ private Q_SLOTS:
         QVERIFY(seen.opened);
         QVERIFY(seen.zipEnabled);
         QVERIFY(!seen.acceptEnabled);
-        QCOMPARE(m_standIns.printer.asked, 1);
-        const QStringList &steps = m_standIns.printer.steps;
+        QCOMPARE(printer().asked, 1);
+        const QStringList &steps = printer().steps;
         QVERIFY(steps.contains(QStringLiteral("text 500,250 ") + heading));
         QCOMPARE(column(steps, 500), rows);
         QCOMPARE(steps.constLast(), QStringLiteral("end"));
@@ -211,12 +208,12 @@ private Q_SLOTS:
         QFETCH(bool, inListSel);
         // A plain file is current: the archive listing cannot be chosen.
         QVERIFY(m_session->FileData.setCurrentRow(0));
-        m_standIns.printer.cancel = true;
+        printer().cancel = true;
         const Seen seen = printAnswering(*m_session, inListSel ? std::nullopt : std::optional<int>(1));
         QVERIFY(seen.opened);
         QVERIFY(!seen.zipEnabled);
-        QCOMPARE(m_standIns.printer.asked, inListSel ? 0 : 1);
-        QVERIFY(m_standIns.printer.steps.isEmpty());
+        QCOMPARE(printer().asked, inListSel ? 0 : 1);
+        QVERIFY(printer().steps.isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -260,10 +257,10 @@ private Q_SLOTS:
 
     void pdfPrinter_printsTheRows()
     {
-        const QString pdf = m_home.filePath(QStringLiteral("listing.pdf"));
-        PdfTarget target(pdf);
-        Services services = replacing(m_standIns.services, target);
-        startSession(services);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("listing.pdf"));
+        m_pdf = std::make_unique<PdfTarget>(pdf);
+        startSession([this](SessionFixture &fixture) { return replacing(fixture.standIns.services, *m_pdf); });
         Catalog &catalog = *m_session->catalog();
         const qint64 disk = m_session->DiskData.current().ID;
         for (int n = 0; n < 40; ++n) {

@@ -1,10 +1,9 @@
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "logging/windows/adddisk.h"
-#include "platform/privateprofile.h"
 #include "shell/session.h"
 #include "support/modalscript.h"
-#include "support/standins.h"
+#include "support/sessionfixture.h"
 #include "support/zipfixture.h"
 
 #include <QApplication>
@@ -40,27 +39,20 @@ class TestAddDisk final : public QObject
 private:
     QTemporaryDir m_home;
     QString m_floppy;
-    std::unique_ptr<StandIns> m_standIns;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<SessionFixture> m_fixture;
     std::unique_ptr<QWidget> m_main;
-
-    void sound(const char *event, const char *file)
-    {
-        PrivateProfile::write(m_session->settingsPath(), QStringLiteral("Sounds"), QLatin1String(event),
-                              QLatin1String(file));
-    }
 
     // Runs the add command; act works on the dialog while it is shown modally. A dialog act leaves
     // open is then cancelled, so the command always returns.
     void add(const std::function<void(AddDisk &)> &act)
     {
-        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(*m_session, m_main.get()); }, act));
+        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(m_fixture->session, m_main.get()); }, act));
     }
     AddDisk *hiddenDialog() const { return m_main->findChild<AddDisk *>(); }
     QStringList diskNames() const
     {
         QStringList names;
-        for (const DiskRecord &disk : m_session->catalog()->disks(DiskOrder::DiskName)) {
+        for (const DiskRecord &disk : m_fixture->session.catalog()->disks(DiskOrder::DiskName)) {
             names.append(disk.DiskName);
         }
         return names;
@@ -73,34 +65,29 @@ private Q_SLOTS:
         m_floppy = m_home.filePath(name + QStringLiteral("-floppy"));
         writeMediumFile(m_floppy + QStringLiteral("/README.TXT"), "readme");
         writeMediumFile(m_floppy + QStringLiteral("/GAMES/DOOM.ZIP"), craftZip({{"DOOM.EXE", "exe", 0}}));
-        m_standIns = std::make_unique<StandIns>();
-        m_standIns->drives.insert(1, m_floppy, 1213, 4);
-        m_session = std::make_unique<Session>(m_home.filePath(name), m_standIns->services);
-        QDir().mkpath(m_session->programFolder);
-        PrivateProfile::write(m_session->settingsPath(), QStringLiteral("Sounds"), QStringLiteral("PlaySounds"),
-                              QStringLiteral("1"));
-        sound("AddDisk", "add.wav");
-        sound("ReadingDisk", "reading.wav");
-        sound("EndAdd", "end.wav");
-        sound("NoDiskette", "none.wav");
-        m_session->readSettings();
-        m_session->openCatalog();
-        m_session->openViews();
+        m_fixture = std::make_unique<SessionFixture>([this](SessionFixture &fixture) {
+            fixture.standIns.drives.insert(1, m_floppy, 1213, 4);
+            fixture.writeSetting(QStringLiteral("Sounds"), QStringLiteral("PlaySounds"), QStringLiteral("1"));
+            for (const auto &[event, file] : {std::pair{"AddDisk", "add.wav"}, std::pair{"ReadingDisk", "reading.wav"},
+                                              std::pair{"EndAdd", "end.wav"}, std::pair{"NoDiskette", "none.wav"}}) {
+                fixture.writeSetting(QStringLiteral("Sounds"), QLatin1String(event), QLatin1String(file));
+            }
+        });
+        m_fixture->session.openViews();
         m_main = std::make_unique<QWidget>();
     }
 
     void cleanup()
     {
-        QVERIFY(m_standIns->messages.allAnswered());
+        QVERIFY(m_fixture->standIns.messages.allAnswered());
         m_main.reset(); // the dialog, a child of the main window, goes before the session
-        m_session.reset();
-        m_standIns.reset();
+        m_fixture.reset();
     }
 
     void nameAndEnter_logTheDiskAndSelectIt()
     {
-        m_session->catalog()->addDisk({0, QStringLiteral("zzz older disk"), {}, {}, 0, {}});
-        m_session->DiskData.refresh();
+        m_fixture->session.catalog()->addDisk({0, QStringLiteral("zzz older disk"), {}, {}, 0, {}});
+        m_fixture->session.DiskData.refresh();
         add([](AddDisk &dialog) {
             QVERIFY(!control<QPushButton>(dialog, "btnAccept")->isEnabled());
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Add New Disk"));
@@ -110,7 +97,7 @@ private Q_SLOTS:
         });
         QVERIFY(!hiddenDialog());
 
-        const QList<DiskRecord> disks = m_session->catalog()->disks(DiskOrder::DiskName);
+        const QList<DiskRecord> disks = m_fixture->session.catalog()->disks(DiskOrder::DiskName);
         QCOMPARE(disks.size(), 2);
         const DiskRecord &added = disks[0];
         QCOMPARE(added.DiskName, QStringLiteral("Games 1"));
@@ -119,14 +106,14 @@ private Q_SLOTS:
         QCOMPARE(added.SpaceAvailable, 1213);
         QCOMPARE(added.Description, QString());
 
-        QCOMPARE(m_session->DiskData.current().ID, added.ID);
-        QCOMPARE(m_session->FileData.diskId(), added.ID);
-        QCOMPARE(m_session->FileData.order(), FileOrder::Natural);
-        QCOMPARE(m_session->FileData.rowCount(), 2);
-        QCOMPARE(m_session->FileData.at(0).FilePath + m_session->FileData.at(0).FileName,
+        QCOMPARE(m_fixture->session.DiskData.current().ID, added.ID);
+        QCOMPARE(m_fixture->session.FileData.diskId(), added.ID);
+        QCOMPARE(m_fixture->session.FileData.order(), FileOrder::Natural);
+        QCOMPARE(m_fixture->session.FileData.rowCount(), 2);
+        QCOMPARE(m_fixture->session.FileData.at(0).FilePath + m_fixture->session.FileData.at(0).FileName,
                  QStringLiteral("A:\\GAMES\\DOOM.ZIP"));
-        QVERIFY(!m_session->FileData.at(0).ZipInfo); // the option was not ticked
-        QCOMPARE(m_standIns->sound.played, QStringList({"add.wav", "reading.wav", "end.wav"}));
+        QVERIFY(!m_fixture->session.FileData.at(0).ZipInfo); // the option was not ticked
+        QCOMPARE(m_fixture->standIns.sound.played, QStringList({"add.wav", "reading.wav", "end.wav"}));
     }
 
     void tickedOption_logsArchivesAndSurvivesCancelOnly()
@@ -137,7 +124,7 @@ private Q_SLOTS:
             QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
         });
         QVERIFY(hiddenDialog());
-        QVERIFY(m_session->addDisk.getZip); // the engine can still read it while the dialog is hidden
+        QVERIFY(m_fixture->session.addDisk.getZip); // the engine can still read it while the dialog is hidden
         QVERIFY(diskNames().isEmpty());
 
         add([](AddDisk &dialog) {
@@ -147,13 +134,13 @@ private Q_SLOTS:
             QTest::mouseClick(control<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
         });
         QCOMPARE(diskNames(), QStringList{"with archives"});
-        const FileRecord archive = m_session->FileData.at(0);
+        const FileRecord archive = m_fixture->session.FileData.at(0);
         QVERIFY(archive.ZipInfo);
-        QCOMPARE(ZipEntryRows(*m_session->catalog()).ofArchive(archive.FileID).size(), 1);
-        QVERIFY(!m_session->addDisk.getZip);
+        QCOMPARE(ZipEntryRows(*m_fixture->session.catalog()).ofArchive(archive.FileID).size(), 1);
+        QVERIFY(!m_fixture->session.addDisk.getZip);
 
         add([](AddDisk &dialog) { QVERIFY(!control<QCheckBox>(dialog, "GetZip")->isChecked()); });
-        QCOMPARE(m_standIns->sound.played.count(QStringLiteral("add.wav")), 3);
+        QCOMPARE(m_fixture->standIns.sound.played.count(QStringLiteral("add.wav")), 3);
     }
 
     void acceptAfterCancel_asksForAName()
@@ -162,14 +149,14 @@ private Q_SLOTS:
             QTest::keyClicks(nameBox(dialog), QStringLiteral("typed"));
             dialog.reject();
         });
-        m_standIns->messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
         add([this](AddDisk &dialog) {
             QCOMPARE(nameBox(dialog)->text(), QString());
             QPushButton *accept = control<QPushButton>(dialog, "btnAccept");
             QVERIFY(accept->isEnabled());
             QTest::mouseClick(accept, Qt::LeftButton);
             QVERIFY(dialog.isVisible());
-            QCOMPARE(m_standIns->messages.shown(),
+            QCOMPARE(m_fixture->standIns.messages.shown(),
                      (QList<ScriptedMessageBox::Shown>{{QStringLiteral("Please give the disk a name!"),
                                                         int(MessageBox::Exclamation), QStringLiteral("Error!")}}));
         });
@@ -224,23 +211,23 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, sound);
         QFETCH(bool, medium);
-        m_standIns->drives.drive(1).freeStatus = freeStatus;
-        m_standIns->drives.drive(1).typeStatus = typeStatus;
+        m_fixture->standIns.drives.drive(1).freeStatus = freeStatus;
+        m_fixture->standIns.drives.drive(1).typeStatus = typeStatus;
         if (!medium) {
-            m_standIns->drives.drive(1).openMedium = nullptr;
+            m_fixture->standIns.drives.drive(1).openMedium = nullptr;
         }
-        m_standIns->messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
         add([](AddDisk &dialog) {
             QTest::keyClicks(nameBox(dialog), QStringLiteral("kept"));
             QTest::keyClick(nameBox(dialog), Qt::Key_Return);
             QVERIFY(dialog.isVisible());
             QCOMPARE(nameBox(dialog)->text(), QStringLiteral("kept"));
         });
-        QCOMPARE(m_standIns->messages.shown(),
+        QCOMPARE(m_fixture->standIns.messages.shown(),
                  (QList<ScriptedMessageBox::Shown>{{message, MessageBox::Exclamation, QStringLiteral("Error!")}}));
         QVERIFY(diskNames().isEmpty());
-        QCOMPARE(m_standIns->sound.played.contains(sound), !sound.isEmpty());
-        QVERIFY(!m_standIns->sound.played.contains(QStringLiteral("end.wav")));
+        QCOMPARE(m_fixture->standIns.sound.played.contains(sound), !sound.isEmpty());
+        QVERIFY(!m_fixture->standIns.sound.played.contains(QStringLiteral("end.wav")));
     }
 };
 

@@ -9,7 +9,7 @@
 #include "platform/privateprofile.h"
 #include "shell/session.h"
 #include "support/diskimages.h"
-#include "support/standins.h"
+#include "support/sessionfixture.h"
 #include "support/windowtests.h"
 #include "support/zipfixture.h"
 
@@ -64,23 +64,21 @@ class TestImageDrive final : public QObject
 
 private:
     QTemporaryDir m_dir;
-    StandIns m_standIns;
     std::unique_ptr<SystemDrives> m_drives;
-    std::unique_ptr<Services> m_services;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<SessionFixture> m_fixture;
     std::unique_ptr<QWidget> m_main;
 
     QString local(const QString &name) const { return m_dir.filePath(name); }
 
     void setDrive(const QString &key, const QString &value)
     {
-        QVERIFY(PrivateProfile::write(m_session->settingsPath(), QStringLiteral("Drives"), key, value));
+        QVERIFY(PrivateProfile::write(m_fixture->session.settingsPath(), QStringLiteral("Drives"), key, value));
     }
 
     // Adds a disk of that name through the add command, ZIP option ticked.
     void add(const QString &name)
     {
-        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(*m_session, m_main.get()); },
+        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(m_fixture->session, m_main.get()); },
                                     [&name](AddDisk &dialog) {
                                         dialog.findChild<QCheckBox *>(QStringLiteral("GetZip"))->setChecked(true);
                                         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("NewName"));
@@ -92,7 +90,7 @@ private:
     QList<Row> loggedRows(qint64 diskId) const
     {
         QList<Row> rows;
-        for (const FileRecord &file : m_session->catalog()->files(diskId, FileOrder::Natural)) {
+        for (const FileRecord &file : m_fixture->session.catalog()->files(diskId, FileOrder::Natural)) {
             rows.append({file.FilePath, file.FileName, file.FileSize, toMinute(file.TimeStamp)});
         }
         return rows;
@@ -141,7 +139,7 @@ private:
     void updateAccepted()
     {
         QVERIFY(whileModal<ConfirmLists>(
-            [this] { UpdateCurrentDisk(*m_session, m_main.get()); },
+            [this] { UpdateCurrentDisk(m_fixture->session, m_main.get()); },
             [](ConfirmLists &window) { QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton); }));
     }
 
@@ -156,7 +154,7 @@ private:
 
     qint64 onlyDiskId() const
     {
-        const QList<DiskRecord> disks = m_session->catalog()->disks(DiskOrder::DiskName);
+        const QList<DiskRecord> disks = m_fixture->session.catalog()->disks(DiskOrder::DiskName);
         return disks.size() == 1 ? disks.constFirst().ID : -1;
     }
 
@@ -173,24 +171,25 @@ private Q_SLOTS:
 
     void init()
     {
-        const QString home = local(testCaseName());
-        QDir().mkpath(home);
-        m_standIns.messages = ScriptedMessageBox();
-        m_drives = std::make_unique<SystemDrives>(home + QStringLiteral("/voldex.ini"), openDiskImage);
-        m_services = std::make_unique<Services>(replacing(m_standIns.services, *m_drives));
-        m_session = std::make_unique<Session>(home, *m_services);
-        m_session->readSettings();
-        m_session->openCatalog();
-        m_session->openViews();
+        // The drives read their [Drives] entries from the session's own settings file.
+        m_fixture = std::make_unique<SessionFixture>(
+            [this](SessionFixture &fixture) {
+                m_drives =
+                    std::make_unique<SystemDrives>(fixture.home.filePath(QStringLiteral("voldex.ini")), openDiskImage);
+                return replacing(fixture.standIns.services, *m_drives);
+            },
+            SessionFixture::Prepare());
+        m_fixture->session.openViews();
         m_main = std::make_unique<QWidget>();
         setDrive(QStringLiteral("B"), local(QStringLiteral("no-such-drive")));
     }
 
     void cleanup()
     {
-        QVERIFY(m_standIns.messages.allAnswered());
+        QVERIFY(m_fixture->standIns.messages.allAnswered());
         m_main.reset();
-        m_session.reset();
+        m_fixture.reset();
+        m_drives.reset();
     }
 
     // The whole disk as mdir sees it: each folder of the root from the last to the first, then the
@@ -204,7 +203,7 @@ private Q_SLOTS:
 
         const qint64 diskId = onlyDiskId();
         QVERIFY(diskId > 0);
-        const DiskRecord disk = m_session->catalog()->disks(DiskOrder::DiskName).constFirst();
+        const DiskRecord disk = m_fixture->session.catalog()->disks(DiskOrder::DiskName).constFirst();
         QCOMPARE(disk.Format, QStringLiteral("3½"));
         QCOMPARE(disk.Capacity, QStringLiteral("1.44 MB"));
         QCOMPARE(disk.SpaceAvailable, mdirBytesFree(image) / 1024);
@@ -216,13 +215,13 @@ private Q_SLOTS:
         QVERIFY(std::any_of(everything.cbegin(), everything.cend(),
                             [](const MdirEntry &e) { return e.name == QLatin1String("HIDDEN.TXT"); }));
 
-        const QList<FileRecord> files = m_session->catalog()->files(diskId, FileOrder::Natural);
+        const QList<FileRecord> files = m_fixture->session.catalog()->files(diskId, FileOrder::Natural);
         QCOMPARE(files.last().TimeStamp, QDateTime(QDate(2021, 7, 14), QTime(15, 30, 42))); // to the second
         const FileRecord &archive = files.first();
         QCOMPARE(archive.FileName, QStringLiteral("DOOM.ZIP"));
         QVERIFY(archive.ZipInfo);
         QStringList entries;
-        for (const ZipEntryRecord &entry : ZipEntryRows(*m_session->catalog()).ofArchive(archive.FileID)) {
+        for (const ZipEntryRecord &entry : ZipEntryRows(*m_fixture->session.catalog()).ofArchive(archive.FileID)) {
             entries.append(
                 QStringLiteral("%1 %2 %3").arg(entry.ItemFileName, entry.ItemDate).arg(entry.ItemUncompressed));
         }
@@ -260,13 +259,13 @@ private Q_SLOTS:
         qint64 freeKB = 0;
         QCOMPARE(m_drives->GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
 
-        m_standIns.messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
         add(QStringLiteral("bad"));
         const QString text = detail.isEmpty() ? QStringLiteral("No diskette in drives!")
                                               : QStringLiteral("No diskette in drives!\n\nA: ") + local(name) + detail;
-        QCOMPARE(m_standIns.messages.shown(),
+        QCOMPARE(m_fixture->standIns.messages.shown(),
                  (QList<ScriptedMessageBox::Shown>{{text, MessageBox::Exclamation, QStringLiteral("Error!")}}));
-        QVERIFY(m_session->catalog()->disks(DiskOrder::DiskName).isEmpty());
+        QVERIFY(m_fixture->session.catalog()->disks(DiskOrder::DiskName).isEmpty());
     }
 
     void badImageInA_diskInB_readsB()
@@ -290,7 +289,7 @@ private Q_SLOTS:
         add(QStringLiteral("Changing"));
         const qint64 diskId = onlyDiskId();
         const auto rowOf = [this, diskId](const QString &fullName) {
-            for (const FileRecord &file : m_session->catalog()->files(diskId, FileOrder::Natural)) {
+            for (const FileRecord &file : m_fixture->session.catalog()->files(diskId, FileOrder::Natural)) {
                 if (file.FilePath + file.FileName == fullName) {
                     return file;
                 }
@@ -299,14 +298,14 @@ private Q_SLOTS:
         };
         const FileRecord readme = rowOf(QStringLiteral("A:\\README.TXT"));
         QVERIFY(readme.FileID > 0);
-        m_session->catalog()->setFileDescription(readme.FileID, QStringLiteral("keep this note"));
+        m_fixture->session.catalog()->setFileDescription(readme.FileID, QStringLiteral("keep this note"));
 
         writeMediumFile(local("GROWN.DAT"), QByteArray(5000, 'G'), QDateTime(QDate(2024, 2, 29), QTime(8, 1, 2)));
         QVERIFY(buildImage(image, {{"mdel", "::DOCS/NOTE.TXT"},
                                    {"mcopy", "-m", "-o", local("GROWN.DAT"), "::GAMES/LEVEL.DAT"},
                                    {"mcopy", "-m", local("README.TXT"), "::NEW.TXT"}}));
 
-        m_standIns.messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
         updateAccepted();
 
         QList<Row> expected = mdirRows(image);
@@ -322,7 +321,7 @@ private Q_SLOTS:
         const FileRecord readmeAfter = rowOf(QStringLiteral("A:\\README.TXT"));
         QCOMPARE(readmeAfter.FileID, readme.FileID);
         QCOMPARE(readmeAfter.FileDesc, QStringLiteral("keep this note"));
-        QCOMPARE(m_session->catalog()->disks(DiskOrder::DiskName).constFirst().SpaceAvailable,
+        QCOMPARE(m_fixture->session.catalog()->disks(DiskOrder::DiskName).constFirst().SpaceAvailable,
                  mdirBytesFree(image) / 1024);
     }
 
@@ -345,10 +344,10 @@ private Q_SLOTS:
         setDrive(QStringLiteral("A"), image);
         add(QStringLiteral("damaged"));
         const qint64 diskId = onlyDiskId();
-        const QList<FileRecord> before = m_session->catalog()->files(diskId, FileOrder::Natural);
+        const QList<FileRecord> before = m_fixture->session.catalog()->files(diskId, FileOrder::Natural);
         QCOMPARE(before.size(), 4);
         for (const FileRecord &file : before) {
-            m_session->catalog()->setFileDescription(file.FileID, file.FileName + QStringLiteral(" note"));
+            m_fixture->session.catalog()->setFileDescription(file.FileID, file.FileName + QStringLiteral(" note"));
         }
         QByteArray bytes = readFile(image);
         patch(bytes);
@@ -362,12 +361,12 @@ private Q_SLOTS:
                 .arg(image),
             MessageBox::Exclamation, QStringLiteral("Voldex")};
         for (int round = 1; round <= 2; ++round) {
-            m_standIns.messages.expect(MessageBox::Ok);
-            m_standIns.messages.expect(MessageBox::Ok);
+            m_fixture->standIns.messages.expect(MessageBox::Ok);
+            m_fixture->standIns.messages.expect(MessageBox::Ok);
             updateAccepted();
-            QCOMPARE(m_standIns.messages.shown().size(), 2 * round);
-            QCOMPARE(m_standIns.messages.shown().constLast(), skipped);
-            const QList<FileRecord> after = m_session->catalog()->files(diskId, FileOrder::Natural);
+            QCOMPARE(m_fixture->standIns.messages.shown().size(), 2 * round);
+            QCOMPARE(m_fixture->standIns.messages.shown().constLast(), skipped);
+            const QList<FileRecord> after = m_fixture->session.catalog()->files(diskId, FileOrder::Natural);
             QCOMPARE(after.size(), before.size());
             for (qsizetype i = 0; i < after.size(); ++i) {
                 QCOMPARE(after.at(i).FileID, before.at(i).FileID);
@@ -375,14 +374,14 @@ private Q_SLOTS:
             }
         }
 
-        m_standIns.messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
         add(QStringLiteral("damaged again"));
-        QCOMPARE(m_standIns.messages.shown().constLast().text,
+        QCOMPARE(m_fixture->standIns.messages.shown().constLast().text,
                  QString(skipped.text)
                      .replace(QStringLiteral("read again. What the catalog holds of the skipped "
                                              "entries is kept as it was."),
                               QStringLiteral("recorded.")));
-        QCOMPARE(fullNames(m_session->DiskData.current().ID),
+        QCOMPARE(fullNames(m_fixture->session.DiskData.current().ID),
                  QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\GAMES\\LEVEL.DAT", "A:\\README.TXT"}));
     }
 
@@ -396,14 +395,14 @@ private Q_SLOTS:
         writeFile(image, bytes);
         setDrive(QStringLiteral("A"), image);
 
-        m_standIns.messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
         add(QStringLiteral("archive"));
-        QCOMPARE(m_standIns.messages.shown(),
+        QCOMPARE(m_fixture->standIns.messages.shown(),
                  (QList<ScriptedMessageBox::Shown>{
                      {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: The file GAMES/DOOM.ZIP in %1 is damaged.")
                           .arg(image),
                       MessageBox::Exclamation, QStringLiteral("Error")}}));
-        const FileRecord archive = m_session->catalog()->files(onlyDiskId(), FileOrder::Natural).constFirst();
+        const FileRecord archive = m_fixture->session.catalog()->files(onlyDiskId(), FileOrder::Natural).constFirst();
         QCOMPARE(archive.FileName, QStringLiteral("DOOM.ZIP"));
         QCOMPARE(archive.FileSize, 100000);
         QVERIFY(!archive.ZipInfo);
@@ -417,7 +416,7 @@ private Q_SLOTS:
         setDrive(QStringLiteral("B"), QString());
         const QString fd1 = QStringLiteral("/dev/fd1");
         QVERIFY(whileModal<SetDrives>(
-            [this] { ChooseDrives(*m_session, m_main.get()); },
+            [this] { ChooseDrives(m_fixture->session, m_main.get()); },
             [&](SetDrives &window) {
                 QCOMPARE(window.windowTitle(), QStringLiteral("Drives"));
                 QCOMPARE(child<QLabel>(&window, "lblDriveA")->text(), image);
@@ -441,19 +440,20 @@ private Q_SLOTS:
             buildImage(other, {{"mformat", "-C", "-f", "720", "::"}, {"mcopy", local("README.TXT"), "::OTHER.TXT"}}));
         writeFile(images + QStringLiteral("/notes.txt"), "not a diskette");
         const auto entry = [this](const char *key) {
-            return PrivateProfile::read(m_session->settingsPath(), QStringLiteral("Drives"), QLatin1String(key));
+            return PrivateProfile::read(m_fixture->session.settingsPath(), QStringLiteral("Drives"),
+                                        QLatin1String(key));
         };
         const QString before = entry("A");
 
-        auto window = shown(
-            std::make_unique<SetDrives>(*m_session, openDiskImage, FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
+        auto window = shown(std::make_unique<SetDrives>(m_fixture->session, openDiskImage,
+                                                        FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
         QVERIFY(window);
         auto *path = child<QLineEdit>(window.get(), "txtPath");
         const auto refused = [&](const QString &typed, const QString &message) {
-            m_standIns.messages.expect(MessageBox::Ok);
+            m_fixture->standIns.messages.expect(MessageBox::Ok);
             path->setText(typed);
             QTest::keyClick(path, Qt::Key_Return);
-            QCOMPARE(m_standIns.messages.shown().constLast(),
+            QCOMPARE(m_fixture->standIns.messages.shown().constLast(),
                      (ScriptedMessageBox::Shown{message, MessageBox::Exclamation, QStringLiteral("Error!")}));
             QCOMPARE(entry("A"), before);
             QCOMPARE(path->selectedText(), typed);
@@ -489,7 +489,8 @@ private Q_SLOTS:
             names.append(row.path + row.name);
         }
         QCOMPARE(names, QStringList{"A:\\OTHER.TXT"});
-        QCOMPARE(m_session->catalog()->disks(DiskOrder::DiskName).constFirst().Capacity, QStringLiteral("720 KB"));
+        QCOMPARE(m_fixture->session.catalog()->disks(DiskOrder::DiskName).constFirst().Capacity,
+                 QStringLiteral("720 KB"));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "platform/qt/qtlauncher.h"
 #include "shell/filemanager.h"
 #include "shell/session.h"
-#include "support/standins.h"
+#include "support/sessionfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,22 +9,18 @@
 
 namespace {
 
-// The stand-ins with the real launcher, and CallFM assigned.
+// The stand-ins with the real launcher, the sounds on and CallFM assigned.
 struct Fixture
 {
-    explicit Fixture(const QString &home)
-        : session(home, services)
-    {
-        session.settings.SoundsOn = 1;
-        session.SndIni.setFileName(session.settingsPath());
-        session.SndIni.setKey(QStringLiteral("CallFM"));
-        session.SndIni.setValue(QStringLiteral("/wav/call.wav"));
-    }
-
-    StandIns standIns;
     QtLauncher launcher;
-    Services services = replacing(standIns.services, launcher);
-    Session session;
+    SessionFixture started{
+        [this](SessionFixture &fixture) { return replacing(fixture.standIns.services, launcher); },
+        [](SessionFixture &fixture) {
+            fixture.writeSetting(QStringLiteral("Sounds"), QStringLiteral("PlaySounds"), QStringLiteral("1"));
+            fixture.writeSetting(QStringLiteral("Sounds"), QStringLiteral("CallFM"), QStringLiteral("/wav/call.wav"));
+        }};
+    Session &session = started.session;
+    StandIns &standIns = started.standIns;
 };
 
 } // namespace
@@ -41,7 +37,7 @@ private:
 private Q_SLOTS:
     void commandWithArguments_startsAsTyped()
     {
-        Fixture fixture(m_dir.path());
+        Fixture fixture;
         const QString record = m_dir.filePath(QStringLiteral("args.txt"));
         qputenv("VOLDEX_RECORD_ARGS", QFile::encodeName(record));
         fixture.session.settings.FileManagerPath =
@@ -67,7 +63,7 @@ private Q_SLOTS:
     void notStartable_showsTheError()
     {
         QFETCH(QString, commandLine);
-        Fixture fixture(m_dir.path());
+        Fixture fixture;
         fixture.session.settings.FileManagerPath = commandLine;
         fixture.standIns.messages.expect(MessageBox::Ok);
         StartFileManager(fixture.session, nullptr);

@@ -2,7 +2,7 @@
 #include "shell/windows/aboutbox.h"
 #include "shell/windows/helpwindow.h"
 #include "support/modalscript.h"
-#include "support/standins.h"
+#include "support/sessionfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
@@ -52,9 +51,9 @@ class TestHelp final : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    StandIns m_standIns;
-    Session m_session{m_home.path(), m_standIns.services};
+    SessionFixture m_fixture;
+    Session &m_session = m_fixture.session;
+    StandIns &m_standIns = m_fixture.standIns;
 
 private Q_SLOTS:
     void initTestCase() { Q_INIT_RESOURCE(help); }

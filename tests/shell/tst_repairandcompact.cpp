@@ -1,9 +1,8 @@
 #include "catalog/catalog.h"
-#include "platform/privateprofile.h"
 #include "shell/session.h"
 #include "shell/windows/repairandcompact.h"
 #include "support/catalogfixtures.h"
-#include "support/standins.h"
+#include "support/sessionfixture.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -74,28 +73,35 @@ class TestRepairAndCompact final : public QObject
 
 private:
     QTemporaryDir m_dir;
-    StandIns m_standIns;
-    OrderedMessages m_messages{m_standIns.sound.played};
-    Services m_services = replacing(m_standIns.services, m_messages);
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<OrderedMessages> m_messages;
+    std::unique_ptr<SessionFixture> m_fixture;
     qint64 m_roomy = 0;
 
-    QString home() const { return m_dir.filePath(QStringLiteral("home")); }
+    QString home() const { return m_fixture->home.path(); }
     QString elsewhere() const { return m_dir.filePath(QStringLiteral("elsewhere")); }
+
+    // A session whose boxes are answered by OrderedMessages; prepare as SessionFixture takes it.
+    void makeSession(const SessionFixture::Prepare &prepare = {})
+    {
+        m_fixture = std::make_unique<SessionFixture>(
+            [this](SessionFixture &fixture) {
+                m_messages = std::make_unique<OrderedMessages>(fixture.standIns.sound.played);
+                return replacing(fixture.standIns.services, *m_messages);
+            },
+            prepare);
+    }
 
     // Two disks, the roomier one first by free space; files, notes and archive entries.
     void startSession(bool catalogElsewhere)
     {
-        const QString ini = home() + QStringLiteral("/voldex.ini");
-        PrivateProfile::write(ini, QStringLiteral("Sounds"), QStringLiteral("PlaySounds"), QStringLiteral("1"));
-        PrivateProfile::write(ini, QStringLiteral("Sounds"), QStringLiteral("MaintainDB"), QStringLiteral("/fix.wav"));
-        if (catalogElsewhere) {
-            PrivateProfile::write(ini, QStringLiteral("Paths"), QStringLiteral("DatabasePath"), elsewhere());
-        }
-        m_session = std::make_unique<Session>(home(), m_services);
-        m_session->readSettings();
-        m_session->openCatalog();
-        Catalog &catalog = *m_session->catalog();
+        makeSession([this, catalogElsewhere](SessionFixture &fixture) {
+            fixture.writeSetting(QStringLiteral("Sounds"), QStringLiteral("PlaySounds"), QStringLiteral("1"));
+            fixture.writeSetting(QStringLiteral("Sounds"), QStringLiteral("MaintainDB"), QStringLiteral("/fix.wav"));
+            if (catalogElsewhere) {
+                fixture.writeSetting(QStringLiteral("Paths"), QStringLiteral("DatabasePath"), elsewhere());
+            }
+        });
+        Catalog &catalog = m_fixture->catalog();
         const qint64 tight =
             catalog.addDisk({0, QStringLiteral("A tight"), QStringLiteral("3½"), QStringLiteral("1.44 MB"), 5, {"x"}});
         m_roomy =
@@ -107,42 +113,40 @@ private:
         const qint64 archive = catalog.files(m_roomy, FileOrder::Natural).at(0).FileID;
         addZipEntry(catalog, {0, archive, QStringLiteral("IN.TXT"), QStringLiteral("01/02/95"),
                               QStringLiteral("10:00:00"), 5, 9, QStringLiteral("Deflated"), QStringLiteral("c")});
-        m_session->openViews();
-        m_session->DiskData.setOrder(DiskOrder::SpaceAvailableDescending);
-        m_session->DiskData.refresh();
-        m_session->FileSortColumn = 1;
-        m_session->RequeryFiles();
+        m_fixture->session.openViews();
+        m_fixture->session.DiskData.setOrder(DiskOrder::SpaceAvailableDescending);
+        m_fixture->session.DiskData.refresh();
+        m_fixture->session.FileSortColumn = 1;
+        m_fixture->session.RequeryFiles();
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_messages.shown.clear();
-        m_standIns.sound.played.clear();
-        QDir(home()).removeRecursively();
         QDir(elsewhere()).removeRecursively();
-        QDir().mkpath(home());
         QDir().mkpath(elsewhere());
     }
 
-    void cleanup() { m_session.reset(); }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_messages.reset();
+    }
 
     void emptyCatalog_doesNothing()
     {
-        m_session = std::make_unique<Session>(home(), m_services);
-        m_session->readSettings();
-        m_session->openCatalog();
-        m_session->openViews();
-        const QByteArray before = hashOf(m_session->settings.CatalogPath);
-        QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
+        makeSession();
+        m_fixture->session.openViews();
+        const QByteArray before = hashOf(m_fixture->session.settings.CatalogPath);
+        QSignalSpy status(&m_fixture->session.StatBar, &StatusLine::changed);
 
-        RepairAndCompact(*m_session, nullptr);
+        RepairAndCompact(m_fixture->session, nullptr);
 
         QCOMPARE(status.count(), 0);
-        QVERIFY(m_messages.shown.isEmpty());
-        QVERIFY(m_standIns.sound.played.isEmpty());
-        QCOMPARE(hashOf(m_session->settings.CatalogPath), before);
-        QVERIFY(m_session->catalog());
+        QVERIFY(m_messages->shown.isEmpty());
+        QVERIFY(m_fixture->standIns.sound.played.isEmpty());
+        QCOMPARE(hashOf(m_fixture->session.settings.CatalogPath), before);
+        QVERIFY(m_fixture->session.catalog());
         QVERIFY(!QFile::exists(home() + QStringLiteral("/newbase.mdb")));
     }
 
@@ -162,15 +166,15 @@ private Q_SLOTS:
         stale.write("left by an interrupted run");
         stale.close();
         // A note typed into the current disk's box and not saved yet.
-        QCOMPARE(m_session->DiskData.current().ID, m_roomy);
-        m_session->DiskData.editDescription(QStringLiteral("typed"));
-        QStringList expected = dumpRows(*m_session->catalog());
+        QCOMPARE(m_fixture->session.DiskData.current().ID, m_roomy);
+        m_fixture->session.DiskData.editDescription(QStringLiteral("typed"));
+        QStringList expected = dumpRows(*m_fixture->session.catalog());
         expected.replace(1, QStringLiteral("DISKS|%1|b roomy|5¼|1.2 MB|900|typed").arg(m_roomy));
-        QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
+        QSignalSpy status(&m_fixture->session.StatBar, &StatusLine::changed);
 
-        RepairAndCompact(*m_session, nullptr);
+        RepairAndCompact(m_fixture->session, nullptr);
 
-        QCOMPARE(dumpRows(m_session->settings.CatalogPath), expected);
+        QCOMPARE(dumpRows(m_fixture->session.settings.CatalogPath), expected);
         QCOMPARE(QDir(home()).entryList(QDir::Files),
                  QStringList{QStringLiteral("voldex.ini")} +
                      (catalogElsewhere ? QStringList() : QStringList{QStringLiteral("voldex.mdb")}));
@@ -182,21 +186,21 @@ private Q_SLOTS:
                                                   {QStringLiteral("Compacting database..."), 0},
                                                   {QStringLiteral("Re-opening database..."), 0},
                                                   {QString(), 0}}));
-        QCOMPARE(m_standIns.sound.played, QStringList{QStringLiteral("/fix.wav")});
-        QCOMPARE(m_messages.shown.size(), 1);
-        QCOMPARE(m_messages.shown[0].text, QStringLiteral("Database repaired and compacted!"));
-        QCOMPARE(m_messages.shown[0].code, 64);
-        QCOMPARE(m_messages.shown[0].title, QStringLiteral("Done!"));
-        QCOMPARE(m_messages.shown[0].soundsBefore, 1);
+        QCOMPARE(m_fixture->standIns.sound.played, QStringList{QStringLiteral("/fix.wav")});
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown[0].text, QStringLiteral("Database repaired and compacted!"));
+        QCOMPARE(m_messages->shown[0].code, 64);
+        QCOMPARE(m_messages->shown[0].title, QStringLiteral("Done!"));
+        QCOMPARE(m_messages->shown[0].soundsBefore, 1);
         QVERIFY(!QApplication::overrideCursor());
         // The disk grid keeps its order with its first disk current; that disk's files come as
         // they were logged, not in the file grid's name order.
-        QCOMPARE(m_session->DiskData.order(), DiskOrder::SpaceAvailableDescending);
-        QCOMPARE(m_session->DiskData.currentRow(), 0);
-        QCOMPARE(m_session->DiskData.current().ID, m_roomy);
-        QCOMPARE(m_session->FileData.diskId(), m_roomy);
-        QCOMPARE(m_session->FileData.order(), FileOrder::Natural);
-        QCOMPARE(m_session->FileData.at(0).FileName, QStringLiteral("ZZ.ZIP"));
+        QCOMPARE(m_fixture->session.DiskData.order(), DiskOrder::SpaceAvailableDescending);
+        QCOMPARE(m_fixture->session.DiskData.currentRow(), 0);
+        QCOMPARE(m_fixture->session.DiskData.current().ID, m_roomy);
+        QCOMPARE(m_fixture->session.FileData.diskId(), m_roomy);
+        QCOMPARE(m_fixture->session.FileData.order(), FileOrder::Natural);
+        QCOMPARE(m_fixture->session.FileData.at(0).FileName, QStringLiteral("ZZ.ZIP"));
     }
 
     void failingStep_leavesTheCatalogAsItWas_data()
@@ -222,12 +226,12 @@ private Q_SLOTS:
         QFETCH(QString, systemText);
         startSession(true);
         const QString temporary = home() + QStringLiteral("/newbase.mdb");
-        const QStringList rows = dumpRows(*m_session->catalog());
+        const QStringList rows = dumpRows(*m_fixture->session.catalog());
         std::unique_ptr<Catalog> other;
         if (failure == QLatin1String("folder in the way")) {
             QVERIFY(QDir().mkpath(temporary + QStringLiteral("/inside")));
         } else if (failure == QLatin1String("in use")) {
-            other = Catalog::open(m_session->settings.CatalogPath);
+            other = Catalog::open(m_fixture->session.settings.CatalogPath);
             QSqlQuery lock(other->database());
             QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
             QVERIFY(lock.exec(QStringLiteral("UPDATE DISKS SET Description = 'meanwhile'")));
@@ -238,32 +242,32 @@ private Q_SLOTS:
                 QSKIP("permissions do not bind this user");
             }
         }
-        const QByteArray before = hashOf(m_session->settings.CatalogPath);
-        QSignalSpy status(&m_session->StatBar, &StatusLine::changed);
+        const QByteArray before = hashOf(m_fixture->session.settings.CatalogPath);
+        QSignalSpy status(&m_fixture->session.StatBar, &StatusLine::changed);
 
-        RepairAndCompact(*m_session, nullptr);
+        RepairAndCompact(m_fixture->session, nullptr);
 
         QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(m_messages.shown.size(), 1);
-        const QString text = m_messages.shown[0].text;
+        QCOMPARE(m_messages->shown.size(), 1);
+        const QString text = m_messages->shown[0].text;
         step.replace(QStringLiteral("%home"), home())
-            .replace(QStringLiteral("%catalog"), m_session->settings.CatalogPath);
+            .replace(QStringLiteral("%catalog"), m_fixture->session.settings.CatalogPath);
         QVERIFY2(text.startsWith(QStringLiteral("Repair and compact stopped while ") + step + QStringLiteral(":\n")),
                  qPrintable(text));
         QVERIFY2(text.section(QLatin1Char('\n'), 1).size() > 0, "the system's text is missing");
         if (!systemText.isEmpty()) {
             QCOMPARE(text.section(QLatin1Char('\n'), 1), systemText);
         }
-        QCOMPARE(m_messages.shown[0].code, 16);
-        QVERIFY(m_standIns.sound.played.isEmpty());
-        QCOMPARE(hashOf(m_session->settings.CatalogPath), before);
+        QCOMPARE(m_messages->shown[0].code, 16);
+        QVERIFY(m_fixture->standIns.sound.played.isEmpty());
+        QCOMPARE(hashOf(m_fixture->session.settings.CatalogPath), before);
         QVERIFY(QFileInfo(temporary).isDir() || !QFileInfo::exists(temporary));
         QCOMPARE(statuses(status).constLast(), Status({QString(), 0}));
         // The views hold the catalog again, and it is the same catalog.
-        QCOMPARE(m_session->DiskData.rowCount(), 2);
-        QCOMPARE(m_session->FileData.rowCount(), 2);
+        QCOMPARE(m_fixture->session.DiskData.rowCount(), 2);
+        QCOMPARE(m_fixture->session.FileData.rowCount(), 2);
         other.reset();
-        QCOMPARE(dumpRows(m_session->settings.CatalogPath), rows);
+        QCOMPARE(dumpRows(m_fixture->session.settings.CatalogPath), rows);
         QDir(temporary).removeRecursively();
     }
 };

@@ -14,9 +14,19 @@
 // shell library.
 struct SessionFixture
 {
+    using Prepare = std::function<void(SessionFixture &)>;
+    // The services the session is handed, made while the fixture is built, once its home folder
+    // and stand-ins exist: the stand-ins with one of them replacing()d by the test's own.
+    using ServicesFrom = std::function<Services(SessionFixture &)>;
+
     // prepare, when given, readies the home folder (a settings file) and the stand-ins before the
     // session reads its settings and opens the catalog they name.
-    explicit SessionFixture(const std::function<void(SessionFixture &)> &prepare = {})
+    explicit SessionFixture(const Prepare &prepare = {})
+        : SessionFixture(ServicesFrom(), prepare)
+    {}
+
+    SessionFixture(const ServicesFrom &servicesFrom, const Prepare &prepare)
+        : services(servicesFrom ? servicesFrom(*this) : standIns.services)
     {
         if (prepare) {
             prepare(*this);
@@ -46,5 +56,6 @@ struct SessionFixture
 
     QTemporaryDir home;
     StandIns standIns;
-    Session session{home.path(), standIns.services};
+    Services services;
+    Session session{home.path(), services};
 };

@@ -1,7 +1,5 @@
 #include "listings/windows/printlistings.h"
 
-#include "catalog/archiveentries.h"
-#include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "listings/windows/listsel.h"
 #include "platform/messagebox.h"
@@ -10,26 +8,18 @@
 #include "platform/qt/waitcursor.h"
 #include "shell/session.h"
 
+#include <optional>
+
 namespace {
 
-ListingPages listingFor(const Session &session, Listing choice)
+// The chosen listing of the current disk and file, the files in the file grid's order.
+ListingRequest requestFor(const Session &session, Listing choice)
 {
-    switch (choice) {
-    case Listing::DisketteCatalog:
-        return disketteCatalogListing(session.catalog()->disks(DiskOrder::DiskName));
-    case Listing::CurrentDiskFiles: {
-        // The file view's rows as the grid shows them; reading them leaves its current row alone.
-        QList<FileRecord> files;
-        for (int row = 0; row < session.FileData.rowCount(); ++row) {
-            files.append(session.FileData.at(row));
-        }
-        return diskFilesListing(session.DiskData.current().DiskName, files);
+    ListingRequest request{choice, session.DiskData.current().ID, session.FileData.order(), 0};
+    if (choice == Listing::CurrentZipFiles) {
+        request.archiveFileId = session.FileData.current().FileID;
     }
-    case Listing::CurrentZipFiles:
-        break;
-    }
-    const FileRecord &archive = session.FileData.current();
-    return zipFilesListing(archive.FileName, zipEntriesOf(*session.catalog(), archive.FileID));
+    return request;
 }
 
 } // namespace
@@ -48,9 +38,9 @@ void PrintListings(Session &session, QWidget *parent)
         }
         choice = dialog.chosen();
     }
-    ListingPages listing;
+    std::optional<CatalogListing> listing;
     try {
-        listing = listingFor(session, choice);
+        listing.emplace(*session.catalog(), requestFor(session, choice));
     } catch (const CatalogError &error) {
         showFailure(session.services.messages, error.text());
         return;
@@ -59,6 +49,12 @@ void PrintListings(Session &session, QWidget *parent)
     if (!page) {
         return;
     }
-    const WaitCursor hourglass;
-    printListing(listing, *page);
+    ListingOutcome outcome;
+    {
+        const WaitCursor hourglass;
+        outcome = listing->print(*page);
+    }
+    if (!outcome.failure.isEmpty()) {
+        showFailure(session.services.messages, outcome.failure);
+    }
 }

@@ -1,7 +1,8 @@
 #include "media/fat/fatimage.h"
 
-#include "media/fat/cp437.h"
 #include "media/fat/fatvolume.h"
+#include "platform/cp437.h"
+#include "platform/imagefile.h"
 #include "platform/nativename.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 // A folder entry and the first cluster of its contents.
 struct FatImage::Entry
@@ -77,15 +76,6 @@ QDateTime dosTime(quint16 date, quint16 time)
     QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
     QTime clock(time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
     return QDateTime(day.isValid() ? day : QDate(1980, 1, 1), clock.isValid() ? clock : QTime(0, 0));
-}
-
-std::unique_ptr<QIODevice> openImageFile(const QString &path)
-{
-    std::unique_ptr<QFile> file = openNativeFile(path);
-    if (!file) {
-        throw MediumError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    return file;
 }
 
 // A file of the image, read cluster by cluster through the volume; random access, read-only.
@@ -301,10 +291,7 @@ QList<FatImage::Entry> FatImage::readFolder(const Folder &folder)
 
 MediumError FatImage::damagedFolder(const QString &path) const
 {
-    if (path.isEmpty()) {
-        return MediumError(QStringLiteral("The root folder of %1 is damaged.").arg(m_volume->name()));
-    }
-    return MediumError(QStringLiteral("The folder %1 in %2 is damaged.").arg(path, m_volume->name()));
+    return damagedImageFolder(path, m_volume->name());
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "media/iso/isoimage.h"
 
+#include "platform/imagefile.h"
 #include "platform/nativename.h"
 
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 // Where a folder or file lies in the image.
 struct IsoImage::Extent
@@ -94,15 +93,6 @@ QDateTime recordingTime(QByteArrayView bytes)
     const QDateTime stamped(day, clock, QTimeZone(std::clamp(quarters, -48, 52) * 15 * 60));
     const QDateTime local = stamped.toLocalTime();
     return QDateTime(local.date(), local.time());
-}
-
-std::unique_ptr<QIODevice> openImageFile(const QString &path)
-{
-    std::unique_ptr<QFile> file = openNativeFile(path);
-    if (!file) {
-        throw MediumError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    return file;
 }
 
 bool readAt(QIODevice &device, qint64 offset, char *data, qint64 length)
@@ -372,10 +362,7 @@ QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString 
 
 MediumError IsoImage::damagedFolder(const QString &path) const
 {
-    if (path.isEmpty()) {
-        return MediumError(QStringLiteral("The root folder of %1 is damaged.").arg(m_name));
-    }
-    return MediumError(QStringLiteral("The folder %1 in %2 is damaged.").arg(path, m_name));
+    return damagedImageFolder(path, m_name);
 }
 
 QString cdCapacityText(qint64 bytes)

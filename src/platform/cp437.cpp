@@ -1,11 +1,11 @@
-#include "media/fat/cp437.h"
+#include "platform/cp437.h"
 
 #include <iterator>
 
 namespace {
 
 // Code page 437 as DOS shows it: the control codes are the graphic symbols of the PC's character
-// set, and 0x00 (never part of a sound name) reads as a blank.
+// set; 0x00, which has no glyph, is the caller's.
 constexpr char16_t table[] = u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
                              u" !\"#$%&'()*+,-./0123456789:;<=>?"
                              u"@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
@@ -18,11 +18,12 @@ static_assert(std::size(table) == 257);                                // 256 ch
 
 } // namespace
 
-QString decodeCp437(QByteArrayView bytes)
+QString decodeCp437(QByteArrayView bytes, QChar nul)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        text[i] = QChar(table[static_cast<uchar>(bytes[i])]);
+        const auto byte = static_cast<uchar>(bytes[i]);
+        text[i] = byte == 0 ? nul : QChar(table[byte]);
     }
     return text;
 }
