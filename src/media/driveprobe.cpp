@@ -81,12 +81,23 @@ std::optional<DiskFormat> IdentifyDiskFormat(Drives &drives, MessageBox &message
 QString noDisketteDetail(Drives &drives)
 {
     auto *details = dynamic_cast<MediumDetails *>(&drives);
+    if (!details) {
+        return {};
+    }
     QStringList lines;
+    bool missing = false;
     for (const int drive : {1, 2}) {
-        const QString text = details ? details->unreadImageText(drive) : QString();
+        QString text = details->unreadImageText(drive);
+        if (text.isEmpty()) {
+            text = details->missingPathText(drive);
+            missing = missing || !text.isEmpty();
+        }
         if (!text.isEmpty()) {
             lines.append(QStringLiteral("%1: %2").arg(driveKey(drive), text));
         }
+    }
+    if (missing) {
+        lines.append(QStringLiteral("Utilities, Drives... sets the paths A: and B: read."));
     }
     return lines.join(u'\n');
 }

@@ -36,10 +36,15 @@ public:
     // Why the drive holds nothing, when its entry names an image file its reader cannot read
     // ("/x/c.img holds an NTFS volume, which Voldex does not read."); empty otherwise.
     virtual QString unreadImageText(int drive) = 0;
+    // Why the drive holds nothing, when its entry (or the default device) names a path that is
+    // not there ("/dev/fd0 does not exist."); empty otherwise.
+    virtual QString missingPathText(int drive) = 0;
 };
 
 // Why neither drive holds a diskette, as far as the drives can tell: a line for each drive whose
-// image cannot be read ("A: /x/c.img holds an NTFS volume, ..."); empty for other drives.
+// image cannot be read ("A: /x/c.img holds an NTFS volume, ...") or whose path is not there
+// ("B: /dev/fd1 does not exist."), the latter followed by where the paths are set; empty for
+// other drives.
 QString noDisketteDetail(Drives &drives);
 
 // The drive's format and capacity (they describe the drive, not the diskette) and the diskette's

@@ -176,9 +176,10 @@ struct SystemDrives::Source
 {
     enum Kind { Nothing, Folder, File };
     Kind kind = Nothing;
-    QString path;   // the folder to read (a mount point for a device) or the file
-    QString device; // the block device, when the entry names one
-    QString error;  // why the drive holds nothing
+    QString path;         // the folder to read (a mount point for a device) or the file
+    QString device;       // the block device, when the entry names one
+    QString error;        // why the drive holds nothing
+    bool missing = false; // the entry names a path that does not exist
 };
 
 SystemDrives::SystemDrives(QString settingsPath, MediumOpener openFile, QString mountTable)
@@ -236,6 +237,7 @@ SystemDrives::Source SystemDrives::resolve(int drive) const
     case PathKind::Missing:
     case PathKind::Other:
         source.error = found.error;
+        source.missing = found.kind == PathKind::Missing;
         break;
     }
     return source;
@@ -329,6 +331,12 @@ QString SystemDrives::unreadImageText(int drive)
         }
     }
     return {};
+}
+
+QString SystemDrives::missingPathText(int drive)
+{
+    const Source source = validDrive(drive) ? resolve(drive) : Source();
+    return source.missing ? source.error : QString();
 }
 
 std::unique_ptr<Medium> SystemDrives::medium(int drive)

@@ -42,6 +42,7 @@ public:
     std::unique_ptr<Medium> medium(int drive) override;
     std::optional<std::pair<QString, QString>> mediumFormat(int drive) override;
     QString unreadImageText(int drive) override;
+    QString missingPathText(int drive) override;
 
     // Makes the drive read this entry in place of the file's, for this object's life; the file
     // is not written. An empty entry makes the drive hold nothing.

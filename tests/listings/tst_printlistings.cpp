@@ -7,6 +7,8 @@
 #include "support/sessionfixture.h"
 #include "support/windowtests.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -160,6 +162,28 @@ private Q_SLOTS:
         accept->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.chosen(), Listing::CurrentDiskFiles);
+    }
+
+    // A screen reader's toggle action chooses an option as a click does; the option with the focus
+    // is drawn with a focus frame from the start, not only after Tab.
+    void listSel_optionsByTheirActionAndTheirFocusFrame()
+    {
+        ListSel dialog(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QList<QRadioButton *> items = options(&dialog);
+        QVERIFY(items.at(0)->hasFocus());
+        const QImage focused = items.at(0)->grab().toImage();
+        items.at(1)->setFocus(Qt::OtherFocusReason);
+        QVERIFY(items.at(0)->grab().toImage() != focused);
+
+        QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(items.at(2))->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(items.at(2)->isChecked());
+        QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("cmdAccept"))->isEnabled());
+        QCOMPARE(dialog.chosen(), Listing::CurrentZipFiles);
     }
 
     void printsTheChosenListing_data()

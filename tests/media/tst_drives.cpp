@@ -1,3 +1,4 @@
+#include "media/driveprobe.h"
 #include "media/foldermedium.h"
 #include "media/systemdrives.h"
 #include "platform/drives.h"
@@ -249,6 +250,40 @@ private Q_SLOTS:
         qint64 freeKB = 0;
         QCOMPARE(drives.GetFreeDiskSpaceKB(1, freeKB), int(Drives::NotReady));
         QVERIFY_THROWS_EXCEPTION(MediumError, drives.medium(1));
+    }
+
+    // Why no drive holds a diskette: the path each drive names when it is not there, and where the
+    // paths are set; a drive that is set aside or holds a folder adds nothing.
+    void noDisketteDetail_namesMissingPaths_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QStringList>("lines"); // "%1" is the test's folder
+        const QString sets = QStringLiteral("Utilities, Drives... sets the paths A: and B: read.");
+        QTest::newRow("both missing") << "%1/gone"
+                                      << "%1/lost/fd"
+                                      << QStringList{"A: %1/gone does not exist.", "B: %1/lost/fd does not exist.",
+                                                     sets};
+        QTest::newRow("B missing, A a folder") << "%1"
+                                               << "%1/gone" << QStringList{"B: %1/gone does not exist.", sets};
+        QTest::newRow("A missing, B not in use") << "%1/gone"
+                                                 << "" << QStringList{"A: %1/gone does not exist.", sets};
+        QTest::newRow("A a folder, B not in use") << "%1"
+                                                  << "" << QStringList{};
+    }
+
+    void noDisketteDetail_namesMissingPaths()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QStringList, lines);
+        SystemDrives drives(settings());
+        drives.setEntry(1, a.arg(m_dir.path()));
+        drives.setEntry(2, b.arg(m_dir.path()));
+        for (QString &line : lines) {
+            line = line.arg(m_dir.path());
+        }
+        QCOMPARE(noDisketteDetail(drives), lines.join(u'\n'));
     }
 
     void systemDrives_fileEntriesGoToTheirReader()

@@ -261,8 +261,13 @@ private Q_SLOTS:
 
         m_fixture->standIns.messages.expect(MessageBox::Ok);
         add(QStringLiteral("bad"));
-        const QString text = detail.isEmpty() ? QStringLiteral("No diskette in drives!")
-                                              : QStringLiteral("No diskette in drives!\n\nA: ") + local(name) + detail;
+        // B: names a path that is not there: the message says so, and where the paths are set.
+        const QString missingB =
+            QStringLiteral("B: ") + local(QStringLiteral("no-such-drive")) +
+            QStringLiteral(" does not exist.\nUtilities, Drives... sets the paths A: and B: read.");
+        const QString text = QStringLiteral("No diskette in drives!\n\n") +
+                             (detail.isEmpty() ? QString() : QStringLiteral("A: ") + local(name) + detail + u'\n') +
+                             missingB;
         QCOMPARE(m_fixture->standIns.messages.shown(),
                  (QList<ScriptedMessageBox::Shown>{{text, MessageBox::Exclamation, QStringLiteral("Error!")}}));
         QVERIFY(m_fixture->session.catalog()->disks(DiskOrder::DiskName).isEmpty());

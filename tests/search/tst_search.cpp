@@ -154,11 +154,15 @@ private Q_SLOTS:
                       QCOMPARE(options.at(0)->text(), QStringLiteral("In file description"));
                       QVERIFY(options.at(0)->isChecked());
                       QCOMPARE(options.at(1)->text(), QStringLiteral("In file name"));
+                      QVERIFY(child<QLabel>(&dialog, "lblWildcards")
+                                  ->text()
+                                  .contains(QStringLiteral("* and ? are wildcards")));
                   })
             .then("NewSearch", enter(QStringLiteral("readme"), true))
             .then("SearchResults", [](QWidget &results) {
                 QCOMPARE(results.windowTitle(), QStringLiteral("Search Results"));
                 QCOMPARE(child<QLabel>(&results, "Statement")->text(), QStringLiteral("Search for: readme"));
+                QCOMPARE(child<QLabel>(&results, "lblHits")->text(), QStringLiteral("3 hits"));
                 auto *list = child<QListView>(&results, "ResultList");
                 QCOMPARE(lines(list), QStringList({"readme      \tin file \tDOOM.ZIP", "README      \ton disk \tGames",
                                                    "README      \ton disk \tGames"}));
@@ -217,6 +221,7 @@ private Q_SLOTS:
         again.then("SearchType", continueSearch).then("SearchResults", [](QWidget &results) {
             QCOMPARE(child<QListView>(&results, "ResultList")->model()->rowCount(), 0);
             QCOMPARE(child<QLabel>(&results, "Statement")->text(), QStringLiteral("Search for: DOOM.WAD RULES"));
+            QCOMPARE(child<QLabel>(&results, "lblHits")->text(), QStringLiteral("0 hits"));
             auto *btnGoto = child<QPushButton>(&results, "btnGoto");
             QVERIFY(btnGoto->isEnabled());
             btnGoto->click(); // nothing to go to

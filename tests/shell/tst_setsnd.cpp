@@ -250,10 +250,11 @@ private Q_SLOTS:
         QCOMPARE(m_standIns.messages.shown().size(), 2);
     }
 
-    void assignSounds_opensNarrowInTheCurrentFolderAndDoneCloses()
+    void assignSounds_opensNarrowInTheHomeFolderAndDoneCloses()
     {
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_drive + QStringLiteral("/MORE")));
+        // The chooser starts in the home folder, whatever the working folder is.
+        const QByteArray before = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_drive + QStringLiteral("/MORE")));
         QStringList files;
         int width = 0;
         QVERIFY(whileModal<SetSnd>([this] { AssignSounds(*m_session, nullptr); },
@@ -265,7 +266,7 @@ private Q_SLOTS:
                                        }
                                        child<QPushButton>(&modal, "btnDone")->click();
                                    }));
-        QDir::setCurrent(before);
+        qputenv("HOME", before);
         QCOMPARE(width, 261);
         QCOMPARE(files, QStringList{QStringLiteral("zap.wav")});
         QVERIFY(!QApplication::activeModalWidget());

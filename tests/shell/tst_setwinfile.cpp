@@ -172,6 +172,29 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
     }
 
+    // Typing a name finds its line: folders by their name however deep they are drawn, drives by
+    // the name of their folder. The lists are named for a screen reader.
+    void typeAhead_findsNamesInTheDriveAndFolderLists()
+    {
+        auto window = open();
+        QVERIFY(window);
+        QTest::mouseClick(child<QPushButton>(window.get(), "cmdBrowse"), Qt::LeftButton);
+        auto *folders = child<QListWidget>(window.get(), "Dir1");
+        QCOMPARE(folders->accessibleName(), QStringLiteral("Folders"));
+        QCOMPARE(child<QWidget>(window.get(), "File1")->accessibleName(), QStringLiteral("Files"));
+        folders->setFocus();
+        folders->setCurrentRow(0);
+        QTest::keyClicks(folders, QStringLiteral("to"));
+        QCOMPARE(folders->currentItem()->data(Qt::UserRole).toString(), m_drive + QStringLiteral("/TOOLS"));
+
+        auto *drives = child<QComboBox>(window.get(), "Drive1");
+        QCOMPARE(drives->accessibleName(), QStringLiteral("Drives"));
+        m_standIns.messages.expect(MessageBox::Ok);
+        drives->setFocus();
+        QTest::keyClick(drives, Qt::Key_G);
+        QCOMPARE(m_standIns.messages.shown().size(), 1); // "gone" chosen: it cannot be read
+    }
+
     void unreadableDrive_showsTheDeviceMessageAndTheListsStay()
     {
         auto window = open();

@@ -3,6 +3,7 @@
 #include "platform/qt/controls.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,6 +23,7 @@ ListSel::ListSel(bool zipChoosable, QWidget *parent)
     for (int item = 0; item < captions.size(); ++item) {
         auto *option = named(new QRadioButton(captions.at(item), frame), QStringLiteral("optLists"), captions.at(item));
         m_optLists->addButton(option, item);
+        option->installEventFilter(this);
         options->addWidget(option);
     }
     m_optLists->button(static_cast<int>(Listing::CurrentZipFiles))->setEnabled(zipChoosable);
@@ -39,9 +41,24 @@ ListSel::ListSel(bool zipChoosable, QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_optLists, &QButtonGroup::idClicked, m_cmdAccept, [this] { m_cmdAccept->setEnabled(true); });
+    // Any option chosen, by a click, a key or a screen reader's action, makes a listing to accept.
+    connect(m_optLists, &QButtonGroup::idToggled, m_cmdAccept, [this](int, bool on) {
+        if (on) {
+            m_cmdAccept->setEnabled(true);
+        }
+    });
     connect(m_cmdAccept, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool ListSel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The options are chosen from the keyboard: the one with the focus shows its frame from the
+    // start, as it would after Tab (the style draws it only once the keyboard moved the focus).
+    if (event->type() == QEvent::FocusIn) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 Listing ListSel::chosen() const

@@ -20,6 +20,9 @@ public:
     // Valid once the dialog was accepted.
     Listing chosen() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QButtonGroup *m_optLists;
     QPushButton *m_cmdAccept;

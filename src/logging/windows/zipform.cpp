@@ -40,8 +40,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     setWindowTitle(QStringLiteral("Zip Info for ") + m_shownName);
     const TwipsLayout px(session.services.screen.logicalDpi());
 
-    m_grdZip = new QTableView(this);
-    m_grdZip->setObjectName(QStringLiteral("grdZip"));
+    m_grdZip = named(new QTableView(this), QStringLiteral("grdZip"), QStringLiteral("Archive entries"));
     m_grdZip->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grdZip->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grdZip->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -9,6 +9,9 @@ class QComboBox;
 class QListWidget;
 class QWidget;
 
+// Where a chooser window starts: the home folder, or /media when there is none.
+QString chooserStartFolder();
+
 // The drive, folder and file lists of a chooser window, kept in step: choosing a drive shows its
 // current folder, opening a folder (double-click or Enter) lists its files, and a double-click or
 // Enter in the file list chooses a file. Enter is consumed by the lists, so it never reaches the

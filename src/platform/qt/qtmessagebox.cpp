@@ -37,7 +37,16 @@ MessageBox::Answer QtMessageBox::show(const QString &text, int code, const QStri
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
-    switch (box.exec()) {
+    // The box waits for the user: the hourglass of the work that shows it would say otherwise.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    const int answer = box.exec();
+    if (waiting) {
+        QApplication::restoreOverrideCursor();
+    }
+    switch (answer) {
     case QMessageBox::Cancel:
         return Cancel;
     case QMessageBox::Yes:

@@ -35,6 +35,12 @@ NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *pare
     m_SearchText = named(new QLineEdit(this), QStringLiteral("SearchText"), prompt);
     limitVisibleLength(m_SearchText, longestSearchText);
     label->setBuddy(m_SearchText);
+    const QString wildcards =
+        QStringLiteral("In file names * and ? are wildcards; a name without them matches whole names only.");
+    auto *hint = new QLabel(wildcards, this);
+    hint->setObjectName(QStringLiteral("lblWildcards"));
+    hint->setWordWrap(true);
+    m_SearchText->setAccessibleDescription(wildcards);
 
     auto *options = new QHBoxLayout;
     const QStringList captions{QStringLiteral("In file description"), QStringLiteral("In file name")};
@@ -52,6 +58,7 @@ NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_SearchText);
+    layout->addWidget(hint);
     layout->addLayout(options);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -2,6 +2,7 @@
 
 #include "catalog/catalogerror.h"
 #include "logging/windows/zipform.h"
+#include "platform/countformat.h"
 #include "platform/messagebox.h"
 #include "platform/qt/controls.h"
 #include "platform/screeninfo.h"
@@ -86,6 +87,8 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
 
     m_Statement = new QLabel(this);
     m_Statement->setObjectName(QStringLiteral("Statement"));
+    m_lblHits = new QLabel(this);
+    m_lblHits->setObjectName(QStringLiteral("lblHits"));
 
     QFrame *buttonFrame = panel(QStringLiteral("ButtonFrame"), this);
     m_btnGoto = commandButton(QStringLiteral("btnGoto"), QStringLiteral("&Goto"), buttonFrame);
@@ -95,6 +98,7 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(listFrame, 1);
     layout->addWidget(m_Statement);
+    layout->addWidget(m_lblHits);
     layout->addWidget(buttonFrame);
     resize(twipsToPixels(6600, dpi), twipsToPixels(4800, dpi));
 
@@ -113,6 +117,8 @@ void SearchResults::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         m_Statement->setText(QStringLiteral("Search for: ") + m_session.search.lastText);
+        const int hits = m_results.rowCount();
+        m_lblHits->setText(hits == 1 ? QStringLiteral("1 hit") : formatCount(hits) + QStringLiteral(" hits"));
         m_btnGoto->setEnabled(m_showing != NewHits);
     }
 }

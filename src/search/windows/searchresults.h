@@ -45,6 +45,7 @@ private:
     SearchResultModel m_results;
     QListView *m_ResultList;
     QLabel *m_Statement;
+    QLabel *m_lblHits;
     QPushButton *m_btnGoto;
     Showing m_showing = NewHits;
 };

@@ -19,6 +19,9 @@ public:
     void showContents();
     QUrl page() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QTextBrowser *m_txtHelp;
 };

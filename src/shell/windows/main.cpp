@@ -6,6 +6,7 @@
 #include "platform/homefolder.h"
 #include "platform/messagebox.h"
 #include "platform/privateprofile.h"
+#include "platform/qt/controls.h"
 #include "platform/qt/waitcursor.h"
 #include "platform/screeninfo.h"
 #include "platform/twips.h"
@@ -66,10 +67,9 @@ QLabel *hiddenPicture(const QString &name, const QString &resource, QWidget *par
     return held;
 }
 
-QPlainTextEdit *descriptionBox(const QString &name, QWidget *parent)
+QPlainTextEdit *descriptionBox(const QString &name, const QString &spoken, QWidget *parent)
 {
-    auto *box = new QPlainTextEdit(parent);
-    box->setObjectName(name);
+    auto *box = named(new QPlainTextEdit(parent), name, spoken);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
     return box;
@@ -88,19 +88,24 @@ Main::Main(Session &session, QWidget *parent)
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setAutoFillBackground(true);
+    // The light grey behind the toolbar, the ZIP indicator and the status bar is fixed, so is
+    // their text: black, whatever the desktop's palette.
     QPalette background = m_client->palette();
     background.setColor(QPalette::Window, QColor(224, 224, 224));
+    background.setColor(QPalette::WindowText, Qt::black);
     m_client->setPalette(background);
     setCentralWidget(m_client);
 
     buildToolbar(m_client);
     m_grdDisks = new CatalogGrid(QStringLiteral("grdDisks"), {51, 20, 18, 20}, m_client);
+    m_grdDisks->setAccessibleName(QStringLiteral("Diskettes"));
     m_grdDisks->setGeometry(m_twips(300, 960, 8955, 1215));
-    m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), m_client);
+    m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), QStringLiteral("Diskette description"), m_client);
     m_txtDisk->setGeometry(m_twips(300, 2280, 8955, 435));
     m_grdFiles = new CatalogGrid(QStringLiteral("grdFiles"), {40, 25, 23, 17}, m_client);
+    m_grdFiles->setAccessibleName(QStringLiteral("Files on the diskette"));
     m_grdFiles->setGeometry(m_twips(300, 2940, 8955, 1455));
-    m_txtFile = descriptionBox(QStringLiteral("txtFile"), m_client);
+    m_txtFile = descriptionBox(QStringLiteral("txtFile"), QStringLiteral("File description"), m_client);
     m_txtFile->setGeometry(m_twips(300, 4500, 7875, 1575));
 
     m_lblZip = new QLabel(QStringLiteral("Zip Info?"), m_client);
@@ -233,7 +238,10 @@ int Main::statusDisplayMode() const
 
 void Main::RefreshZipLight()
 {
-    m_ZipLight->setPixmap((m_session.zipLightOn() ? m_ZipOn : m_ZipOff)->pixmap());
+    const bool on = m_session.zipLightOn();
+    m_ZipLight->setPixmap((on ? m_ZipOn : m_ZipOff)->pixmap());
+    // A screen reader cannot see the light: its name says what it shows.
+    m_ZipLight->setAccessibleName(on ? QStringLiteral("Archive logged") : QStringLiteral("No archive information"));
 }
 
 void Main::applyStartupGeometry()

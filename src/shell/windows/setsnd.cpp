@@ -11,10 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <array>
 
@@ -38,11 +38,10 @@ SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
     setWindowTitle(QStringLiteral("Sound Assignments"));
     m_SndFrm = panel(QStringLiteral("SndFrm"), this);
 
-    m_SoundChk = new QCheckBox(QStringLiteral("Play sounds"), m_SndFrm);
-    m_SoundChk->setObjectName(QStringLiteral("SoundChk"));
+    const QString playSounds = QStringLiteral("Play sounds");
+    m_SoundChk = named(new QCheckBox(playSounds, m_SndFrm), QStringLiteral("SoundChk"), playSounds);
     m_SoundChk->setGeometry(m_twips(240, 240, 3495, 375));
-    m_Sounds = new QListWidget(m_SndFrm);
-    m_Sounds->setObjectName(QStringLiteral("Sounds"));
+    m_Sounds = named(new QListWidget(m_SndFrm), QStringLiteral("Sounds"), QStringLiteral("Events"));
     m_Sounds->setGeometry(m_twips(240, 720, 3495, 2370));
     m_WAVName = new QLabel(m_SndFrm);
     m_WAVName->setObjectName(QStringLiteral("WAVName"));
@@ -74,7 +73,8 @@ SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
     m_session.SndIni.setKey(playSoundsKey);
     m_SoundChk->setChecked(m_session.SndIni.value().trimmed().toShort() != 0);
 
-    connect(m_SoundChk, &QCheckBox::clicked, this, &SetSnd::switchSounds);
+    // Toggled, not clicked: a screen reader's toggle action and the space bar tick it too.
+    connect(m_SoundChk, &QCheckBox::toggled, this, &SetSnd::switchSounds);
     connect(m_Sounds, &QListWidget::currentRowChanged, this, &SetSnd::selectEvent);
     connect(btnAssign, &QPushButton::clicked, this, [this] {
         shape(true);
@@ -131,6 +131,7 @@ void SetSnd::switchSounds(bool on)
     const bool written = m_session.writeSetting(m_session.SndIni, on ? QStringLiteral("1") : QStringLiteral("0"));
     m_session.SndIni.setKey(soundEventKey(m_event));
     if (!written) {
+        const QSignalBlocker back(m_SoundChk);
         m_SoundChk->setChecked(!on);
         return;
     }
@@ -154,7 +155,7 @@ void SetSnd::folderShown()
 
 void AssignSounds(Session &session, QWidget *parent)
 {
-    SetSnd window(session, FolderBrowser(mountedVolumes(), QDir::currentPath(), {QStringLiteral("*.WAV")}), parent);
+    SetSnd window(session, FolderBrowser(mountedVolumes(), chooserStartFolder(), {QStringLiteral("*.WAV")}), parent);
     CenterForm(&window, session.services.screen);
     window.exec();
 }

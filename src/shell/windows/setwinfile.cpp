@@ -9,7 +9,6 @@
 #include "shell/session.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,7 +138,7 @@ bool SetWinFile::eventFilter(QObject *watched, QEvent *event)
 
 void ChooseFileManager(Session &session, QWidget *parent)
 {
-    SetWinFile window(session, FolderBrowser(mountedVolumes(), QDir::currentPath()), parent);
+    SetWinFile window(session, FolderBrowser(mountedVolumes(), chooserStartFolder()), parent);
     CenterForm(&window, session.services.screen);
     window.exec();
 }

@@ -3,6 +3,7 @@
 #include "platform/qt/controls.h"
 #include "platform/twips.h"
 
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,6 +16,32 @@ constexpr int pictureLeftTwips = 170;
 constexpr int pictureTopTwips = 120;
 constexpr int pictureSizeTwips = 480;
 
+// A screen reader meets the button as a push button named by its caption, which it can press.
+class ToolButtonAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ToolButtonAccessible(ToolButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && widget()->isEnabled()) {
+            static_cast<ToolButton *>(widget())->press();
+        }
+    }
+};
+
+QAccessibleInterface *toolButtonAccessible(const QString &className, QObject *object)
+{
+    auto *button = qobject_cast<ToolButton *>(object);
+    return button && className == QLatin1String(ToolButton::staticMetaObject.className())
+               ? new ToolButtonAccessible(button)
+               : nullptr;
+}
+
 } // namespace
 
 ToolButton::ToolButton(const QString &name, const QString &caption, const QString &iconName, const QPixmap &picture,
@@ -24,6 +51,8 @@ ToolButton::ToolButton(const QString &name, const QString &caption, const QStrin
     , m_picture(new QLabel(this))
     , m_caption(new QLabel(caption, this))
 {
+    static const bool accessible = (QAccessible::installFactory(toolButtonAccessible), true);
+    Q_UNUSED(accessible)
     nameControl(this, name, caption);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
@@ -55,6 +84,15 @@ void ToolButton::setPressed(bool pressed)
     m_picture->setGeometry(QRect(pictureAt, QSize(side, side)));
     const int captionTop = pictureAt.y() + side + 1;
     m_caption->setGeometry(shift + 2, captionTop, width() - 4, height() - captionTop - 2);
+}
+
+void ToolButton::press()
+{
+    setPressed(true);
+    repaint();
+    setPressed(false);
+    repaint();
+    Q_EMIT released();
 }
 
 void ToolButton::mousePressEvent(QMouseEvent *event)

@@ -20,6 +20,8 @@ public:
                QWidget *parent);
 
     bool isPressed() const { return m_pressed; }
+    // A press and release in one, as a screen reader's press action makes it.
+    void press();
 
 Q_SIGNALS:
     void hovered();

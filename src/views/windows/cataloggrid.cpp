@@ -14,9 +14,15 @@ CatalogGrid::CatalogGrid(const QString &name, QList<int> columnWidths, QWidget *
     QFont small = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     small.setPointSizeF(8.25);
     setFont(small);
+    // The grey is fixed, so is the text on it: a dark desktop palette's light text would not
+    // read on it. Selected rows keep the palette's own pair.
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, QColor(192, 192, 192));
-    colours.setColor(QPalette::Window, QColor(192, 192, 192));
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
+        colours.setColor(role, QColor(192, 192, 192));
+    }
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+        colours.setColor(role, Qt::black);
+    }
     setPalette(colours);
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
