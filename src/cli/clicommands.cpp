@@ -134,9 +134,20 @@ private:
     QString temporaryPath() const;
     Catalog &catalog();
     void closeCatalog() { m_catalog.reset(); }
+    // The routines' progress goes to the progress line, after the task begun last.
     LoggingContext context()
     {
-        return {catalog(), m_drives, m_messages, [](SoundEvent) {}};
+        return {catalog(), m_drives, m_messages, [](SoundEvent) {},
+                LoggingProgress([this](const ProgressCounts &counts) {
+                    m_progress.show(m_task + QLatin1Char(' ') + progressText(counts));
+                    return true;
+                })};
+    }
+    // Shows what the command does now on the progress line.
+    void begin(const QString &task)
+    {
+        m_task = task;
+        m_progress.show(task);
     }
     DiskRecord disk(const QString &idOrName);
     // Sets the drives as --drive and --medium say; false when neither is given.
@@ -163,6 +174,7 @@ private:
     SystemDrives m_drives;
     std::unique_ptr<Catalog> m_catalog;
     ProgressLine m_progress;
+    QString m_task;
 };
 
 QString Run::argument(qsizetype index, const char *what) const
@@ -284,7 +296,7 @@ int Run::add()
         throw UsageError{QStringLiteral("add reads --drive A|B or --medium PATH.")};
     }
     LoggingContext logging = context();
-    m_progress.show(QStringLiteral("Logging \"%1\"...").arg(name));
+    begin(QStringLiteral("Logging \"%1\"...").arg(name));
     const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
     m_progress.clear();
     if (!added) {
@@ -326,7 +338,7 @@ int Run::addImages()
     int failed = 0;
     for (qsizetype index = 0; index < images.size(); ++index) {
         const QString &image = images.at(index);
-        m_progress.show(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
+        begin(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
         m_messages.setPrefix(image + QStringLiteral(": "));
         QString name;
         const DriveEntryCheck check = checkDriveEntry(image, openDiskImage);
@@ -367,7 +379,7 @@ int Run::update()
         ReportNoDiskette(logging);
         return CliFailed;
     }
-    m_progress.show(QStringLiteral("Reading \"%1\"...").arg(chosen.DiskName));
+    begin(QStringLiteral("Reading \"%1\"...").arg(chosen.DiskName));
     const std::optional<ConfirmListNames> names = prepareUpdate(logging, chosen.ID);
     if (!names) {
         return CliFailed;
@@ -387,7 +399,7 @@ int Run::update()
     if (!confirm(QStringLiteral("Update the disk \"%1\" from the diskette?").arg(chosen.DiskName))) {
         return CliFailed;
     }
-    m_progress.show(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
+    begin(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
     const UpdateOutcome outcome = applyUpdate(logging, chosen.ID, m_parser.isSet(m_options.zip));
     m_progress.clear();
     return outcome == UpdateOutcome::Updated ? CliDone : CliFailed;

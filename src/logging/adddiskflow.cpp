@@ -35,5 +35,8 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
     } catch (const CatalogError &failure) {
         showFailure(context.messages, failure.text());
         return std::nullopt;
+    } catch (const LoggingCancelled &) {
+        showCancelled(context.messages); // the guard has undone the disk's row
+        return std::nullopt;
     }
 }

@@ -78,8 +78,11 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
             return std::nullopt;
         }
         // The entries it cannot read are left out here; the update's own walk names them.
+        context.progress.restart();
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
+            context.progress.folderBegun(filePath);
             for (const MediumEntry &file : files) {
+                context.progress.fileRead();
                 append(names.updated, file.name, capacity);
                 const QString path = filePath + file.name;
                 const auto row = logged.constFind(path);
@@ -96,6 +99,9 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
         return std::nullopt;
     } catch (const CatalogError &failure) {
         showFailure(context.messages, failure.text());
+        return std::nullopt;
+    } catch (const LoggingCancelled &) {
+        showCancelled(context.messages);
         return std::nullopt;
     }
     return names;
@@ -123,6 +129,9 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip)
         return UpdateOutcome::Updated;
     } catch (const CatalogError &failure) {
         showFailure(context.messages, failure.text());
+        return UpdateOutcome::Undone;
+    } catch (const LoggingCancelled &) {
+        showCancelled(context.messages); // the guard has undone the mark and what the walk wrote
         return UpdateOutcome::Undone;
     }
 }

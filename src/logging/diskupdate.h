@@ -38,7 +38,8 @@ constexpr qsizetype confirmListCapacity = 32767;
 // drive, ReportNoDiskette and an empty second list; at a list that can take no more names, "You've filled the listbox.
 // Search being abandoned..." and the lists as far as they got. Entries of the diskette that cannot be read are left out
 // of the second list. Nothing, after saying why, when the diskette's root cannot be read ("No diskette in drives!" and
-// the reason), the diskette is taken out meanwhile, or the catalog cannot be read: the update then ends.
+// the reason), the diskette is taken out meanwhile, the catalog cannot be read, or the user cancels through the
+// context's progress: the update then ends.
 std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 diskId,
                                               qsizetype capacity = confirmListCapacity);
 
@@ -48,8 +49,8 @@ enum class UpdateOutcome {
     // The rows are in line, but no diskette answered afterwards: "No diskette in drives!" was
     // shown and SpaceAvailable keeps its old value.
     SpaceNotMeasured,
-    // The diskette could no longer be read or the engine failed, and that was shown; the catalog
-    // is as it was before.
+    // The diskette could no longer be read, the engine failed or the user cancelled, and that was
+    // shown; the catalog is as it was before.
     Undone,
 };
 

@@ -55,24 +55,28 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     const QStringList catalogued = rows.folderPaths(diskId);
     const QStringList listed = walk->folderPaths();
     context.playEventSound(SoundEvent::ReadingDisk);
+    context.progress.restart();
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
+            context.progress.folderBegun(filePath);
             // One look at the rows this folder already has; then each file is found by its name.
             FileRows::Folder known =
                 rows.inFolder(diskId, filePath, otherCases(filePath, catalogued, listed), namesOf(files));
             for (const MediumEntry &file : files) {
+                context.progress.fileRead();
                 const bool archive = isArchiveName(file.name);
                 if (const std::optional<FileRows::Found> found = known.take(file.name)) {
                     rows.markFound(*found, filePath, file.name, file.modified, file.size);
                     if (options.updateInProgress && found->ZipInfo && archive) {
                         LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name,
-                                      found->FileID);
+                                      found->FileID, &context.progress);
                     }
                     continue;
                 }
                 const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
                 if (options.getZip && archive) {
-                    LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId);
+                    LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId,
+                                  &context.progress);
                 }
             }
         });

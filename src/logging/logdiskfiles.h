@@ -29,5 +29,6 @@ struct LogOptions
 // not list: "No diskette in drives!" with the reason; during an update, where the diskette was
 // read before, the message of a diskette taken out) or the diskette was taken out during the
 // walk (the folder being read is named): nothing of the walk is then written. Throws
-// CatalogError, with nothing of the walk written, when the engine fails.
+// CatalogError, with nothing of the walk written, when the engine fails, and LoggingCancelled, so,
+// when the user cancels through the context's progress, which counts the walk from the start.
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options);

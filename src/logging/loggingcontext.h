@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logging/loggingprogress.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,14 +11,16 @@ class Drives;
 class MessageBox;
 enum class SoundEvent : int;
 
-// What disk logging works with: the catalog, the drives, the user's message boxes and the event
-// sounds. A command builds one from the session for its run.
+// What disk logging works with: the catalog, the drives, the user's message boxes, the event
+// sounds and the command's progress (shown, and cancelled, by the user). A command builds one from
+// the session for its run.
 struct LoggingContext
 {
     Catalog &catalog;
     Drives &drives;
     MessageBox &messages;
     std::function<void(SoundEvent)> playEventSound;
+    LoggingProgress progress{};
 };
 
 // Plays NoDiskette, then shows "No diskette in drives!" and the detail; without one, what the

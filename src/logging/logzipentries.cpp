@@ -4,6 +4,7 @@
 #include "catalog/archiveentries.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
+#include "logging/loggingprogress.h"
 #include "platform/messagebox.h"
 
 #include <QHash>
@@ -84,10 +85,13 @@ QString zipMethodName(int method)
 }
 
 bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
-                   const QString &fileName, qint64 fileId)
+                   const QString &fileName, qint64 fileId, LoggingProgress *progress)
 {
     ZipDir reader;
     const QString archivePath = folderPath + fileName;
+    if (progress) {
+        progress->archiveBegun(archivePath);
+    }
     const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
     if (result == ZipDir::SpannedPart) {
         messages.show(QStringLiteral("%1 is part %2 of a spanned archive; its entries are listed on its last diskette.")
@@ -117,6 +121,9 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
         }
     }
     for (const ZipDirEntry &entry : reader.entries()) {
+        if (progress) {
+            progress->entryRead();
+        }
         ZipEntryRecord fresh = recordOf(entry, fileId);
         const QString key = fresh.ItemFileName.toCaseFolded();
         const auto row = recorded.find(key);

@@ -4,6 +4,7 @@
 
 class Catalog;
 class Drives;
+class LoggingProgress;
 class MessageBox;
 
 // Brings the ZipInfo rows of one archive up to date with its central directory: entries not yet
@@ -17,8 +18,10 @@ class MessageBox;
 // was; so it does for an archive that reports no entries, and for a diskette of a spanned archive
 // but the last, which is named as such, its entries being listed on the last (title "Spanned
 // archive"). Returns whether the entries were logged. Throws CatalogError when the engine fails.
+// With progress, the archive and its entries are counted there; a cancel throws LoggingCancelled,
+// with the archive's rows as they were.
 bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
-                   const QString &fileName, qint64 fileId);
+                   const QString &fileName, qint64 fileId, LoggingProgress *progress = nullptr);
 
 // The name an entry is recorded under: its last 13 characters in lower case, without the folders
 // those hold, separated by "/" or "\" ("A/B/C/LONGFILENAME1.DOC" gives "filename1.doc", "SUBDIR/"

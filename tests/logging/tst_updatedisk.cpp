@@ -4,6 +4,7 @@
 #include "logging/diskupdate.h"
 #include "logging/windows/adddisk.h"
 #include "logging/windows/confirmlists.h"
+#include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
 #include "media/foldermedium.h"
 #include "platform/eventsounds.h"
@@ -71,7 +72,8 @@ private:
     // Logs the floppy as a new disk, as the add command does, and makes it the current disk.
     qint64 logDisk(const QString &name, bool getZip = true)
     {
-        LoggingContext context = loggingContext(session());
+        ProgressWindow progress(session(), QString(), nullptr);
+        LoggingContext context = loggingContext(session(), progress);
         const std::optional<AddedDisk> added = addDiskToCatalog(context, name, getZip);
         if (!added) {
             qFatal("the disk could not be logged");
@@ -645,7 +647,8 @@ private Q_SLOTS:
         QFETCH(int, capacity);
         const qint64 disk = logAndChange();
         messages().expect(MessageBox::Ok);
-        LoggingContext context = loggingContext(session());
+        ProgressWindow progress(session(), QString(), nullptr);
+        LoggingContext context = loggingContext(session(), progress);
         const std::optional<ConfirmListNames> names = prepareUpdate(context, disk, capacity);
         QVERIFY(names);
         QTEST(names->current, "current");

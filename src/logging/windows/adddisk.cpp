@@ -1,6 +1,7 @@
 #include "logging/windows/adddisk.h"
 
 #include "logging/adddiskflow.h"
+#include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
 #include "platform/eventsounds.h"
 #include "platform/messagebox.h"
@@ -99,8 +100,12 @@ void AddDisk::AcceptNewDisk()
     }
     m_session.DiskData.updateRecord();
     m_session.FileData.updateRecord();
-    LoggingContext context = loggingContext(m_session);
-    const std::optional<AddedDisk> added = addDiskToCatalog(context, name, m_GetZip->isChecked());
+    std::optional<AddedDisk> added;
+    {
+        ProgressWindow progress(m_session, QStringLiteral("Adding the disk"), this);
+        LoggingContext context = loggingContext(m_session, progress);
+        added = addDiskToCatalog(context, name, m_GetZip->isChecked());
+    }
     if (!added) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
+#include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
 #include "media/driveprobe.h"
 #include "platform/eventsounds.h"
@@ -95,12 +96,16 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
     }
 
     std::optional<WaitCursor> hourglass(std::in_place);
-    LoggingContext context = loggingContext(session);
-    if (!ProbeDrive(session.services.drives)) {
-        ReportNoDiskette(context);
-        return;
+    std::optional<ConfirmListNames> names;
+    {
+        ProgressWindow progress(session, QStringLiteral("Reading the diskette"), parent);
+        LoggingContext context = loggingContext(session, progress);
+        if (!ProbeDrive(session.services.drives)) {
+            ReportNoDiskette(context);
+            return;
+        }
+        names = prepareUpdate(context, disk.ID);
     }
-    const std::optional<ConfirmListNames> names = prepareUpdate(context, disk.ID);
     hourglass.reset();
     if (!names) {
         return;
@@ -115,7 +120,12 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
 
     hourglass.emplace();
     const FileOrder fileOrder = session.FileData.order();
-    const UpdateOutcome outcome = applyUpdate(context, disk.ID, session.addDisk.getZip);
+    UpdateOutcome outcome = UpdateOutcome::Undone;
+    {
+        ProgressWindow progress(session, QStringLiteral("Updating the disk"), parent);
+        LoggingContext context = loggingContext(session, progress);
+        outcome = applyUpdate(context, disk.ID, session.addDisk.getZip);
+    }
     showDisk(session, disk.ID, fileOrder);
     hourglass.reset();
     if (outcome == UpdateOutcome::Updated) {

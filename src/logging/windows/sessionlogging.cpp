@@ -1,12 +1,13 @@
 #include "logging/windows/sessionlogging.h"
 
+#include "logging/windows/progresswindow.h"
 #include "shell/session.h"
 
-LoggingContext loggingContext(Session &session)
+LoggingContext loggingContext(Session &session, ProgressWindow &window)
 {
     Q_ASSERT(session.catalog());
-    return {*session.catalog(), session.services.drives, session.services.messages,
-            [&session](SoundEvent event) { session.PlayEventSound(event); }};
+    return {*session.catalog(), session.services.drives, window.messages(),
+            [&session](SoundEvent event) { session.PlayEventSound(event); }, window.progress()};
 }
 
 void showDisk(Session &session, qint64 diskId, FileOrder fileOrder)

@@ -4,12 +4,14 @@
 
 #include <QtGlobal>
 
+class ProgressWindow;
 class Session;
 enum class FileOrder;
 
-// The logging context of a command run from the main window: the session's catalog, drives,
-// message boxes and event sounds. The session's catalog must be open.
-LoggingContext loggingContext(Session &session);
+// The logging context of a command run from the main window: the session's catalog, drives and
+// event sounds, with the progress window's progress and message boxes. The session's catalog must
+// be open.
+LoggingContext loggingContext(Session &session, ProgressWindow &window);
 
 // Re-reads both views after a command wrote a disk's rows: the disk view in its order with that
 // disk current, the file view on the disk's files in the given order.

@@ -2,6 +2,7 @@
 
 #include "catalog/catalogerror.h"
 #include "logging/logzipentries.h"
+#include "logging/windows/progresswindow.h"
 #include "logging/zipentries.h"
 #include "platform/eventsounds.h"
 #include "platform/messagebox.h"
@@ -164,11 +165,17 @@ void ShowZipDetails(Session &session, QWidget *parent)
                   MessageBox::Information, QStringLiteral("Adding Zip Info"));
     try {
         const WaitCursor hourglass;
-        LogZipEntries(*session.catalog(), session.services.drives, messages, file.FilePath, file.FileName, file.FileID);
+        ProgressWindow progressWindow(session, QStringLiteral("Reading the archive"), parent);
+        LoggingProgress progress = progressWindow.progress();
+        LogZipEntries(*session.catalog(), session.services.drives, progressWindow.messages(), file.FilePath,
+                      file.FileName, file.FileID, &progress);
         // The flag the logger set shows in the file view, and the ZIP indicator with it.
         session.FileData.reread(session.FileData.currentRow());
     } catch (const CatalogError &error) {
         showFailure(session.services.messages, error.text());
+        return;
+    } catch (const LoggingCancelled &) {
+        showCancelled(messages);
         return;
     }
     if (session.FileData.current().ZipInfo) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class MessageBox;
+
+// What a logging command has read so far.
+struct ProgressCounts
+{
+    qint64 folders = 0; // the folders begun, the root among them
+    qint64 files = 0;   // the diskette's files met
+    qint64 entries = 0; // the archive entries read
+    // What is being read: the catalog path of a folder ("A:\GAMES\") or of an archive whose
+    // entries are read ("A:\GAMES\DOOM.ZIP").
+    QString reading;
+};
+
+// Thrown out of the walk and the ZIP logger when the user cancelled. Every transaction guard it
+// passes undoes its work, so the command leaves the catalog as it was; the command's routine
+// catches it and tells the user so (showCancelled).
+struct LoggingCancelled
+{};
+
+// The progress of one logging command. The walks and the ZIP logger count here what they read;
+// report, when set, is told the counts as each folder and archive begins, after every filesBatch
+// files and after every entriesBatch archive entries, and answers whether to go on: false when the
+// user cancelled, which throws LoggingCancelled. Without report the counts are only kept.
+class LoggingProgress final
+{
+public:
+    using Report = std::function<bool(const ProgressCounts &)>;
+    static constexpr qint64 filesBatch = 50;
+    static constexpr qint64 entriesBatch = 500;
+
+    LoggingProgress() = default;
+    explicit LoggingProgress(Report report)
+        : m_report(std::move(report))
+    {}
+
+    // Starts the counts again, as a walk begins.
+    void restart() { m_counts = {}; }
+    void folderBegun(const QString &filePath);
+    void fileRead();
+    void archiveBegun(const QString &archivePath);
+    void entryRead();
+
+    const ProgressCounts &counts() const { return m_counts; }
+
+private:
+    void report();
+
+    Report m_report;
+    ProgressCounts m_counts;
+};
+
+// "3 folders, 1,204 files, 5,000 archive entries read" (the entries only when there are any).
+QString progressText(const ProgressCounts &counts);
+
+// Tells the user that the command was cancelled and the catalog is as it was.
+void showCancelled(MessageBox &messages);
