@@ -174,6 +174,43 @@ double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qin
     return times.at(rounds / 2);
 }
 
+// The floor of an add: the rows of the files, made up front, inserted by the engine alone into a
+// new catalog through one prepared statement, the commit included.
+double timeEngineInserts(const QString &work, int files, int rounds)
+{
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const QString path = work + QStringLiteral("/floor%1.mdb").arg(round);
+        {
+            const std::unique_ptr<Catalog> catalog = Catalog::create(path);
+            QSqlQuery insert = CatalogStatements::prepare(
+                *catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
+                                         "FoundOnUpdate, ZipInfo, FileDesc) VALUES (1, ?, ?, ?, ?, 1, 0, '')"));
+            const QString stamp = QStringLiteral("2000-01-01 12:00:00");
+            QStringList paths;
+            QStringList names;
+            for (int file = 0; file < files; ++file) {
+                paths.append(QStringLiteral("A:\\DIR%1\\").arg(file % 200, 3, 10, QLatin1Char('0')));
+                names.append(QStringLiteral("F%1.TXT").arg(file, 6, 10, QLatin1Char('0')));
+            }
+            times.append(Bench::medianMs(1, [&] {
+                CatalogStatements::run(*catalog, QStringLiteral("BEGIN"));
+                for (int file = 0; file < files; ++file) {
+                    insert.bindValue(0, paths.at(file));
+                    insert.bindValue(1, names.at(file));
+                    insert.bindValue(2, 1 + file % 4096);
+                    insert.bindValue(3, stamp);
+                    CatalogStatements::execute(insert);
+                }
+                CatalogStatements::run(*catalog, QStringLiteral("COMMIT"));
+            }));
+        }
+        QFile::remove(path);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(rounds / 2);
+}
+
 void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, double target, int rounds)
 {
     const QString tree = work + QStringLiteral("/tree%1").arg(files);
@@ -189,6 +226,10 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
     const double adding = timeAdd(work, drive, messages, files, rounds);
     Bench::printRatio(QStringLiteral("add %1 files in 200 folders (vs readdir+stat)").arg(files), adding, listing,
                       target);
+    const double floor = timeEngineInserts(work, files, rounds);
+    std::printf("floor: the engine alone inserting the same %d rows in one transaction: %.1f ms (%.2f x the "
+                "listing)\n",
+                files, floor, floor / listing);
 
     if (files != 20000) {
         return;
