@@ -1,28 +1,50 @@
-// Adds a generated medium of many files in first-level folders to a new catalog, as the add
-// command does, and compares the time with a plain listing of the same tree through the same
-// medium.
+// The logging flows against what the medium itself costs, each pair measured in the same run:
 //
-//   bench_walk [files] [folders] [rounds]     defaults: 20000 200 5
+//   - adding 20,000 and 100,000 files in 200 first-level folders, as the add command does, against
+//     a plain listing of the same tree (readdir and stat of every entry);
+//   - adding a full 1.44 MB FAT12 diskette image of 2,660 files (built with mkfs.fat and mtools),
+//     read in-process, against listing every folder of the image;
+//   - the update of the unchanged 20,000-file medium (its confirmation lists and its transaction)
+//     against its own add;
+//   - repair and compact of a catalog of 1,000,000 files against VACUUM of the same file.
 //
-// Prints the median of each over the rounds and their ratio; the tree and the catalogs live in a
-// temporary folder.
+//   bench_walk [rounds] [add|image|compact]     default 5 rounds, every part
+//
+// Each figure prints one line "bench: <work> voldex_ms=.. baseline_ms=.. ratio=.. target=.. ok|MISSED"
+// with the medians over the rounds. The trees, images and catalogs live in a temporary folder.
+
+#include "benchline.h"
 
 #include "catalog/catalog.h"
+#include "catalog/compaction.h"
+#include "catalog/files.h"
+#include "catalog/statements.h"
 #include "logging/adddiskflow.h"
+#include "logging/diskupdate.h"
 #include "logging/loggingcontext.h"
-#include "media/foldermedium.h"
+#include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "platform/messagebox.h"
 #include "platform/privateprofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,91 +58,341 @@ public:
     }
 };
 
-void makeTree(const QString &root, int files, int folders)
+// A fixed time, so every round and every tree carries the same stamps.
+constexpr time_t baseTime = 946728000; // 2000-01-01 12:00 UTC
+
+void writeFile(const QString &path, qsizetype size, time_t modified)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    out.write(QByteArray(size, 'x'));
+    out.close();
+    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+// files files spread over folders first-level folders, DIR000 to DIR199, of FILE00000.TXT and on.
+void makeTree(const QString &root, int files, int folders, qsizetype largest)
 {
     for (int folder = 0; folder < folders; ++folder) {
         QDir().mkpath(QStringLiteral("%1/DIR%2").arg(root).arg(folder, 3, 10, QLatin1Char('0')));
     }
     for (int file = 0; file < files; ++file) {
-        QFile out(QStringLiteral("%1/DIR%2/FILE%3.TXT")
+        writeFile(QStringLiteral("%1/DIR%2/F%3.TXT")
                       .arg(root)
                       .arg(file % folders, 3, 10, QLatin1Char('0'))
-                      .arg(file, 5, 10, QLatin1Char('0')));
-        if (!out.open(QIODevice::WriteOnly)) {
-            qFatal("cannot write %s", qPrintable(out.fileName()));
-        }
-        out.write(QByteArray(file % 512, 'x'));
+                      .arg(file, 6, 10, QLatin1Char('0')),
+                  1 + file % largest, baseTime + time_t(file) * 2);
     }
 }
 
-qint64 listAll(Medium &medium)
+// The plain listing of a tree: readdir and stat of every entry of the root and of its folders.
+qint64 listTree(const QByteArray &folder, int depth)
 {
-    qint64 entries = 0;
-    for (const MediumEntry &folder : medium.list(QString())) {
-        if (folder.folder) {
-            entries += medium.list(folder.name).size();
+    DIR *dir = opendir(folder.constData());
+    if (!dir) {
+        qFatal("cannot list %s", folder.constData());
+    }
+    qint64 files = 0;
+    while (const dirent *item = readdir(dir)) {
+        if (item->d_name[0] == '.') {
+            continue;
+        }
+        struct stat info
+        {};
+        if (fstatat(dirfd(dir), item->d_name, &info, 0) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (depth == 0) {
+                files += listTree(folder + '/' + item->d_name, 1);
+            }
+        } else {
+            ++files;
         }
     }
-    return entries;
+    closedir(dir);
+    return files;
 }
 
-double median(QList<qint64> values)
+// Every entry of every first-level folder of the medium and of its root, counted.
+qint64 listMedium(Medium &medium)
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : double(values.at(values.size() / 2));
+    qint64 files = 0;
+    for (const MediumEntry &entry : medium.list(QString())) {
+        if (entry.folder) {
+            files += medium.list(entry.name).size();
+        } else {
+            ++files;
+        }
+    }
+    return files;
+}
+
+// A medium in drive A:, as the [Drives] entry of a settings file names it.
+struct Drive
+{
+    Drive(const QString &work, const QString &name, const QString &medium, MediumOpener opener = {})
+        : settings(work + QLatin1Char('/') + name + QStringLiteral(".ini"))
+    {
+        PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), medium);
+        drives.emplace(settings, std::move(opener));
+    }
+
+    QString settings;
+    std::optional<SystemDrives> drives;
+};
+
+qint64 addTo(Catalog &catalog, Drive &drive, PrintedMessages &messages, qint64 expected)
+{
+    LoggingContext context{catalog, *drive.drives, messages, [](SoundEvent) {}};
+    const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("bench"), false);
+    if (!added) {
+        qFatal("the add failed");
+    }
+    if (countFiles(catalog) != expected) {
+        qFatal("the catalog holds %lld of %lld files", countFiles(catalog), expected);
+    }
+    return added->ID;
+}
+
+// The median time of adding the drive's medium to a new catalog, made before the clock starts.
+double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qint64 files, int rounds)
+{
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const QString path = work + QStringLiteral("/add%1.mdb").arg(round);
+        {
+            const std::unique_ptr<Catalog> catalog = Catalog::create(path);
+            times.append(Bench::medianMs(1, [&] { addTo(*catalog, drive, messages, files); }));
+        }
+        QFile::remove(path);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(rounds / 2);
+}
+
+// The floor of an add: the rows of the files, made up front, inserted by the engine alone into a
+// new catalog through one prepared statement, the commit included.
+double timeEngineInserts(const QString &work, int files, int rounds)
+{
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const QString path = work + QStringLiteral("/floor%1.mdb").arg(round);
+        {
+            const std::unique_ptr<Catalog> catalog = Catalog::create(path);
+            QSqlQuery insert = CatalogStatements::prepare(
+                *catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
+                                         "FoundOnUpdate, ZipInfo, FileDesc) VALUES (1, ?, ?, ?, ?, 1, 0, '')"));
+            const QString stamp = QStringLiteral("2000-01-01 12:00:00");
+            QStringList paths;
+            QStringList names;
+            for (int file = 0; file < files; ++file) {
+                paths.append(QStringLiteral("A:\\DIR%1\\").arg(file % 200, 3, 10, QLatin1Char('0')));
+                names.append(QStringLiteral("F%1.TXT").arg(file, 6, 10, QLatin1Char('0')));
+            }
+            times.append(Bench::medianMs(1, [&] {
+                CatalogStatements::run(*catalog, QStringLiteral("BEGIN"));
+                for (int file = 0; file < files; ++file) {
+                    insert.bindValue(0, paths.at(file));
+                    insert.bindValue(1, names.at(file));
+                    insert.bindValue(2, 1 + file % 4096);
+                    insert.bindValue(3, stamp);
+                    CatalogStatements::execute(insert);
+                }
+                CatalogStatements::run(*catalog, QStringLiteral("COMMIT"));
+            }));
+        }
+        QFile::remove(path);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(rounds / 2);
+}
+
+void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, double target, int rounds)
+{
+    const QString tree = work + QStringLiteral("/tree%1").arg(files);
+    makeTree(tree, files, 200, 4096);
+    Drive drive(work, QStringLiteral("tree%1").arg(files), tree);
+    const QByteArray native = QFile::encodeName(tree);
+    listTree(native, 0); // the first listing fills the file system's caches for both
+    const double listing = Bench::medianMs(rounds, [&] {
+        if (listTree(native, 0) != files) {
+            qFatal("the listing misses files");
+        }
+    });
+    const double adding = timeAdd(work, drive, messages, files, rounds);
+    Bench::printRatio(QStringLiteral("add %1 files in 200 folders (vs readdir+stat)").arg(files), adding, listing,
+                      target);
+    const double floor = timeEngineInserts(work, files, rounds);
+    std::printf("floor: the engine alone inserting the same %d rows in one transaction: %.1f ms (%.2f x the "
+                "listing)\n",
+                files, floor, floor / listing);
+
+    if (files != 20000) {
+        return;
+    }
+    // The update of the same medium, unchanged since its add.
+    const std::unique_ptr<Catalog> catalog = Catalog::create(work + QStringLiteral("/update.mdb"));
+    const qint64 diskId = addTo(*catalog, drive, messages, files);
+    LoggingContext context{*catalog, *drive.drives, messages, [](SoundEvent) {}};
+    const double updating = Bench::medianMs(rounds, [&] {
+        const std::optional<ConfirmListNames> names = prepareUpdate(context, diskId);
+        if (!names || names->current.size() != files || !names->changed.isEmpty()) {
+            qFatal("the update's lists are wrong");
+        }
+        if (applyUpdate(context, diskId, false) != UpdateOutcome::Updated) {
+            qFatal("the update failed");
+        }
+    });
+    if (countFiles(*catalog) != files) {
+        qFatal("the update lost files");
+    }
+    const double added = timeAdd(work, drive, messages, files, rounds);
+    Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files), updating, added,
+                      1.2);
+}
+
+void tool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    }
+}
+
+void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
+{
+    // 14 folders of 190 files of up to 512 bytes: with their folders' clusters, every cluster of
+    // the diskette but a few is taken.
+    constexpr int folders = 14;
+    constexpr int files = 2660;
+    const QString source = work + QStringLiteral("/imagefiles");
+    makeTree(source, files, folders, 512);
+    const QString image = work + QStringLiteral("/full.img");
+    tool(QStringLiteral("mkfs.fat"),
+         {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("12"), image, QStringLiteral("1440")});
+    QStringList copy{QStringLiteral("-i"), image, QStringLiteral("-s"), QStringLiteral("-m")};
+    for (const QString &folder : QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        copy.append(source + QLatin1Char('/') + folder);
+    }
+    copy.append(QStringLiteral("::"));
+    tool(QStringLiteral("mcopy"), copy);
+
+    Drive drive(work, QStringLiteral("image"), image, openDiskImage);
+    const double listing = Bench::medianMs(rounds * 4, [&] {
+        const std::optional<OpenedMedium> opened = openDiskImage(image);
+        if (!opened || listMedium(*opened->medium) != files) {
+            qFatal("the image does not list every file");
+        }
+    });
+    const double adding = timeAdd(work, drive, messages, files, rounds * 4);
+    Bench::printRatio(QStringLiteral("add a full 1.44 MB FAT12 image of %1 files (vs listing it)").arg(files), adding,
+                      listing, 2.0);
+}
+
+// A catalog of a million files on 1,000 disks, with names, stamps and a note on every tenth.
+void makeLargeCatalog(const QString &path)
+{
+    const std::unique_ptr<Catalog> catalog = Catalog::create(path);
+    const QSqlDatabase db = catalog->database();
+    CatalogStatements::run(*catalog, QStringLiteral("BEGIN"));
+    QSqlQuery disk = CatalogStatements::prepare(db, QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity) "
+                                                                   "VALUES (?, '1.44M', '1.44 MB')"));
+    QSqlQuery file = CatalogStatements::prepare(
+        db, QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, FileDesc) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (int id = 1; id <= 1000; ++id) {
+        disk.bindValue(0, QStringLiteral("DISK%1").arg(id, 4, 10, QLatin1Char('0')));
+        CatalogStatements::execute(disk);
+        for (int n = 0; n < 1000; ++n) {
+            file.bindValue(0, id);
+            file.bindValue(1, QStringLiteral("FILE%1.EXE").arg(n, 4, 10, QLatin1Char('0')));
+            file.bindValue(2, QStringLiteral("A:\\DIR%1\\").arg(n % 20));
+            file.bindValue(3, (id * 7919 + n * 104729) % 1400000);
+            file.bindValue(4, QStringLiteral("1995-%1-%2 10:%3:00")
+                                  .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
+                                  .arg(1 + n % 28, 2, 10, QLatin1Char('0'))
+                                  .arg(n % 60, 2, 10, QLatin1Char('0')));
+            file.bindValue(5, n % 10 == 0 ? QStringLiteral("a game %1").arg(n) : QStringLiteral(""));
+            CatalogStatements::execute(file);
+        }
+    }
+    CatalogStatements::run(*catalog, QStringLiteral("COMMIT"));
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        qFatal("cannot copy %s", qPrintable(from));
+    }
+}
+
+void benchCompaction(const QString &work, int rounds)
+{
+    const QString original = work + QStringLiteral("/large.mdb");
+    makeLargeCatalog(original);
+    const QString catalog = work + QStringLiteral("/compacted.mdb");
+    const QString temporary = work + QStringLiteral("/compacted.tmp");
+    QList<double> vacuum;
+    QList<double> compaction;
+    for (int round = 0; round < rounds; ++round) {
+        copyFile(original, catalog);
+        vacuum.append(Bench::medianMs(1, [&] {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vacuum"));
+            db.setDatabaseName(catalog);
+            if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("VACUUM"))) {
+                qFatal("VACUUM failed");
+            }
+            db.close();
+        }));
+        QSqlDatabase::removeDatabase(QStringLiteral("vacuum"));
+        copyFile(original, catalog);
+        compaction.append(Bench::medianMs(1, [&] {
+            const CompactOutcome outcome = repairAndCompact(catalog, temporary, [](const QString &) {});
+            if (!outcome.compacted) {
+                qFatal("repair and compact failed: %s", qPrintable(outcome.failure));
+            }
+        }));
+    }
+    std::sort(vacuum.begin(), vacuum.end());
+    std::sort(compaction.begin(), compaction.end());
+    Bench::printRatio(QStringLiteral("repair and compact, 1M-file catalog (vs VACUUM)"), compaction.at(rounds / 2),
+                      vacuum.at(rounds / 2), 1.2);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // As the programs do: the time zone read once, not on every local time conversion.
+    setenv("TZ", ":/etc/localtime", 0);
+    tzset();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const int files = arguments.size() > 1 ? arguments.at(1).toInt() : 20000;
-    const int folders = arguments.size() > 2 ? arguments.at(2).toInt() : 200;
-    const int rounds = arguments.size() > 3 ? arguments.at(3).toInt() : 5;
-    if (files <= 0 || folders <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: bench_walk [files] [folders] [rounds]\n");
+    const int rounds = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
+    if (rounds <= 0) {
+        std::fprintf(stderr, "usage: bench_walk [rounds]\n");
         return 2;
     }
-
+    // A second argument runs one part alone: add, image or compact.
+    const QString part = arguments.size() > 2 ? arguments.at(2) : QString();
+    const auto runs = [&part](const char *name) { return part.isEmpty() || part == QLatin1String(name); };
     QTemporaryDir work;
-    const QString tree = work.filePath(QStringLiteral("medium"));
-    makeTree(tree, files, folders);
-    const QString settings = work.filePath(QStringLiteral("voldex.ini"));
-    PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), tree);
-    SystemDrives drives(settings);
     PrintedMessages messages;
-
-    FolderMedium medium(tree);
-    listAll(medium); // the first listing fills the file system's caches for both
-    QList<qint64> listing;
-    QList<qint64> logging;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 listed = listAll(medium);
-        listing.append(timer.nsecsElapsed());
-        if (listed != files) {
-            qFatal("listed %lld of %d files", listed, files);
-        }
-
-        const std::unique_ptr<Catalog> catalog =
-            Catalog::create(work.filePath(QStringLiteral("round%1.mdb").arg(round)));
-        LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
-        timer.restart();
-        const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("bench"), false);
-        logging.append(timer.nsecsElapsed());
-        if (!added) {
-            return 1;
-        }
-        if (catalog->files(added->ID, FileOrder::Natural).size() != files) {
-            qFatal("the catalog does not hold every file");
-        }
+    if (runs("add")) {
+        benchFolderAdd(work.path(), messages, 20000, 1.5, rounds);
+        benchFolderAdd(work.path(), messages, 100000, 2.0, std::max(1, rounds / 2 | 1));
     }
-    const double listed = median(listing) / 1e6;
-    const double logged = median(logging) / 1e6;
-    std::printf("%d files in %d folders, median of %d rounds\n", files, folders, rounds);
-    std::printf("listing: %.1f ms\nlogging: %.1f ms\nratio:   %.2f\n", listed, logged, logged / listed);
+    if (runs("image")) {
+        benchImageAdd(work.path(), messages, rounds);
+    }
+    if (runs("compact")) {
+        benchCompaction(work.path(), std::max(1, rounds / 2 | 1));
+    }
     return 0;
 }

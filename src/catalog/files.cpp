@@ -17,10 +17,33 @@ namespace {
 // TimeStamp is stored as local time text.
 const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString timeStamp(const QDateTime &stamp)
+} // namespace
+
+// Written by hand for the years of four digits: the formatter of the format text costs more than
+// the rest of a row's insert.
+QString fileTimeStamp(const QDateTime &stamp)
 {
-    return text(stamp.toString(timeStampFormat));
+    const QDate date = stamp.date();
+    const QTime time = stamp.time();
+    if (!stamp.isValid() || date.year() < 1000 || date.year() > 9999) {
+        return text(stamp.toString(timeStampFormat));
+    }
+    char digits[] = "yyyy-MM-dd HH:mm:ss";
+    const auto put = [&digits](int at, int value, int width) {
+        for (int place = at + width - 1; place >= at; --place, value /= 10) {
+            digits[place] = char('0' + value % 10);
+        }
+    };
+    put(0, date.year(), 4);
+    put(5, date.month(), 2);
+    put(8, date.day(), 2);
+    put(11, time.hour(), 2);
+    put(14, time.minute(), 2);
+    put(17, time.second(), 2);
+    return QString::fromLatin1(digits, sizeof digits - 1);
 }
+
+namespace {
 
 // The columns readFile() takes, in its order.
 const QString fileColumns =
@@ -137,7 +160,7 @@ qint64 Catalog::addFile(const FileRecord &file)
     query.addBindValue(text(file.FileName));
     query.addBindValue(text(file.FilePath));
     query.addBindValue(file.FileSize);
-    query.addBindValue(timeStamp(file.TimeStamp));
+    query.addBindValue(fileTimeStamp(file.TimeStamp));
     query.addBindValue(file.FoundOnUpdate ? 1 : 0);
     query.addBindValue(file.ZipInfo ? 1 : 0);
     query.addBindValue(text(file.FileDesc));
@@ -154,8 +177,8 @@ FileRows::FileRows(Catalog &catalog)
     : m_folderPaths(
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
     , m_inFolder(CatalogStatements::prepare(
-          catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo FROM Files WHERE ID = ? AND FilePath = ? "
-                                  "ORDER BY FileID")))
+          catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
+                                  "WHERE ID = ? AND FilePath = ? ORDER BY FileID")))
     , m_insert(
           CatalogStatements::prepare(catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, "
                                                              "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) "
@@ -164,6 +187,8 @@ FileRows::FileRows(Catalog &catalog)
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
+    , m_markSeen(CatalogStatements::prepare(catalog, markSeenText(markSeenChunk)))
+    , m_catalog(catalog)
 {}
 
 FileRows::Folder::Folder(const QString &filePath, const QHash<qint64, Found> &rows, const NameMatch &match)
@@ -202,8 +227,9 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
         m_inFolder.bindValue(1, text(path));
         execute(m_inFolder);
         while (m_inFolder.next()) {
-            rows.append(
-                {m_inFolder.value(0).toLongLong(), path, m_inFolder.value(1).toString(), m_inFolder.value(2).toBool()});
+            rows.append({m_inFolder.value(0).toLongLong(), path, m_inFolder.value(1).toString(),
+                         m_inFolder.value(2).toBool(), m_inFolder.value(3).toLongLong(),
+                         m_inFolder.value(4).toString()});
         }
         m_inFolder.finish();
     }
@@ -230,7 +256,7 @@ qint64 FileRows::insertNew(qint64 diskId, const QString &filePath, const QString
     m_insert.bindValue(1, text(filePath));
     m_insert.bindValue(2, text(fileName));
     m_insert.bindValue(3, size);
-    m_insert.bindValue(4, timeStamp(stamp));
+    m_insert.bindValue(4, fileTimeStamp(stamp));
     execute(m_insert);
     return m_insert.lastInsertId().toLongLong();
 }
@@ -238,7 +264,16 @@ qint64 FileRows::insertNew(qint64 diskId, const QString &filePath, const QString
 void FileRows::markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                          qint64 size)
 {
-    m_markFound.bindValue(0, timeStamp(stamp));
+    const QString stampText = fileTimeStamp(stamp);
+    if (row.FilePath == filePath && row.FileName == fileName && row.FileSize == size && row.TimeStamp == stampText) {
+        // Nothing of the row changes but the mark: marked with others in one statement.
+        m_seen.append(row.FileID);
+        if (m_seen.size() == markSeenChunk) {
+            finish();
+        }
+        return;
+    }
+    m_markFound.bindValue(0, stampText);
     m_markFound.bindValue(1, size);
     m_markFound.bindValue(2, row.FileID);
     execute(m_markFound);
@@ -248,6 +283,40 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
         m_rename.bindValue(2, row.FileID);
         execute(m_rename);
     }
+}
+
+void FileRows::finish()
+{
+    if (m_seen.isEmpty()) {
+        return;
+    }
+    QSqlQuery partial;
+    QSqlQuery &query = m_seen.size() == markSeenChunk
+                           ? m_markSeen
+                           : (partial = CatalogStatements::prepare(m_catalog, markSeenText(m_seen.size())));
+    for (int at = 0; at < m_seen.size(); ++at) {
+        query.bindValue(at, m_seen.at(at));
+    }
+    execute(query);
+    m_seen.clear();
+}
+
+QString FileRows::markSeenText(qsizetype rows)
+{
+    return QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE FileID IN (") +
+           QStringList(rows, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
+{
+    QSqlQuery query =
+        selectFiles(catalog, QStringLiteral("FilePath, FileName, FileSize, TimeStamp"), diskId, FileOrder::Natural);
+    QList<FileStamp> result;
+    while (query.next()) {
+        result.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
+                       query.value(3).toString()});
+    }
+    return result;
 }
 
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged)

@@ -29,6 +29,8 @@ public:
         QString FilePath;
         QString FileName;
         bool ZipInfo = false;
+        qint64 FileSize = 0;
+        QString TimeStamp; // as the row holds it
     };
 
     // The rows one folder's files listed now are found in, each file's row by NameMatch's rule:
@@ -61,16 +63,40 @@ public:
                      const QDateTime &stamp);
     // FoundOnUpdate := True, with the time stamp and size the medium gives now; a row found in
     // another letter case takes the folder and name as they are listed now.
+    // A row whose folder, name, size and time stamp stay as they are only takes the mark, together
+    // with others in one statement: finish() writes the last of those marks.
     void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                    qint64 size);
+    // Writes the marks markFound() still holds; the walk's last step before its transaction ends.
+    void finish();
 
 private:
+    // The engine takes a bounded number of parameters in one statement.
+    static constexpr qsizetype markSeenChunk = 500;
+    static QString markSeenText(qsizetype rows);
+
     QSqlQuery m_folderPaths;
     QSqlQuery m_inFolder;
     QSqlQuery m_insert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
+    QSqlQuery m_markSeen;
+    Catalog &m_catalog;
+    QList<qint64> m_seen;
 };
+
+// A time stamp as the TimeStamp column holds it: local time, "yyyy-MM-dd HH:mm:ss".
+QString fileTimeStamp(const QDateTime &stamp);
+
+// What the update compares of a disk's Files rows, in the order they were added.
+struct FileStamp
+{
+    QString FilePath;
+    QString FileName;
+    qint64 FileSize = 0;
+    QString TimeStamp; // as the row holds it
+};
+QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);

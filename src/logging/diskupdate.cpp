@@ -60,8 +60,8 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ConfirmListNames names;
     try {
-        QHash<QString, FileRecord> logged;
-        for (const FileRecord &file : context.catalog.files(diskId, FileOrder::Natural)) {
+        QHash<QString, FileStamp> logged;
+        for (const FileStamp &file : fileStamps(context.catalog, diskId)) {
             append(names.current, file.FileName, capacity);
             logged.insert(QString(file.FilePath + file.FileName), file);
         }
@@ -86,7 +86,8 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
                 append(names.updated, file.name, capacity);
                 const QString path = filePath + file.name;
                 const auto row = logged.constFind(path);
-                if (row != logged.cend() && (row->FileSize != file.size || row->TimeStamp != file.modified)) {
+                if (row != logged.cend() &&
+                    (row->FileSize != file.size || row->TimeStamp != fileTimeStamp(file.modified))) {
                     names.changed.append(path);
                 }
             }

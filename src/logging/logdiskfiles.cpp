@@ -80,6 +80,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 }
             }
         });
+        rows.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
         return false; // the guard undoes what the walk wrote
