@@ -4,6 +4,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
+#include "catalog/nameorder.h"
 #include "catalog/statements.h"
 
 #include <QSqlQuery>
@@ -42,6 +43,11 @@ QList<DiskRecord> Catalog::disks(DiskOrder order) const
     while (query.next()) {
         result.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
                        query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString()});
+    }
+    if (order == DiskOrder::DiskName) {
+        sortByName(
+            result, [](const DiskRecord &disk) { return disk.DiskName; },
+            [](const DiskRecord &disk) { return disk.ID; });
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "catalog/files.h"
 
 #include "catalog/catalog.h"
+#include "catalog/nameorder.h"
 #include "catalog/statements.h"
 
 #include <QStringList>
@@ -101,11 +102,31 @@ QList<FileRecord> Catalog::files(std::optional<qint64> diskId, FileOrder order) 
     while (query.next()) {
         result.append(readFile(query));
     }
+    if (order == FileOrder::FileName) {
+        sortByName(
+            result, [](const FileRecord &file) { return file.FileName; },
+            [](const FileRecord &file) { return file.FileID; });
+    }
     return result;
 }
 
 QList<qint64> Catalog::fileIds(std::optional<qint64> diskId, FileOrder order) const
 {
+    if (order == FileOrder::FileName) {
+        QSqlQuery query = selectFiles(*this, QStringLiteral("FileID, FileName"), diskId, order);
+        QList<std::pair<qint64, QString>> named;
+        while (query.next()) {
+            named.append({query.value(0).toLongLong(), query.value(1).toString()});
+        }
+        sortByName(
+            named, [](const auto &file) { return file.second; }, [](const auto &file) { return file.first; });
+        QList<qint64> result;
+        result.reserve(named.size());
+        for (const auto &file : named) {
+            result.append(file.first);
+        }
+        return result;
+    }
     QSqlQuery query = selectFiles(*this, QStringLiteral("FileID"), diskId, order);
     QList<qint64> result;
     while (query.next()) {

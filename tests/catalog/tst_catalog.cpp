@@ -227,6 +227,36 @@ private Q_SLOTS:
         QCOMPARE(names(std::nullopt, FileOrder::Natural).size(), 4);
     }
 
+    // The engine's NOCASE folds only A to Z: É would sort before é whatever their order of
+    // logging, and Σ apart from σ. Every letter folds, names that fold alike keep their IDs' order.
+    void nameOrders_ignoreCaseForEveryLetter()
+    {
+        auto catalog = Catalog::create(path(QStringLiteral("letters.mdb")));
+        const QStringList logged{"é.txt", "F.TXT", "Σ.TXT", "É.TXT", "e.txt", "σ.txt"};
+        const QStringList byName{"e.txt", "F.TXT", "é.txt", "É.TXT", "Σ.TXT", "σ.txt"};
+        const qint64 disk = catalog->addDisk({0, QStringLiteral("one"), {}, {}, 0, {}});
+        for (const QString &name : logged) {
+            catalog->addFile({0, disk, name, QStringLiteral("A:\\"), 1, {}, true, false, {}});
+            catalog->addDisk({0, name, {}, {}, 0, {}});
+        }
+        QStringList files;
+        for (const FileRecord &file : catalog->files(disk, FileOrder::FileName)) {
+            files.append(file.FileName);
+        }
+        QCOMPARE(files, byName);
+        QStringList ids;
+        for (const FileRecord &file : catalog->filesInOrder(catalog->fileIds(disk, FileOrder::FileName))) {
+            ids.append(file.FileName);
+        }
+        QCOMPARE(ids, byName);
+        QStringList disks;
+        for (const DiskRecord &row : catalog->disks(DiskOrder::DiskName)) {
+            disks.append(row.DiskName);
+        }
+        disks.removeOne(QStringLiteral("one"));
+        QCOMPARE(disks, byName);
+    }
+
     void open_refusesWhatItCannotUse_data()
     {
         QTest::addColumn<QString>("kind");
