@@ -157,6 +157,8 @@ private Q_SLOTS:
         // shows it) packed.
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("methods");
+        // Whether the tool writes the DOS fields in UTC (gcab does) rather than in local time.
+        QTest::addColumn<bool>("utc");
 
         const QString files = QStringLiteral(" READ.TXT B.BIN SUB/C.TXT");
         const QString bsdtar =
@@ -164,54 +166,55 @@ private Q_SLOTS:
         QTest::newRow("LZH") << "T.LZH"
                              << "lha a T.LZH" + files << "lha v T.LZH"
                              << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
-                             << QStringList{"-lh5-", "-lh0-", "-lh0-"};
+                             << QStringList{"-lh5-", "-lh0-", "-lh0-"} << false;
         QTest::newRow("LHA, lower case")
             << "t.lha"
             << "lha a t.lha" + files << "lha v t.lha"
             << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
-            << QStringList{"-lh5-", "-lh0-", "-lh0-"};
+            << QStringList{"-lh5-", "-lh0-", "-lh0-"} << false;
         QTest::newRow("ARJ") << "T.ARJ"
                              << "arj a T.ARJ" + files + " >/dev/null"
                              << "arj v T.ARJ"
                              << R"(^\d{3}\) (?<name>\S+)\n\s*\d+ \w+\s+(?<size>\d+)\s+(?<packed>\d+))"
-                             << QStringList{"Method 1", "Stored", "Stored"};
+                             << QStringList{"Method 1", "Stored", "Stored"} << false;
         QTest::newRow("ARC") << "T.ARC"
                              << "arc a T.ARC" + files + " >/dev/null"
                              << "arc v T.ARC"
                              << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
-                             << QStringList{"Stored", "Stored", "Crunched"};
+                             << QStringList{"Stored", "Stored", "Crunched"} << false;
         QTest::newRow("PAK") << "T.PAK"
                              << "arc a T.PAK" + files + " >/dev/null"
                              << "arc v T.PAK"
                              << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
-                             << QStringList{"Stored", "Stored", "Crunched"};
+                             << QStringList{"Stored", "Stored", "Crunched"} << false;
         QTest::newRow("CAB") << "T.CAB"
                              << "gcab -c -z T.CAB" + files << "gcab -l -v T.CAB"
-                             << R"(^(?<name>\S+) (?<size>\d+) \d{4}-)" << QStringList{"Unknown", "Unknown", "Unknown"};
+                             << R"(^(?<name>\S+) (?<size>\d+) \d{4}-)" << QStringList{"Unknown", "Unknown", "Unknown"}
+                             << true;
         QTest::newRow("7z") << "T.7Z"
                             << "7z a T.7Z" + files + " >/dev/null"
                             << "7z l -slt T.7Z | sed '1,/^----------$/d'"
                             << R"(^Path = (?<name>\S+)\nSize = (?<size>\d+))"
-                            << QStringList{"Unknown", "Unknown", "Unknown"};
+                            << QStringList{"Unknown", "Unknown", "Unknown"} << false;
         QTest::newRow("TAR") << "T.TAR"
                              << "tar cf T.TAR" + files << "bsdtar -tvf T.TAR" << bsdtar
-                             << QStringList{"Stored", "Stored", "Stored"};
+                             << QStringList{"Stored", "Stored", "Stored"} << false;
         QTest::newRow("TGZ") << "T.TGZ"
                              << "tar czf T.TGZ" + files << "bsdtar -tvf T.TGZ" << bsdtar
-                             << QStringList{"gzip", "gzip", "gzip"};
+                             << QStringList{"gzip", "gzip", "gzip"} << false;
         QTest::newRow("TAR.GZ") << "T.TAR.GZ"
                                 << "tar czf T.TAR.GZ" + files << "bsdtar -tvf T.TAR.GZ" << bsdtar
-                                << QStringList{"gzip", "gzip", "gzip"};
+                                << QStringList{"gzip", "gzip", "gzip"} << false;
         QTest::newRow("TAZ") << "T.TAZ"
                              << "tar cf - " + files + " | compress -c > T.TAZ"
                              << "bsdtar -tvf T.TAZ" << bsdtar
-                             << QStringList{"compress (.Z)", "compress (.Z)", "compress (.Z)"};
+                             << QStringList{"compress (.Z)", "compress (.Z)", "compress (.Z)"} << false;
         QTest::newRow("RAR 4") << "R4.RAR"
                                << "true"
-                               << "bsdtar -tvf R4.RAR" << bsdtar << QStringList{"Unknown", "Unknown"};
+                               << "bsdtar -tvf R4.RAR" << bsdtar << QStringList{"Unknown", "Unknown"} << false;
         QTest::newRow("RAR 5") << "R5.RAR"
                                << "true"
-                               << "bsdtar -tvf R5.RAR" << bsdtar << QStringList{"Unknown", "Unknown"};
+                               << "bsdtar -tvf R5.RAR" << bsdtar << QStringList{"Unknown", "Unknown"} << false;
     }
 
     void listsAsItsToolDoes()
@@ -221,6 +224,9 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QString, pattern);
         QFETCH(QStringList, methods);
+        QFETCH(bool, utc);
+        const QDateTime stored = utc ? stamp().toUTC() : stamp();
+        const QString when = stored.toString(QStringLiteral("MM/dd/yy HH:mm:ss"));
         QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
         const QString listing = shell(list);
         QVERIFY2(listing != QLatin1String("failed"), qPrintable(list));
@@ -246,10 +252,67 @@ private Q_SLOTS:
             seen.append(packed ? sizesLine(name, got.uncompressedSize, got.compressedSize)
                                : QStringLiteral("%1 %2").arg(name).arg(got.uncompressedSize));
             seenMethods.append(got.methodName);
-            QCOMPARE(got.date() + QLatin1Char(' ') + got.time(), QStringLiteral("03/07/98 14:07:08"));
+            QCOMPARE(got.date() + QLatin1Char(' ') + got.time(), when);
         }
         QCOMPARE(seen, expected);
         QCOMPARE(seenMethods, methods);
+    }
+
+    // Damage is told from another kind of file by the signature: an archive of the format whose
+    // headers do not hold together is corrupt, a directory encrypted as a whole is named as such,
+    // and entries encrypted one by one are listed like the others.
+    void damagedAndEncrypted_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("entries");
+        const auto cut = [](const QString &name, int keep) {
+            return QStringLiteral("head -c %1 %2 > CUT.%2 && mv CUT.%2 %2").arg(keep).arg(name);
+        };
+        QTest::newRow("ARJ cut short") << "D.ARJ"
+                                       << "arj a D.ARJ READ.TXT B.BIN >/dev/null && " + cut("D.ARJ", 120)
+                                       << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("ARJ, a header's byte changed")
+            << "E.ARJ"
+            << "arj a E.ARJ READ.TXT B.BIN >/dev/null && printf X | dd of=E.ARJ bs=1 seek=100 conv=notrunc 2>/dev/null"
+            << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("ARJ garbled entries")
+            << "G.ARJ"
+            << "arj a -gsecret G.ARJ READ.TXT B.BIN >/dev/null" << int(ZipDir::Read) << 2;
+        QTest::newRow("ARC cut short") << "D.ARC"
+                                       << "arc a D.ARC READ.TXT B.BIN >/dev/null && " + cut("D.ARC", 60)
+                                       << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("7z cut short") << "D.7Z"
+                                      << "7z a D.7Z READ.TXT B.BIN >/dev/null && " + cut("D.7Z", 100)
+                                      << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("7z, its directory encrypted")
+            << "H.7Z"
+            << "7z a -psecret -mhe=on H.7Z READ.TXT B.BIN >/dev/null" << int(ZipDir::Encrypted) << 0;
+        QTest::newRow("7z, its entries encrypted")
+            << "P.7Z"
+            << "7z a -psecret P.7Z READ.TXT B.BIN >/dev/null" << int(ZipDir::Read) << 2;
+        QTest::newRow("TGZ cut short") << "D.TGZ"
+                                       << "tar czf D.TGZ READ.TXT B.BIN && " + cut("D.TGZ", 60) << int(ZipDir::Corrupt)
+                                       << 0;
+        QTest::newRow("RAR cut short") << "R4.RAR" << cut("R4.RAR", 40) << int(ZipDir::Corrupt) << 0;
+        for (const char *name : {"X.LZH", "X.ARJ", "X.ARC", "X.CAB", "X.7Z", "X.RAR", "X.TAR", "X.TGZ"}) {
+            QTest::addRow("not an archive: %s", name)
+                << name << QStringLiteral("printf 'a plain text file, not an archive of any kind' > %1").arg(name)
+                << int(ZipDir::NotAZipFile) << 0;
+        }
+    }
+
+    void damagedAndEncrypted()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, make);
+        QFETCH(int, result);
+        QFETCH(int, entries);
+        QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
+        ZipDir reader;
+        QCOMPARE(int(read(archive, reader)), result);
+        QCOMPARE(reader.entries().size(), entries);
     }
 };
 
