@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
-    libsimpleini-dev libsqlite3-dev
+    libsimpleini-dev libsqlite3-dev libarchive-dev
     fonts-liberation2
 )
 for option in "$@"; do
@@ -15,11 +15,12 @@ for option in "$@"; do
     # catalogs, pdftotext (poppler-utils) to read back a listing printed into a PDF file, Info-ZIP zip
     # and zipinfo (in unzip) as an independent maker and reader of archives, mtools and mkfs.fat
     # (dosfstools) to build diskette and FAT32 images, xorriso and genisoimage (isoinfo) to build and
-    # list CD-ROM images, and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev)
+    # list CD-ROM images, the era's archivers and their listings (arj, arc, lha of jlha-utils, 7z of
+    # p7zip-full, gcab, compress of ncompress) with bsdtar (libarchive-tools), and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev)
     # for scripts/fuzz.sh.
     --tests)
         packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
-            libclang-rt-14-dev)
+            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools)
         ;;
     # The Debian package and its check: dpkg-shlibdeps (dpkg-dev, which reads the programs with file)
     # for the package's dependencies, and the validators of the desktop entry and of the metainfo.

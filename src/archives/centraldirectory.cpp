@@ -1,11 +1,11 @@
 #include "archives/centraldirectory.h"
 
+#include "archives/archivebytes.h"
 #include "platform/cp437.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QStringDecoder>
-#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
@@ -22,65 +22,6 @@ constexpr quint16 utf8NameFlag = 1 << 11;
 constexpr quint16 zip64ExtraId = 0x0001;
 constexpr quint16 unicodePathExtraId = 0x7075;
 constexpr quint32 saturated32 = 0xFFFFFFFF;
-
-// The device did not give bytes that lie inside the archive: the medium stopped answering.
-struct DeviceFailed
-{};
-
-// Little-endian fields of a block read from the archive. Callers check that a field lies inside.
-class Block
-{
-public:
-    explicit Block(QByteArray bytes)
-        : m_bytes(std::move(bytes))
-    {}
-
-    qint64 size() const { return m_bytes.size(); }
-    bool hasSignature(qint64 at, const char *signature) const
-    {
-        return at >= 0 && at + 4 <= size() && m_bytes.mid(at, 4) == QByteArray::fromRawData(signature, 4);
-    }
-    template <typename Field>
-    Field field(qint64 at) const
-    {
-        return qFromLittleEndian<Field>(m_bytes.constData() + at);
-    }
-    QByteArray bytes(qint64 at, qint64 length) const { return m_bytes.mid(at, length); }
-
-private:
-    QByteArray m_bytes;
-};
-
-class Archive
-{
-public:
-    explicit Archive(QIODevice &device)
-        : m_device(device)
-        , m_size(device.size())
-    {}
-
-    qint64 size() const { return m_size; }
-
-    // The bytes at offset; nothing when they do not lie inside the archive.
-    std::optional<Block> read(quint64 offset, quint64 length)
-    {
-        if (offset > quint64(m_size) || length > quint64(m_size) - offset) {
-            return std::nullopt;
-        }
-        if (!m_device.seek(qint64(offset))) {
-            throw DeviceFailed{};
-        }
-        QByteArray bytes = m_device.read(qint64(length));
-        if (bytes.size() != qint64(length)) {
-            throw DeviceFailed{};
-        }
-        return Block(std::move(bytes));
-    }
-
-private:
-    QIODevice &m_device;
-    qint64 m_size;
-};
 
 // A directory as an end record (or the ZIP64 end record) gives it.
 struct Directory
@@ -101,7 +42,7 @@ Directory endRecordAt(const Block &tail, qint64 tailStart, qint64 at)
 // The directory the ZIP64 end record before the end record names. The record lies right before
 // its locator, where the archive follows other bytes too, or where the locator says. A locator's
 // signature can also be part of the last entry's name: without a record it is no locator.
-std::optional<Directory> zip64EndRecordBefore(Archive &archive, const Directory &endRecord)
+std::optional<Directory> zip64EndRecordBefore(ArchiveBytes &archive, const Directory &endRecord)
 {
     const qint64 locatorAt = endRecord.end - zip64LocatorSize;
     const std::optional<Block> locator =
@@ -119,18 +60,6 @@ std::optional<Directory> zip64EndRecordBefore(Archive &archive, const Directory 
     return std::nullopt;
 }
 
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320 & (0U - (crc & 1)));
-        }
-    }
-    return ~crc;
-}
-
 std::optional<QString> validUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -139,25 +68,6 @@ std::optional<QString> validUtf8(const QByteArray &bytes)
         return std::nullopt;
     }
     return text;
-}
-
-// A stored name as text. A name flagged as UTF-8 is UTF-8; another is too when it holds no
-// control code and is valid UTF-8 (tools wrote UTF-8 long before the flag), and code page 437
-// otherwise, whose glyphs stand in for control codes. A NUL is shown, never a blank or the end.
-QString nameText(const QByteArray &stored, bool flaggedUtf8)
-{
-    const bool control = std::any_of(stored.cbegin(), stored.cend(), [](char byte) {
-        return quint8(byte) < 0x20 && byte != '\r' && byte != '\n' && byte != '\t';
-    });
-    if (flaggedUtf8 || !control) {
-        if (std::optional<QString> text = validUtf8(stored)) {
-            return text->replace(QChar(0), nulSymbol);
-        }
-        if (flaggedUtf8) {
-            return QString::fromUtf8(stored).replace(QChar(0), nulSymbol);
-        }
-    }
-    return decodeCp437(stored, nulSymbol);
 }
 
 // The extra fields of a header by their IDs; nothing when a field runs past the end (up to three
@@ -232,7 +142,7 @@ std::optional<ZipDirEntry> entryOf(const Block &headers, qint64 at)
 // The entries of the directory when it lies at offset from base and its headers fill it exactly.
 // An entry's compressed data lies before the directory, on one diskette, so no larger size is
 // possible there; on the last diskette of a spanned archive the data lie on the others.
-std::optional<QList<ZipDirEntry>> entriesAt(Archive &archive, const Directory &directory, quint64 base)
+std::optional<QList<ZipDirEntry>> entriesAt(ArchiveBytes &archive, const Directory &directory, quint64 base)
 {
     if (directory.entries > directory.size / fileHeaderSize || directory.offset > quint64(archive.size()) - base) {
         return std::nullopt;
@@ -269,7 +179,7 @@ std::optional<QList<ZipDirEntry>> entriesAt(Archive &archive, const Directory &d
 // The entries the directory lists. The archive starts where the directory, ending at the record
 // that names it, must then begin by its offset; other readers find it so behind other bytes. An
 // archive with bytes between its directory and the record is read at its offsets as recorded.
-std::optional<QList<ZipDirEntry>> entriesOf(Archive &archive, const Directory &directory)
+std::optional<QList<ZipDirEntry>> entriesOf(ArchiveBytes &archive, const Directory &directory)
 {
     const auto end = quint64(directory.end);
     QList<quint64> bases;
@@ -287,16 +197,16 @@ std::optional<QList<ZipDirEntry>> entriesOf(Archive &archive, const Directory &d
     return std::nullopt;
 }
 
-CentralDirectory listed(QList<ZipDirEntry> entries, const Directory &directory)
+ArchiveListing listed(QList<ZipDirEntry> entries, const Directory &directory)
 {
-    CentralDirectory read;
+    ArchiveListing read;
     read.result = ZipDir::Read;
     read.entries = std::move(entries);
     read.spannedPart = directory.disk == 0 ? 0 : int(qMin<quint32>(directory.disk, 0xFFFF)) + 1;
     return read;
 }
 
-CentralDirectory readFrom(Archive &archive)
+ArchiveListing readFrom(ArchiveBytes &archive)
 {
     const qint64 tailLength = qMin(archive.size(), endRecordSize + longestComment);
     const qint64 tailStart = archive.size() - tailLength;
@@ -322,7 +232,7 @@ CentralDirectory readFrom(Archive &archive)
             return listed(std::move(*entries), endRecord);
         }
     }
-    CentralDirectory found;
+    ArchiveListing found;
     if (endRecordSeen) {
         found.result = ZipDir::Corrupt;
     } else if (const std::optional<Block> start = archive.read(0, 4); start && start->hasSignature(0, "PK\x07\x08")) {
@@ -335,13 +245,32 @@ CentralDirectory readFrom(Archive &archive)
 
 } // namespace
 
-CentralDirectory readCentralDirectory(QIODevice &archive)
+// A stored name as text. A name flagged as UTF-8 is UTF-8; another is too when it holds no
+// control code and is valid UTF-8 (tools wrote UTF-8 long before the flag), and code page 437
+// otherwise, whose glyphs stand in for control codes. A NUL is shown, never a blank or the end.
+QString nameText(const QByteArray &stored, bool flaggedUtf8)
 {
-    Archive bytes(archive);
+    const bool control = std::any_of(stored.cbegin(), stored.cend(), [](char byte) {
+        return quint8(byte) < 0x20 && byte != '\r' && byte != '\n' && byte != '\t';
+    });
+    if (flaggedUtf8 || !control) {
+        if (std::optional<QString> text = validUtf8(stored)) {
+            return text->replace(QChar(0), nulSymbol);
+        }
+        if (flaggedUtf8) {
+            return QString::fromUtf8(stored).replace(QChar(0), nulSymbol);
+        }
+    }
+    return decodeCp437(stored, nulSymbol);
+}
+
+ArchiveListing readCentralDirectory(QIODevice &archive)
+{
+    ArchiveBytes bytes(archive);
     try {
         return readFrom(bytes);
     } catch (const DeviceFailed &) {
-        CentralDirectory failed;
+        ArchiveListing failed;
         failed.result = ZipDir::DriveNotReady;
         return failed;
     }

@@ -4,13 +4,15 @@
 
 #include <QList>
 
+class QByteArray;
 class QIODevice;
 
-// What an archive's bytes say of its central directory.
-struct CentralDirectory
+// What an archive's bytes say of its entries, whichever its format.
+struct ArchiveListing
 {
-    // Read, NotAZipFile (no end record, nor the start of a spanned archive), Corrupt (an end
-    // record that leads to no whole and possible directory), DriveNotReady (the device failed)
+    // Read, NotAZipFile (not of the format: no end record, nor the start of a spanned archive, or
+    // no signature), Corrupt (a directory that is not whole or not possible), Encrypted (a
+    // directory that cannot be listed without the password), DriveNotReady (the device failed)
     // or SpannedPart.
     ZipDir::Result result = ZipDir::NotAZipFile;
     QList<ZipDirEntry> entries; // when Read, in directory order
@@ -22,4 +24,9 @@ struct CentralDirectory
 // Reads the central directory the archive's end record leads to, through the ZIP64 records when
 // they are there. The archive may follow other bytes (a self-extractor's program): the offsets
 // then count from where the archive starts, found from where its directory ends.
-CentralDirectory readCentralDirectory(QIODevice &archive);
+ArchiveListing readCentralDirectory(QIODevice &archive);
+
+// A stored name as text. A name flagged as UTF-8 is UTF-8; another is too when it holds no
+// control code and is valid UTF-8 (tools wrote UTF-8 long before the flag), and code page 437
+// otherwise, whose glyphs stand in for control codes. A NUL is shown, never a blank or the end.
+QString nameText(const QByteArray &stored, bool flaggedUtf8);

@@ -1,9 +1,11 @@
 #include "archives/zipdir.h"
 
+#include "archives/archivereaders.h"
 #include "archives/centraldirectory.h"
 #include "platform/drives.h"
 #include "platform/medium.h"
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QRegularExpression>
 
@@ -64,6 +66,25 @@ QString ZipDirEntry::time() const
            twoDigits((dosTime & 0x1F) * 2);
 }
 
+void ZipDirEntry::setModified(qint64 secondsSinceEpoch)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+    const QDate day = local.date();
+    if (day.year() < 1980) {
+        dosDate = (1 << 5) | 1;
+        dosTime = 0;
+        return;
+    }
+    if (day.year() > 2107) {
+        dosDate = (127 << 9) | (12 << 5) | 31;
+        dosTime = (23 << 11) | (59 << 5) | 29;
+        return;
+    }
+    const QTime clock = local.time();
+    dosDate = quint16(((day.year() - 1980) << 9) | (day.month() << 5) | day.day());
+    dosTime = quint16((clock.hour() << 11) | (clock.minute() << 5) | (clock.second() / 2));
+}
+
 ZipDir::Result ZipDir::setArchiveFileName(Drives &drives, const QString &folderPath, const QString &fileName)
 {
     reset();
@@ -92,13 +113,14 @@ ZipDir::Result ZipDir::read(Medium &medium, const QString &path)
     } catch (const MediumError &error) {
         return unreadable(medium, error.text());
     }
-    const CentralDirectory directory = readCentralDirectory(*archive);
+    m_format = archiveFormatOfName(path).value_or(ArchiveFormat::Zip);
+    const ArchiveListing directory = readArchiveListing(*archive, m_format);
     if (directory.result == DriveNotReady) {
         return unreadable(medium, archive->errorString());
     }
     m_entries = directory.entries;
     m_spannedPart = directory.spannedPart;
-    if (directory.result != NotAZipFile && directory.result != SpannedPart) {
+    if (m_format != ArchiveFormat::Zip || (directory.result != NotAZipFile && directory.result != SpannedPart)) {
         return directory.result;
     }
     // A diskette of a spanned archive between the first and the last starts with no mark of its

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "archives/archivenames.h"
+
 #include <QList>
 #include <QString>
 
 class Drives;
 class Medium;
 
-// One file header of an archive's central directory, its fields as stored.
+// One entry of an archive's directory, its fields as stored: a ZIP's file header, or the header
+// of an entry of another format, whose date and time are then given the same DOS form.
 struct ZipDirEntry
 {
     QString name; // folders separated by "/"
@@ -14,7 +17,12 @@ struct ZipDirEntry
     qint64 uncompressedSize = 0;
     quint16 dosDate = 0; // bits 15-9 year - 1980, 8-5 month, 4-0 day
     quint16 dosTime = 0; // bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
-    quint16 method = 0;
+    quint16 method = 0;  // a ZIP's method number, which the logger names
+    QString methodName;  // another format's own name of the method ("-lh5-", "MSZIP"); empty for ZIP
+
+    // Sets date and time to a moment as the local clock shows it; one before 1980, which the DOS
+    // fields cannot hold, as 01/01/80 00:00:00 and one after 2107 as the last they hold.
+    void setModified(qint64 secondsSinceEpoch);
 
     // The date as "mm/dd/yy" (03/07/98): the fields as stored, two digits each.
     QString date() const;
@@ -22,9 +30,11 @@ struct ZipDirEntry
     QString time() const;
 };
 
-// The ZIP directory reader: reads an archive's central directory at once, in one go, and keeps
-// its entries (in directory order) until the next reset or read. Nothing but the end records and
-// the directory is read.
+// The archive directory reader: reads an archive's directory at once, in one go, and keeps its
+// entries (in directory order) until the next reset or read. The archive's name says its format
+// (archiveFormatOfName; ZIP for a name that says none), its bytes confirm it. Of a ZIP nothing
+// but the end records and the central directory is read; of another format its headers, whose
+// data are passed over, never unpacked.
 class ZipDir final
 {
 public:
@@ -39,6 +49,8 @@ public:
         // A diskette of a spanned archive other than the last, which holds the directory;
         // spannedPart() tells which.
         SpannedPart = 29997,
+        // An archive whose directory itself is encrypted, which lists nothing without its password.
+        Encrypted = 29996,
         Corrupt = 29998,
         NotAZipFile = 29999,
     };
@@ -48,6 +60,7 @@ public:
         m_entries.clear();
         m_failure.clear();
         m_spannedPart = 0;
+        m_format = ArchiveFormat::Zip;
     }
 
     // Reads the archive the catalog records in a folder ("A:\GAMES\") under a name ("DOOM.ZIP")
@@ -57,6 +70,8 @@ public:
     Result read(Medium &medium, const QString &path);
 
     const QList<ZipDirEntry> &entries() const { return m_entries; }
+    // The format the last read took the archive for.
+    ArchiveFormat format() const { return m_format; }
     // The system's text for the last Unreadable.
     QString failure() const { return m_failure; }
     // Which diskette of a spanned archive the last read found, counted from 1 (the last one when
@@ -70,4 +85,5 @@ private:
     QList<ZipDirEntry> m_entries;
     QString m_failure;
     int m_spannedPart = 0;
+    ArchiveFormat m_format = ArchiveFormat::Zip;
 };

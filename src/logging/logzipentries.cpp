@@ -14,18 +14,24 @@ namespace {
 
 constexpr qsizetype shortNameLength = 13;
 
-// The reader's failures the user is told about; any other leaves the archive without entries.
+// The reader's failures the user is told about; any other leaves the archive without entries. A
+// ZIP's texts are those the program always showed; another format's name it.
 QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &archivePath)
 {
+    const bool zip = reader.format() == ArchiveFormat::Zip;
+    const QString format = archiveFormatName(reader.format());
     switch (result) {
     case ZipDir::Unreadable:
         return QStringLiteral("Could not read %1: %2").arg(archivePath, reader.failure());
     case ZipDir::FileNotFound:
         return QStringLiteral("File not found!");
     case ZipDir::NotAZipFile:
-        return QStringLiteral("Not a ZIP file!");
+        return zip ? QStringLiteral("Not a ZIP file!")
+                   : QStringLiteral("Not %1 %2 archive!").arg(archiveArticle(reader.format()), format);
     case ZipDir::Corrupt:
-        return QStringLiteral("ZIP file corrupt!");
+        return zip ? QStringLiteral("ZIP file corrupt!") : QStringLiteral("%1 archive corrupt!").arg(format);
+    case ZipDir::Encrypted:
+        return QStringLiteral("%1 archive encrypted: its entries cannot be listed without its password!").arg(format);
     case ZipDir::DriveNotReady:
         return QStringLiteral("Drive not ready!");
     case ZipDir::Read:
@@ -44,7 +50,7 @@ ZipEntryRecord recordOf(const ZipDirEntry &entry, qint64 fileId)
     record.ItemTime = entry.time();
     record.ItemCompressed = entry.compressedSize;
     record.ItemUncompressed = entry.uncompressedSize;
-    record.ItemMethod = zipMethodName(entry.method);
+    record.ItemMethod = entry.methodName.isEmpty() ? zipMethodName(entry.method) : entry.methodName;
     return record;
 }
 

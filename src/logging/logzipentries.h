@@ -7,7 +7,8 @@ class Drives;
 class LoggingProgress;
 class MessageBox;
 
-// Brings the ZipInfo rows of one archive up to date with its central directory: entries not yet
+// Brings the ZipInfo rows of one archive up to date with its directory (a ZIP's central directory,
+// or the headers of an archive of another format): entries not yet
 // recorded are added, entries whose date or uncompressed size changed are rewritten, the others
 // only marked as found, and rows of entries that left the archive are removed; the archive's
 // Files row then gets ZipInfo := True. The archive is folderPath + fileName ("A:\GAMES\" and

@@ -1,4 +1,6 @@
-// libFuzzer target for the ZIP directory reader: reads the bytes as an archive on a medium and
+// libFuzzer target for an archive directory reader: reads the bytes as an archive on a medium
+// (FUZZ.ZIP, or the name VOLDEX_FUZZ_ARCHIVE gives the target at build time, whose format then
+// picks the reader) and
 // makes of every entry what the ZIP logger records. A result code is the expected answer to
 // damage; what the fuzzer looks for is a crash, a sanitizer report, a leak or a run that does not
 // end.
@@ -14,7 +16,11 @@
 
 namespace {
 
+#ifdef VOLDEX_FUZZ_ARCHIVE
+const QString archiveName = QStringLiteral(VOLDEX_FUZZ_ARCHIVE);
+#else
 const QString archiveName = QStringLiteral("FUZZ.ZIP");
+#endif
 
 // A medium whose root holds the one archive.
 class ArchiveMedium final : public Medium
@@ -63,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         shortZipName(entry.name);
         zipMethodName(entry.method);
+        if (archiveFormatOfName(archiveName) != ArchiveFormat::Zip && entry.methodName.isEmpty()) {
+            __builtin_trap(); // every other format names its methods
+        }
     }
     return 0;
 }

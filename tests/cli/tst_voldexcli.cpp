@@ -190,6 +190,45 @@ private Q_SLOTS:
                  qPrintable(entryLines.at(2)));
     }
 
+    // A diskette holding one archive of each format, added with --zip: every entry of each is
+    // recorded, under its short name, with the archive's date and time.
+    void addWithArchivesOfEveryFormat()
+    {
+        const QString floppy = m_dir.filePath(testCaseName() + QStringLiteral("/formats"));
+        const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 8));
+        writeMediumFile(floppy + QStringLiteral("/SRC/ONE.TXT"), "one one one one one one", stamp);
+        writeMediumFile(floppy + QStringLiteral("/SRC/TWO.TXT"), "two", stamp);
+        QProcess make;
+        make.setWorkingDirectory(floppy + QStringLiteral("/SRC"));
+        make.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("set -e; f='ONE.TXT TWO.TXT'; lha a ../A.LZH $f >/dev/null; arj a ../A.ARJ $f >/dev/null;"
+                            " arc a ../A.ARC $f >/dev/null; gcab -c ../A.CAB $f; 7z a ../A.7Z $f >/dev/null;"
+                            " tar cf ../A.TAR $f; tar czf ../A.TGZ $f; cd .. && rm -r SRC")});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+        const Result added = run({QStringLiteral("add"), QStringLiteral("Formats"), QStringLiteral("--medium"), floppy,
+                                  QStringLiteral("--zip")});
+        QCOMPARE(added.status, 0);
+        QCOMPARE(added.err, QString());
+        for (const char *archive : {"a.lzh", "a.arj", "a.arc", "a.cab", "a.7z", "a.tar", "a.tgz"}) {
+            const Result entries = run({QStringLiteral("entries"), QStringLiteral("1"), QLatin1String(archive)});
+            QCOMPARE(entries.status, 0);
+            QStringList names;
+            for (const QString &line : linesOf(entries.out).mid(1)) {
+                const QStringList cells = line.split(u'\t');
+                // gcab writes the DOS fields in UTC, the others in local time.
+                const QDateTime stored = QLatin1String(archive) == QLatin1String("a.cab") ? stamp.toUTC() : stamp;
+                QCOMPARE(cells.value(1) + u' ' + cells.value(2), stored.toString(QStringLiteral("MM/dd/yy HH:mm:ss")));
+                names.append(cells.value(0));
+            }
+            names.sort();
+            QVERIFY2(names == QStringList({QStringLiteral("one.txt"), QStringLiteral("two.txt")}),
+                     qPrintable(QLatin1String(archive) + u' ' + entries.out));
+        }
+    }
+
     void addImages_data()
     {
         QTest::addColumn<QStringList>("options");

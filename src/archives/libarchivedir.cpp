@@ -1,0 +1,260 @@
+// The formats libarchive reads: their entries' headers only, the data passed over (skipped, or
+// for a compressed TAR decompressed in memory and dropped), nothing written anywhere.
+
+#include "archives/archivebytes.h"
+#include "archives/archivereaders.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <memory>
+
+namespace {
+
+// What libarchive reads the device through; a device that fails is remembered.
+struct Source
+{
+    QIODevice &device;
+    QByteArray buffer = QByteArray(64 * 1024, Qt::Uninitialized);
+    bool failed = false;
+};
+
+la_ssize_t readCallback(struct archive *, void *data, const void **block)
+{
+    auto &source = *static_cast<Source *>(data);
+    const qint64 got = source.device.read(source.buffer.data(), source.buffer.size());
+    if (got < 0) {
+        source.failed = true;
+        return -1;
+    }
+    *block = source.buffer.constData();
+    return got;
+}
+
+la_int64_t seekCallback(struct archive *, void *data, la_int64_t offset, int whence)
+{
+    auto &source = *static_cast<Source *>(data);
+    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.device.pos() : source.device.size();
+    const qint64 to = base + offset;
+    if (to < 0 || !source.device.seek(qMin(to, source.device.size()))) {
+        source.failed = true;
+        return ARCHIVE_FATAL;
+    }
+    return source.device.pos();
+}
+
+la_int64_t skipCallback(struct archive *handle, void *data, la_int64_t request)
+{
+    auto &source = *static_cast<Source *>(data);
+    const qint64 before = source.device.pos();
+    const la_int64_t after = seekCallback(handle, data, request, SEEK_CUR);
+    return after < 0 ? 0 : after - before;
+}
+
+// Whether the archive starts as the format's archives do. A TAR may be compressed with gzip or
+// compress; an uncompressed one has no signature that every TAR holds, but the checksum of its
+// first header.
+bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
+{
+    const std::optional<Block> start = bytes.read(0, qMin<qint64>(bytes.size(), 512));
+    if (!start) {
+        return false;
+    }
+    switch (format) {
+    case ArchiveFormat::Lzh:
+        return start->size() >= 22 && start->hasSignature(2, "-l", 2) && start->field<quint8>(6) == '-';
+    case ArchiveFormat::Cab:
+        return start->hasSignature(0, "MSCF");
+    case ArchiveFormat::SevenZip:
+        return start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6);
+    case ArchiveFormat::Rar:
+        return start->hasSignature(0, "Rar!\x1A\x07\x00", 7) || start->hasSignature(0, "Rar!\x1A\x07\x01\x00", 8);
+    case ArchiveFormat::Tar: {
+        if (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2)) {
+            return true;
+        }
+        if (start->size() < 512) {
+            return false;
+        }
+        const QByteArray header = start->bytes(0, 512);
+        quint32 sum = 0;
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            sum += (i >= 148 && i < 156) ? quint8(' ') : quint8(header.at(i));
+        }
+        bool octal = false;
+        const quint32 stored = header.mid(148, 8).replace('\0', ' ').trimmed().toUInt(&octal, 8);
+        return octal && stored == sum;
+    }
+    case ArchiveFormat::Zip:
+    case ArchiveFormat::Arj:
+    case ArchiveFormat::Arc:
+        break;
+    }
+    return false;
+}
+
+void supportFormat(struct archive *handle, ArchiveFormat format)
+{
+    switch (format) {
+    case ArchiveFormat::Lzh:
+        archive_read_support_format_lha(handle);
+        break;
+    case ArchiveFormat::Cab:
+        archive_read_support_format_cab(handle);
+        break;
+    case ArchiveFormat::SevenZip:
+        archive_read_support_format_7zip(handle);
+        break;
+    case ArchiveFormat::Rar:
+        archive_read_support_format_rar(handle);
+        archive_read_support_format_rar5(handle);
+        break;
+    case ArchiveFormat::Tar:
+        archive_read_support_filter_gzip(handle);
+        archive_read_support_filter_compress(handle);
+        archive_read_support_format_tar(handle);
+        break;
+    case ArchiveFormat::Zip:
+    case ArchiveFormat::Arj:
+    case ArchiveFormat::Arc:
+        break;
+    }
+}
+
+// The entry's name: 7z and RAR hold Unicode names, the others the bytes DOS or Unix wrote.
+QString entryName(struct archive_entry *entry, ArchiveFormat format)
+{
+    const bool unicode = format == ArchiveFormat::SevenZip || format == ArchiveFormat::Rar;
+    if (const char *utf8 = unicode ? archive_entry_pathname_utf8(entry) : nullptr) {
+        return QString::fromUtf8(utf8);
+    }
+    if (const char *stored = archive_entry_pathname(entry)) {
+        return nameText(QByteArray(stored), false);
+    }
+    const char *utf8 = archive_entry_pathname_utf8(entry);
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// What an LZH header says of its entry: its method ("-lh5-"), the size of its compressed data,
+// and for headers of levels 0 and 1 the DOS date and time as stored. Level 1 counts its extended
+// headers in the compressed size; they are taken off.
+void completeLzhEntry(ArchiveBytes &bytes, qint64 at, ZipDirEntry &entry)
+{
+    const std::optional<Block> header = at < 0 ? std::nullopt : bytes.read(quint64(at), 22);
+    if (!header) {
+        return;
+    }
+    entry.methodName = QString::fromLatin1(header->bytes(2, 5));
+    qint64 compressed = header->field<quint32>(7);
+    const quint8 level = header->field<quint8>(20);
+    if (level < 2) {
+        entry.dosTime = header->field<quint16>(15);
+        entry.dosDate = header->field<quint16>(17);
+    }
+    if (level == 1) {
+        quint64 next = quint64(at) + header->field<quint8>(0) + 2;
+        std::optional<Block> size = bytes.read(next - 2, 2);
+        while (size && size->field<quint16>(0) != 0 && compressed > 0) {
+            const quint16 length = size->field<quint16>(0);
+            compressed -= length;
+            next += length;
+            size = bytes.read(next - 2, 2);
+        }
+    }
+    entry.compressedSize = qMax<qint64>(0, compressed);
+}
+
+// Whether libarchive gave up for want of a password.
+bool forPassword(struct archive *handle)
+{
+    const char *text = archive_error_string(handle);
+    return archive_read_has_encrypted_entries(handle) > 0 || (text && QByteArray(text).contains("ncrypt"));
+}
+
+ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
+{
+    ArchiveListing listing;
+    listing.result = result;
+    listing.entries = std::move(entries);
+    return listing;
+}
+
+ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, ArchiveFormat format)
+{
+    if (!hasSignature(bytes, format)) {
+        return listed(ZipDir::NotAZipFile);
+    }
+    if (!device.seek(0)) {
+        throw DeviceFailed{};
+    }
+    const std::unique_ptr<struct archive, int (*)(struct archive *)> handle(archive_read_new(), archive_read_free);
+    supportFormat(handle.get(), format);
+    Source source{device};
+    archive_read_set_read_callback(handle.get(), readCallback);
+    archive_read_set_seek_callback(handle.get(), seekCallback);
+    archive_read_set_skip_callback(handle.get(), skipCallback);
+    archive_read_set_callback_data(handle.get(), &source);
+    const auto failure = [&] {
+        if (source.failed) {
+            throw DeviceFailed{};
+        }
+        return listed(forPassword(handle.get()) ? ZipDir::Encrypted : ZipDir::Corrupt);
+    };
+    if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
+        return failure();
+    }
+    const bool compressedTar =
+        format == ArchiveFormat::Tar && archive_filter_code(handle.get(), 0) != ARCHIVE_FILTER_NONE;
+    QList<ZipDirEntry> entries;
+    for (;;) {
+        struct archive_entry *header = nullptr;
+        const int read = archive_read_next_header(handle.get(), &header);
+        if (read == ARCHIVE_EOF) {
+            break;
+        }
+        if (read < ARCHIVE_WARN) {
+            return failure();
+        }
+        const qint64 at = archive_read_header_position(handle.get());
+        ZipDirEntry entry;
+        entry.name = entryName(header, format);
+        if (archive_entry_filetype(header) == AE_IFDIR && !entry.name.endsWith(QLatin1Char('/'))) {
+            entry.name += QLatin1Char('/');
+        }
+        entry.uncompressedSize = archive_entry_size_is_set(header) ? archive_entry_size(header) : 0;
+        if (archive_entry_mtime_is_set(header)) {
+            entry.setModified(archive_entry_mtime(header));
+        }
+        if (format == ArchiveFormat::Lzh) {
+            completeLzhEntry(bytes, at, entry);
+        } else if (format == ArchiveFormat::Tar) {
+            // A TAR stores its entries as they are; a compressed one is compressed as a whole, so
+            // no entry has a compressed size of its own.
+            entry.methodName =
+                compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
+            entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
+        } else {
+            entry.methodName = QStringLiteral("Unknown");
+        }
+        entries.append(std::move(entry));
+        if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
+            return failure();
+        }
+    }
+    return listed(ZipDir::Read, std::move(entries));
+}
+
+} // namespace
+
+ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
+{
+    ArchiveBytes bytes(archive);
+    try {
+        return readWithLibarchive(archive, bytes, format);
+    } catch (const DeviceFailed &) {
+        return listed(ZipDir::DriveNotReady);
+    }
+}

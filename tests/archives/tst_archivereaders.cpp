@@ -1,0 +1,320 @@
+#include "archives/archivebytes.h"
+#include "archives/zipdir.h"
+#include "logging/logzipentries.h"
+#include "media/foldermedium.h"
+#include "support/fuzzseeds.h"
+#include "support/zipfixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// An entry as a comparable line: name, uncompressed and compressed size.
+QString sizesLine(const QString &name, qint64 size, qint64 packed)
+{
+    return QStringLiteral("%1 %2/%3").arg(name).arg(size).arg(packed);
+}
+
+QByteArray littleEndian(quint64 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i) {
+        out.append(char(value >> (8 * i)));
+    }
+    return out;
+}
+
+// A RAR 4 block: its CRC (the low half of the CRC-32 of what follows it), type, flags and size.
+QByteArray rar4Block(quint8 type, quint16 flags, const QByteArray &rest)
+{
+    const QByteArray body = char(type) + littleEndian(flags, 2) + littleEndian(7 + rest.size(), 2) + rest;
+    return littleEndian(crc32Of(body) & 0xFFFF, 2) + body;
+}
+
+// A RAR 4 archive of stored files, each with its DOS date and time.
+QByteArray rar4(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 dosStamp)
+{
+    QByteArray out("Rar!\x1A\x07\x00", 7);
+    out += rar4Block(0x73, 0, QByteArray(6, '\0'));
+    for (const auto &[name, data] : files) {
+        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(data.size(), 4) + char(0) +
+                                littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) + char(0x30) +
+                                littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
+        out += rar4Block(0x74, 0x8000, rest) + data;
+    }
+    return out + rar4Block(0x7B, 0x4000, {});
+}
+
+QByteArray vint(quint64 value)
+{
+    QByteArray out;
+    do {
+        out.append(char((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
+        value >>= 7;
+    } while (value);
+    return out;
+}
+
+// A RAR 5 header: its CRC-32, its size and the fields from its type on.
+QByteArray rar5Header(const QByteArray &fields)
+{
+    const QByteArray sized = vint(fields.size()) + fields;
+    return littleEndian(crc32Of(sized), 4) + sized;
+}
+
+// A RAR 5 archive of stored files, each with its Unix time.
+QByteArray rar5(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 unixTime)
+{
+    QByteArray out("Rar!\x1A\x07\x01\x00", 8);
+    out += rar5Header(vint(1) + vint(0) + vint(0));
+    for (const auto &[name, data] : files) {
+        const QByteArray fields = vint(2) + vint(0x02) + vint(data.size()) + vint(0x06) + vint(data.size()) +
+                                  vint(0x20) + littleEndian(unixTime, 4) + littleEndian(crc32Of(data), 4) + vint(0) +
+                                  vint(0) + vint(name.size()) + name;
+        out += rar5Header(fields) + data;
+    }
+    return out + rar5Header(vint(5) + vint(0) + vint(0));
+}
+
+} // namespace
+
+class TestArchiveReaders final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_files; // the files the archives are made of, each dated 03/07/98 14:07:08
+
+    static QDateTime stamp() { return QDateTime(QDate(1998, 3, 7), QTime(14, 7, 8)); }
+
+    // Runs a shell command in the folder of the files; its standard output.
+    QString shell(const QString &command)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_files);
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            qWarning("%s: %s", qPrintable(command), process.readAllStandardError().constData());
+            return QStringLiteral("failed");
+        }
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        writeMediumFile(m_files + QLatin1Char('/') + name, bytes, stamp());
+    }
+
+    ZipDir::Result read(const QString &name, ZipDir &reader)
+    {
+        FolderMedium medium(m_files);
+        const ZipDir::Result result = reader.read(medium, name);
+        QFile archive(m_files + QLatin1Char('/') + name);
+        if (archive.open(QIODevice::ReadOnly)) {
+            writeFuzzSeed(archive.readAll(), name);
+        }
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_files = m_dir.filePath(QStringLiteral("files"));
+        QByteArray text;
+        for (int i = 0; i < 50; ++i) {
+            text += "hello hello hello hello\n";
+        }
+        write(QStringLiteral("READ.TXT"), text);
+        write(QStringLiteral("B.BIN"), "hi\n");
+        write(QStringLiteral("SUB/C.TXT"), "deep\n");
+        const QDateTime when = stamp();
+        const quint32 dos =
+            quint32(((when.date().year() - 1980) << 9) | (when.date().month() << 5) | when.date().day()) << 16 |
+            quint32((when.time().hour() << 11) | (when.time().minute() << 5) | (when.time().second() / 2));
+        const QList<std::pair<QByteArray, QByteArray>> files{{"READ.TXT", text}, {"B.BIN", "hi\n"}};
+        write(QStringLiteral("R4.RAR"), rar4(files, dos));
+        write(QStringLiteral("R5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch())));
+    }
+
+    // Each format made by its own tool (RAR, which has none among free software, byte-built) is
+    // listed entry for entry as that tool or bsdtar lists it, dated as the files were, its
+    // methods named in the format's terms.
+    void listsAsItsToolDoes_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("list");
+        // The tool's listing: one match an entry, with the groups name, size and (when the tool
+        // shows it) packed.
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("methods");
+        // Whether the tool writes the DOS fields in UTC (gcab does) rather than in local time.
+        QTest::addColumn<bool>("utc");
+
+        const QString files = QStringLiteral(" READ.TXT B.BIN SUB/C.TXT");
+        const QString bsdtar =
+            QStringLiteral(R"(^\S+\s+\d+\s+\S+\s+\S+\s+(?<size>\d+)\s+\w+\s+\d+\s+\S+\s+(?<name>\S+)$)");
+        QTest::newRow("LZH") << "T.LZH"
+                             << "lha a T.LZH" + files << "lha v T.LZH"
+                             << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
+                             << QStringList{"-lh5-", "-lh0-", "-lh0-"} << false;
+        QTest::newRow("LHA, lower case")
+            << "t.lha"
+            << "lha a t.lha" + files << "lha v t.lha"
+            << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
+            << QStringList{"-lh5-", "-lh0-", "-lh0-"} << false;
+        QTest::newRow("ARJ") << "T.ARJ"
+                             << "arj a T.ARJ" + files + " >/dev/null"
+                             << "arj v T.ARJ"
+                             << R"(^\d{3}\) (?<name>\S+)\n\s*\d+ \w+\s+(?<size>\d+)\s+(?<packed>\d+))"
+                             << QStringList{"Method 1", "Stored", "Stored"} << false;
+        QTest::newRow("ARC") << "T.ARC"
+                             << "arc a T.ARC" + files + " >/dev/null"
+                             << "arc v T.ARC"
+                             << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
+                             << QStringList{"Stored", "Stored", "Crunched"} << false;
+        QTest::newRow("PAK") << "T.PAK"
+                             << "arc a T.PAK" + files + " >/dev/null"
+                             << "arc v T.PAK"
+                             << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
+                             << QStringList{"Stored", "Stored", "Crunched"} << false;
+        QTest::newRow("CAB") << "T.CAB"
+                             << "gcab -c -z T.CAB" + files << "gcab -l -v T.CAB"
+                             << R"(^(?<name>\S+) (?<size>\d+) \d{4}-)" << QStringList{"Unknown", "Unknown", "Unknown"}
+                             << true;
+        QTest::newRow("7z") << "T.7Z"
+                            << "7z a T.7Z" + files + " >/dev/null"
+                            << "7z l -slt T.7Z | sed '1,/^----------$/d'"
+                            << R"(^Path = (?<name>\S+)\nSize = (?<size>\d+))"
+                            << QStringList{"Unknown", "Unknown", "Unknown"} << false;
+        QTest::newRow("TAR") << "T.TAR"
+                             << "tar cf T.TAR" + files << "bsdtar -tvf T.TAR" << bsdtar
+                             << QStringList{"Stored", "Stored", "Stored"} << false;
+        QTest::newRow("TGZ") << "T.TGZ"
+                             << "tar czf T.TGZ" + files << "bsdtar -tvf T.TGZ" << bsdtar
+                             << QStringList{"gzip", "gzip", "gzip"} << false;
+        QTest::newRow("TAR.GZ") << "T.TAR.GZ"
+                                << "tar czf T.TAR.GZ" + files << "bsdtar -tvf T.TAR.GZ" << bsdtar
+                                << QStringList{"gzip", "gzip", "gzip"} << false;
+        QTest::newRow("TAZ") << "T.TAZ"
+                             << "tar cf - " + files + " | compress -c > T.TAZ"
+                             << "bsdtar -tvf T.TAZ" << bsdtar
+                             << QStringList{"compress (.Z)", "compress (.Z)", "compress (.Z)"} << false;
+        QTest::newRow("RAR 4") << "R4.RAR"
+                               << "true"
+                               << "bsdtar -tvf R4.RAR" << bsdtar << QStringList{"Unknown", "Unknown"} << false;
+        QTest::newRow("RAR 5") << "R5.RAR"
+                               << "true"
+                               << "bsdtar -tvf R5.RAR" << bsdtar << QStringList{"Unknown", "Unknown"} << false;
+    }
+
+    void listsAsItsToolDoes()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, make);
+        QFETCH(QString, list);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, methods);
+        QFETCH(bool, utc);
+        const QDateTime stored = utc ? stamp().toUTC() : stamp();
+        const QString when = stored.toString(QStringLiteral("MM/dd/yy HH:mm:ss"));
+        QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
+        const QString listing = shell(list);
+        QVERIFY2(listing != QLatin1String("failed"), qPrintable(list));
+
+        QStringList expected;
+        const QRegularExpression entry(pattern, QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch &match : entry.globalMatch(listing)) {
+            // A CAB holds its folders separated by "\\", which the reader gives as "/".
+            QString name = match.captured(u"name").replace(QLatin1Char('\\'), QLatin1Char('/'));
+            expected.append(
+                QStringLiteral("%1 %2").arg(name, match.captured(u"size")) +
+                (match.capturedStart(u"packed") >= 0 ? QLatin1Char('/') + match.captured(u"packed") : QString()));
+        }
+        QVERIFY2(expected.size() == methods.size(), qPrintable(listing));
+
+        const bool packed = pattern.contains(QLatin1String("(?<packed>"));
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        QStringList seen;
+        QStringList seenMethods;
+        for (const ZipDirEntry &got : reader.entries()) {
+            const QString name = got.name;
+            seen.append(packed ? sizesLine(name, got.uncompressedSize, got.compressedSize)
+                               : QStringLiteral("%1 %2").arg(name).arg(got.uncompressedSize));
+            seenMethods.append(got.methodName);
+            QCOMPARE(got.date() + QLatin1Char(' ') + got.time(), when);
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(seenMethods, methods);
+    }
+
+    // Damage is told from another kind of file by the signature: an archive of the format whose
+    // headers do not hold together is corrupt, a directory encrypted as a whole is named as such,
+    // and entries encrypted one by one are listed like the others.
+    void damagedAndEncrypted_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("entries");
+        const auto cut = [](const QString &name, int keep) {
+            return QStringLiteral("head -c %1 %2 > CUT.%2 && mv CUT.%2 %2").arg(keep).arg(name);
+        };
+        QTest::newRow("ARJ cut short") << "D.ARJ"
+                                       << "arj a D.ARJ READ.TXT B.BIN >/dev/null && " + cut("D.ARJ", 120)
+                                       << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("ARJ, a header's byte changed")
+            << "E.ARJ"
+            << "arj a E.ARJ READ.TXT B.BIN >/dev/null && printf X | dd of=E.ARJ bs=1 seek=100 conv=notrunc 2>/dev/null"
+            << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("ARJ garbled entries")
+            << "G.ARJ"
+            << "arj a -gsecret G.ARJ READ.TXT B.BIN >/dev/null" << int(ZipDir::Read) << 2;
+        QTest::newRow("ARC cut short") << "D.ARC"
+                                       << "arc a D.ARC READ.TXT B.BIN >/dev/null && " + cut("D.ARC", 60)
+                                       << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("7z cut short") << "D.7Z"
+                                      << "7z a D.7Z READ.TXT B.BIN >/dev/null && " + cut("D.7Z", 100)
+                                      << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("7z, its directory encrypted")
+            << "H.7Z"
+            << "7z a -psecret -mhe=on H.7Z READ.TXT B.BIN >/dev/null" << int(ZipDir::Encrypted) << 0;
+        QTest::newRow("7z, its entries encrypted")
+            << "P.7Z"
+            << "7z a -psecret P.7Z READ.TXT B.BIN >/dev/null" << int(ZipDir::Read) << 2;
+        QTest::newRow("TGZ cut short") << "D.TGZ"
+                                       << "tar czf D.TGZ READ.TXT B.BIN && " + cut("D.TGZ", 60) << int(ZipDir::Corrupt)
+                                       << 0;
+        QTest::newRow("RAR cut short") << "R4.RAR" << cut("R4.RAR", 40) << int(ZipDir::Corrupt) << 0;
+        for (const char *name : {"X.LZH", "X.ARJ", "X.ARC", "X.CAB", "X.7Z", "X.RAR", "X.TAR", "X.TGZ"}) {
+            QTest::addRow("not an archive: %s", name)
+                << name << QStringLiteral("printf 'a plain text file, not an archive of any kind' > %1").arg(name)
+                << int(ZipDir::NotAZipFile) << 0;
+        }
+    }
+
+    void damagedAndEncrypted()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, make);
+        QFETCH(int, result);
+        QFETCH(int, entries);
+        QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
+        ZipDir reader;
+        QCOMPARE(int(read(archive, reader)), result);
+        QCOMPARE(reader.entries().size(), entries);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchiveReaders)
+#include "tst_archivereaders.moc"
