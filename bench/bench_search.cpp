@@ -39,9 +39,16 @@ constexpr int rounds = 5;
 constexpr int filesPerDisk = 1000;
 constexpr int entriesPerArchive = 100;
 
+// The number a note of a game gives: one game note in 1,000 says 12345.
+int gameNumber(int row)
+{
+    return 12000 + (row / 50) % 1000;
+}
+
 // Files on disks of 1,000 files, every 100th an archive of 100 entries. One file and one entry
 // in 1,000 is named GAMEnnnn.EXE; one note in 50 among files and entries alike speaks of a game,
-// "a fine Game 12345"; the others read "notes 12345". Time stamps are real, a minute apart.
+// "a fine Game 12345" (one in 1,000 of them with that number); the others read "notes 12345". Time stamps are real, a
+// minute apart.
 void makeCatalog(const QString &path, int files)
 {
     auto catalog = Catalog::create(path);
@@ -71,7 +78,8 @@ void makeCatalog(const QString &path, int files)
         file.bindValue(3, i * 37 % 100000);
         file.bindValue(4, start.addSecs(i * 60LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         file.bindValue(5, archive ? 1 : 0);
-        file.bindValue(6, i % 50 == 0 ? QStringLiteral("a fine Game %1").arg(i) : QStringLiteral("notes %1").arg(i));
+        file.bindValue(6, i % 50 == 0 ? QStringLiteral("a fine Game %1").arg(gameNumber(i))
+                                      : QStringLiteral("notes %1").arg(i));
         CatalogStatements::execute(file);
         if (archive) {
             archives.append(file.lastInsertId().toLongLong());
@@ -84,7 +92,8 @@ void makeCatalog(const QString &path, int files)
         const QDateTime stamp = start.addSecs(i * 90LL);
         entry.bindValue(2, stamp.toString(QStringLiteral("MM-dd-yy")));
         entry.bindValue(3, stamp.toString(QStringLiteral("HH:mm")));
-        entry.bindValue(4, i % 50 == 1 ? QStringLiteral("the GAME %1").arg(i) : QStringLiteral("data %1").arg(i));
+        entry.bindValue(4, i % 50 == 1 ? QStringLiteral("the GAME %1").arg(gameNumber(i))
+                                       : QStringLiteral("data %1").arg(i));
         CatalogStatements::execute(entry);
     }
     catalog->database().commit();
