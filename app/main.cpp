@@ -10,6 +10,7 @@
 #include "platform/qt/qtscreeninfo.h"
 #include "platform/qt/qtsoundplayer.h"
 #include "platform/services.h"
+#include "platform/timezone.h"
 #include "shell/session.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ constexpr int usageStatus = 2;
 
 int main(int argc, char *argv[])
 {
+    settleLocalTimeZone();
     QCoreApplication::setApplicationName(QStringLiteral("Voldex"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VOLDEX_VERSION));
 

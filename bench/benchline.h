@@ -52,4 +52,25 @@ inline bool printAbsolute(const QString &work, double voldexMs, double targetMs)
     return met;
 }
 
+// Another quantity than time (unit "mib": MiB) against its baseline, the target a largest ratio.
+inline bool printFigure(const QString &work, const QString &unit, double voldex, double baseline, double targetRatio)
+{
+    const double ratio = baseline > 0 ? voldex / baseline : 0.0;
+    const bool met = baseline > 0 && ratio <= targetRatio;
+    std::printf("bench: %s voldex_%s=%.1f baseline_%s=%.1f ratio=%.2f target=<=%.2f %s\n", qPrintable(work),
+                qPrintable(unit), voldex, qPrintable(unit), baseline, ratio, targetRatio, met ? "ok" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+// The same against an absolute largest value.
+inline bool printLimit(const QString &work, const QString &unit, double voldex, double target)
+{
+    const bool met = voldex <= target;
+    std::printf("bench: %s voldex_%s=%.1f baseline_%s=0 ratio=0 target=<=%.0f%s %s\n", qPrintable(work),
+                qPrintable(unit), voldex, qPrintable(unit), target, qPrintable(unit), met ? "ok" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
 } // namespace Bench

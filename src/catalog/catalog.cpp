@@ -126,9 +126,9 @@ CatalogError engineRefusal(const QString &path, bool creating, const QSqlError &
 
 } // namespace
 
-std::unique_ptr<Catalog> Catalog::open(const QString &path)
+std::unique_ptr<Catalog> Catalog::open(const QString &path, const SearchIndex::Progress &progress)
 {
-    return std::unique_ptr<Catalog>(new Catalog(path, Mode::OpenExisting));
+    return std::unique_ptr<Catalog>(new Catalog(path, Mode::OpenExisting, progress));
 }
 
 std::unique_ptr<Catalog> Catalog::create(const QString &path)
@@ -139,7 +139,7 @@ std::unique_ptr<Catalog> Catalog::create(const QString &path)
     return std::unique_ptr<Catalog>(new Catalog(path, Mode::CreateNew));
 }
 
-Catalog::Catalog(const QString &path, Mode mode)
+Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &progress)
     : m_path(path)
     , m_connection(newConnectionName())
 {
@@ -157,6 +157,7 @@ Catalog::Catalog(const QString &path, Mode mode)
         checkTables(creating);
         if (!creating) {
             checkWritable();
+            addSearchIndex(progress);
         }
     } catch (...) {
         m_db.close();
@@ -235,10 +236,27 @@ void Catalog::createTables()
             QSqlQuery query = prepare(statement);
             execute(query);
         }
+        SearchIndex::build(*this);
+        m_searchIndex = true;
         if (!m_db.commit()) {
             throw CatalogError(engineText(m_db.lastError()));
         }
     } catch (const CatalogError &failure) {
         throw refusal(QStringLiteral("The catalog %1 cannot be made.").arg(m_path), failure.text());
+    }
+}
+
+void Catalog::addSearchIndex(const SearchIndex::Progress &progress)
+{
+    m_searchIndex = SearchIndex::exists(*this);
+    if (m_searchIndex) {
+        return;
+    }
+    try {
+        SearchIndex::build(*this, progress);
+        m_searchIndex = true;
+    } catch (const CatalogError &) {
+        // Held by another writer, most likely: the index is made on a later opening, and until
+        // then every search reads the rows themselves.
     }
 }

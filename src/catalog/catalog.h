@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/records.h"
+#include "catalog/searchindex.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -23,8 +24,10 @@ class Catalog final
 public:
     // Opens an existing catalog. A file that is not SQLite, is damaged (cut off included), lacks a
     // table or field of the catalog, cannot be written (the file or its folder) or is held by
-    // another program is refused and left as it was.
-    static std::unique_ptr<Catalog> open(const QString &path);
+    // another program is refused and left as it was. A catalog made without the search index gets
+    // it here, which progress follows; one that cannot get it now (another program is writing)
+    // is searched without it.
+    static std::unique_ptr<Catalog> open(const QString &path, const SearchIndex::Progress &progress = {});
     // Makes a new, empty catalog at path; refuses a path where a file already exists.
     static std::unique_ptr<Catalog> create(const QString &path);
 
@@ -32,6 +35,8 @@ public:
 
     QString path() const { return m_path; }
     QSqlDatabase database() const { return m_db; }
+    // Whether the rows can be narrowed by the search index (see searchindex.h).
+    bool hasSearchIndex() const { return m_searchIndex; }
 
     // The DISKS rows; these statements are in disks.cpp.
     QList<DiskRecord> disks(DiskOrder order) const;
@@ -56,14 +61,16 @@ public:
 
 private:
     enum class Mode { OpenExisting, CreateNew };
-    Catalog(const QString &path, Mode mode);
+    Catalog(const QString &path, Mode mode, const SearchIndex::Progress &progress = {});
 
     QSqlQuery prepare(const QString &statement) const;
     void checkTables(bool creating) const;
     void checkWritable() const;
     void createTables();
+    void addSearchIndex(const SearchIndex::Progress &progress);
 
     QString m_path;
     QString m_connection;
     QSqlDatabase m_db;
+    bool m_searchIndex = false;
 };

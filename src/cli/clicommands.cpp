@@ -497,7 +497,8 @@ int Run::search()
         return CliFailed;
     }
     SearchResultModel results;
-    results.setHits(std::move(run.hits));
+    results.setHits(std::move(run.hits), std::move(run.rest));
+    results.readAll();
     // The results window's line split at its tabs, the name without the blanks that pad it.
     Table table{
         {QStringLiteral("Name"), QStringLiteral("Where"), QStringLiteral("Disk or archive"), QStringLiteral("Disk ID")},

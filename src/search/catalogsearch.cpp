@@ -2,7 +2,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
+#include "catalog/searchindex.h"
 #include "catalog/statements.h"
+#include "search/casefold.h"
 #include "search/likepattern.h"
 
 #include <QHash>
@@ -12,8 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <memory>
-#include <span>
 
 namespace {
 
@@ -39,67 +41,107 @@ void voldexLike(sqlite3_context *context, int, sqlite3_value **values)
     }
 }
 
-// The function lives with the connection; defining it again replaces it.
-void defineLike(const Catalog &catalog)
+sqlite3 *connectionOf(const Catalog &catalog)
 {
     const QVariant handle = catalog.database().driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         throw CatalogError(QStringLiteral("The catalog engine cannot match search patterns"));
     }
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    const int result =
-        sqlite3_create_function_v2(connection, "VoldexLike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   nullptr, voldexLike, nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) {
-        throw CatalogError(QString::fromUtf8(sqlite3_errstr(result)));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void check(sqlite3 *connection, int result)
+{
+    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) {
+        throw CatalogError(QString::fromUtf8(sqlite3_errmsg(connection)));
     }
 }
 
-// The hits' own columns only; the names of disks and archives, shared by many hits, are read once
-// each (the engine's rows reach the program one value at a time, and text costs most).
-const QString fileHits = QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files "
-                                        "JOIN DISKS ON DISKS.ID = Files.ID WHERE VoldexLike(?, Files.%1)");
-const QString entryHits = QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, Files.FileID, Files.ID "
-                                         "FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
-                                         "WHERE VoldexLike(?, ZipInfo.%1)");
-
-QHash<qint64, QString> diskNames(const Catalog &catalog)
+// The function lives with the connection; defining it again replaces it.
+void defineLike(sqlite3 *connection)
 {
-    QSqlQuery query = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
-    CatalogStatements::execute(query);
-    QHash<qint64, QString> names;
-    while (query.next()) {
-        names.insert(query.value(0).toLongLong(), query.value(1).toString());
-    }
-    return names;
+    check(connection,
+          sqlite3_create_function_v2(connection, "VoldexLike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                     nullptr, voldexLike, nullptr, nullptr, nullptr));
 }
 
-QHash<qint64, QString> archiveNames(const Catalog &catalog, std::span<const SearchHit> entryHits)
+// The printable ASCII characters whose letter case the index folds as the search does: the index
+// folds A to Z and nothing else into ASCII, so a letter that some other character folds to (the
+// Kelvin sign to "k", the long s to "s") is left out, found once from the fold table itself.
+const std::array<bool, 128> &indexedCharacters()
 {
-    QList<qint64> archives;
-    QHash<qint64, QString> names;
-    for (const SearchHit &hit : entryHits) {
-        if (!names.contains(hit.fileId)) {
-            names.insert(hit.fileId, QString());
-            archives.append(hit.fileId);
+    static const std::array<bool, 128> indexed = [] {
+        std::array<bool, 128> characters{};
+        for (char32_t c = 0x20; c < 0x7F; ++c) {
+            characters[c] = true;
         }
-    }
-    for (const FileRecord &archive : catalog.filesWithIds(archives)) {
-        names.insert(archive.FileID, archive.FileName);
-    }
-    return names;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (const char32_t folded = foldedCase(c); folded < 0x80) {
+                characters[folded] = false;
+                characters[QChar::toUpper(folded)] = false;
+            }
+        }
+        return characters;
+    }();
+    return indexed;
 }
 
-QSqlQuery hitQuery(const Catalog &catalog, const QString &statement, const QString &column,
-                   const SearchRequest &request)
+// One prepared statement, finalized with its owner.
+struct Statement
 {
-    QSqlQuery query = CatalogStatements::prepare(catalog, statement.arg(column));
-    query.addBindValue(CatalogStatements::text(likePatternOf(request)));
-    CatalogStatements::execute(query);
-    return query;
+    sqlite3_stmt *handle = nullptr;
+    bool done = false;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+void prepare(sqlite3 *connection, Statement &statement, const QString &text, const QString &pattern,
+             const QString &indexQuery)
+{
+    const QByteArray sql = text.toUtf8();
+    check(connection, sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr));
+    check(connection,
+          sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
+    if (!indexQuery.isEmpty()) {
+        check(connection, sqlite3_bind_text16(statement.handle, 2, indexQuery.utf16(), int(indexQuery.size() * 2),
+                                              SQLITE_TRANSIENT));
+    }
+}
+
+QStringView textOf(sqlite3_stmt *statement, int column)
+{
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+    return text ? QStringView(text, sqlite3_column_bytes16(statement, column) / 2) : QStringView();
+}
+
+// The hits' own columns only, and the rows narrowed by the index where it is asked; the names of
+// disks and archives, shared by many hits, are kept once each.
+QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed)
+{
+    QString statement = kind == SearchHit::File
+                            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files "
+                                             "JOIN DISKS ON DISKS.ID = Files.ID WHERE VoldexLike(?1, Files.%1)")
+                            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, Files.FileID, Files.ID, "
+                                             "Files.FileName FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
+                                             "WHERE VoldexLike(?1, ZipInfo.%1)");
+    statement = statement.arg(QLatin1String(part.column));
+    if (narrowed) {
+        statement += QStringLiteral(" AND %1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?2)")
+                         .arg(QLatin1String(part.source), QLatin1String(part.identity), QLatin1String(part.table));
+    }
+    return statement;
 }
 
 } // namespace
+
+struct HitReader::Statements
+{
+    sqlite3 *connection = nullptr;
+    Statement files;
+    Statement entries;
+    QHash<qint64, qsizetype> disks;    // disk ID: its name's number in the hits
+    QHash<qint64, qsizetype> archives; // FileID: the same
+    QHash<qint64, QString> diskNames;
+};
 
 QString likePatternOf(const SearchRequest &request)
 {
@@ -109,42 +151,102 @@ QString likePatternOf(const SearchRequest &request)
     return QLatin1Char('*') + request.text + QLatin1Char('*');
 }
 
-QList<SearchHit> findHits(const Catalog &catalog, const SearchRequest &request)
+QString indexQueryOf(QStringView pattern)
 {
-    defineLike(catalog);
+    const std::array<bool, 128> &indexed = indexedCharacters();
+    QStringList trigrams;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        const char16_t c = i < pattern.size() ? pattern[i].unicode() : u'*';
+        if (c < 0x80 && indexed[c] && c != u'*' && c != u'?') {
+            continue;
+        }
+        for (qsizetype at = runStart; at + 3 <= i; ++at) {
+            QString trigram = pattern.mid(at, 3).toString().toLower();
+            if (!trigrams.contains(trigram)) {
+                trigrams.append(std::move(trigram));
+            }
+        }
+        runStart = i + 1;
+    }
+    for (QString &trigram : trigrams) {
+        trigram = QLatin1Char('"') + trigram.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+    return trigrams.join(QStringLiteral(" AND "));
+}
+
+HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, SearchMethod method)
+    : m_statements(std::make_unique<Statements>())
+{
+    Statements &s = *m_statements;
+    s.connection = connectionOf(catalog);
+    defineLike(s.connection);
+    const QString pattern = likePatternOf(request);
+    const QString indexQuery =
+        method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
     const bool byName = request.field == SearchField::Name;
-    QList<SearchHit> hits;
+    const bool narrowed = !indexQuery.isEmpty();
+    prepare(s.connection, s.files,
+            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed),
+            pattern, indexQuery);
+    prepare(s.connection, s.entries,
+            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed),
+            pattern, indexQuery);
 
-    QSqlQuery files =
-        hitQuery(catalog, fileHits, byName ? QStringLiteral("FileName") : QStringLiteral("FileDesc"), request);
-    const QHash<qint64, QString> disks = diskNames(catalog);
-    while (files.next()) {
-        SearchHit hit;
-        hit.kind = SearchHit::File;
-        hit.fileId = files.value(0).toLongLong();
-        hit.name = files.value(1).toString();
-        hit.diskId = files.value(2).toLongLong();
-        hit.container = disks.value(hit.diskId);
-        hits.append(std::move(hit));
+    QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
+    CatalogStatements::execute(disks);
+    while (disks.next()) {
+        s.diskNames.insert(disks.value(0).toLongLong(), disks.value(1).toString());
     }
-    files.finish();
-    const qsizetype fileHitCount = hits.size();
+}
 
-    QSqlQuery entries =
-        hitQuery(catalog, entryHits, byName ? QStringLiteral("ItemFileName") : QStringLiteral("ItemComments"), request);
-    while (entries.next()) {
-        SearchHit hit;
-        hit.kind = SearchHit::ZipEntry;
-        hit.itemId = entries.value(0).toLongLong();
-        hit.name = entries.value(1).toString();
-        hit.fileId = entries.value(2).toLongLong();
-        hit.diskId = entries.value(3).toLongLong();
-        hits.append(std::move(hit));
+HitReader::~HitReader() = default;
+
+bool HitReader::done() const
+{
+    return m_statements->files.done && m_statements->entries.done;
+}
+
+bool HitReader::read(SearchHits &hits, qsizetype most)
+{
+    Statements &s = *m_statements;
+    const auto container = [&hits](QHash<qint64, qsizetype> &known, qint64 id, const auto &name) {
+        auto place = known.find(id);
+        if (place == known.end()) {
+            place = known.insert(id, hits.addContainer(name()));
+        }
+        return *place;
+    };
+    for (qsizetype count = 0; count < most && !done(); ++count) {
+        Statement &statement = s.files.done ? s.entries : s.files;
+        sqlite3_stmt *row = statement.handle;
+        const int result = sqlite3_step(row);
+        check(s.connection, result);
+        if (result == SQLITE_DONE) {
+            statement.done = true;
+            --count;
+            continue;
+        }
+        if (&statement == &s.files) {
+            const qint64 diskId = sqlite3_column_int64(row, 2);
+            hits.append(SearchHit::File, textOf(row, 1),
+                        container(s.disks, diskId, [&] { return s.diskNames.value(diskId); }), diskId,
+                        sqlite3_column_int64(row, 0), 0);
+        } else {
+            const qint64 fileId = sqlite3_column_int64(row, 2);
+            hits.append(SearchHit::ZipEntry, textOf(row, 1),
+                        container(s.archives, fileId, [&] { return textOf(row, 4).toString(); }),
+                        sqlite3_column_int64(row, 3), fileId, sqlite3_column_int64(row, 0));
+        }
     }
-    entries.finish();
-    const QHash<qint64, QString> archives = archiveNames(catalog, std::span(hits.cbegin() + fileHitCount, hits.cend()));
-    for (auto hit = hits.begin() + fileHitCount; hit != hits.end(); ++hit) {
-        hit->container = archives.value(hit->fileId);
+    return !done();
+}
+
+SearchHits findHits(const Catalog &catalog, const SearchRequest &request, SearchMethod method)
+{
+    HitReader reader(catalog, request, method);
+    SearchHits hits;
+    while (reader.read(hits, 1 << 16)) {
     }
     return hits;
 }

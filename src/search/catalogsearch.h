@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "search/searchhits.h"
+
 #include <QString>
+
+#include <memory>
 
 class Catalog;
 
@@ -15,33 +18,43 @@ struct SearchRequest
     SearchField field = SearchField::Description;
 };
 
-// One hit and the rows it stands for: a file (FileID on disk ID), or an archive entry (ItemID
-// inside the archive FileID on disk ID). A result line is made from the names and taken back to
-// its rows by the identities, so two disks of one name or a name longer than a line's column
-// still lead to the right place.
-struct SearchHit
-{
-    enum Kind : char { File, ZipEntry };
-
-    Kind kind = File;
-    // The file's or the entry's name, and where it lies: the disk's name for a file, the
-    // archive's file name for an entry.
-    QString name;
-    QString container;
-    qint64 diskId = 0;
-    qint64 fileId = 0;
-    qint64 itemId = 0; // entries only
-};
-// Moved in memory as it stands, so a growing list of a million hits copies no strings.
-Q_DECLARE_TYPEINFO(SearchHit, Q_RELOCATABLE_TYPE);
+// How the rows are found: narrowed by the search index where the catalog has it and the pattern
+// has a run of at least three characters the index knows, or by reading every row. Both find the
+// same hits; the scan is there to be compared with.
+enum class SearchMethod { Best, Scan };
 
 // The pattern a request is matched with: the text as typed for a name search, the text between
 // two "*" for a description search.
 QString likePatternOf(const SearchRequest &request);
 
-// The file hits, then the entry hits, each in the engine's order. The pattern reaches the engine
-// as a bound value. Throws CatalogError when the engine fails.
-QList<SearchHit> findHits(const Catalog &catalog, const SearchRequest &request);
+// What the search index is asked for a pattern: every trigram of its runs of three or more
+// characters whose letter case the index folds as the search does, as an FTS5 query ("gam" AND
+// "ame"); empty when the pattern has none, and the rows are then read one by one.
+QString indexQueryOf(QStringView pattern);
+
+// The hits of one search, read a part at a time: the file hits, then the entry hits, each in the
+// engine's order. The pattern reaches the engine as a bound value. The reader holds its
+// statements open on the catalog's connection until it is done or goes away. Throws CatalogError
+// when the engine fails.
+class HitReader final
+{
+    Q_DISABLE_COPY_MOVE(HitReader)
+
+public:
+    HitReader(const Catalog &catalog, const SearchRequest &request, SearchMethod method = SearchMethod::Best);
+    ~HitReader();
+
+    // Adds up to most further hits to hits; false once there are no more.
+    bool read(SearchHits &hits, qsizetype most);
+    bool done() const;
+
+private:
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
+};
+
+// Every hit at once.
+SearchHits findHits(const Catalog &catalog, const SearchRequest &request, SearchMethod method = SearchMethod::Best);
 
 // Whether the hit's rows are still in the catalog: the file on its disk, or the entry in its
 // archive on its disk.

@@ -1,5 +1,6 @@
 #include "search/searchresultmodel.h"
 
+#include "catalog/catalogerror.h"
 #include "search/casefold.h"
 
 #include <algorithm>
@@ -16,18 +17,22 @@ const QString inFile = QStringLiteral("in file ");
 class LineText
 {
 public:
-    explicit LineText(const SearchHit &hit)
-        : m_hit(hit)
-        , m_width(std::max(nameColumn, hit.name.size()))
-        , m_kind(hit.kind == SearchHit::File ? onDisk : inFile)
+    LineText(SearchHit::Kind kind, QStringView name, QStringView container)
+        : m_name(name)
+        , m_container(container)
+        , m_width(std::max(nameColumn, name.size()))
+        , m_kind(kind == SearchHit::File ? onDisk : inFile)
+    {}
+    LineText(const SearchHits &hits, qsizetype index)
+        : LineText(hits.kind(index), hits.name(index), hits.container(index))
     {}
 
-    qsizetype size() const { return m_width + 2 + m_kind.size() + m_hit.container.size(); }
+    qsizetype size() const { return m_width + 2 + m_kind.size() + m_container.size(); }
 
     QChar at(qsizetype i) const
     {
-        if (i < m_hit.name.size()) {
-            return m_hit.name[i];
+        if (i < m_name.size()) {
+            return m_name[i];
         }
         if (i < m_width) {
             return QLatin1Char(' ');
@@ -36,20 +41,25 @@ public:
         if (i == 0 || i == m_kind.size() + 1) {
             return QLatin1Char('\t');
         }
-        return i <= m_kind.size() ? m_kind[i - 1] : m_hit.container[i - m_kind.size() - 2];
+        return i <= m_kind.size() ? m_kind[i - 1] : m_container[i - m_kind.size() - 2];
+    }
+
+    QString toString() const
+    {
+        return m_name.toString().leftJustified(nameColumn) + QLatin1Char('\t') + m_kind + QLatin1Char('\t') +
+               m_container;
     }
 
 private:
-    const SearchHit &m_hit;
+    QStringView m_name;
+    QStringView m_container;
     qsizetype m_width;
     const QString &m_kind;
 };
 
 // Negative, zero or positive as a's line sorts before, with or after b's, letter case ignored.
-int compareLines(const SearchHit &a, const SearchHit &b)
+int compareLines(const LineText &left, const LineText &right)
 {
-    const LineText left(a);
-    const LineText right(b);
     const qsizetype common = std::min(left.size(), right.size());
     for (qsizetype i = 0; i < common; ++i) {
         const char32_t l = foldedCase(left.at(i).unicode());
@@ -66,12 +76,11 @@ int compareLines(const SearchHit &a, const SearchHit &b)
 struct Place
 {
     std::array<quint64, 2> prefix;
-    qsizetype hit;
+    quint32 hit;
 };
 
-Place placeOf(const SearchHit &hit, qsizetype index)
+Place placeOf(const LineText &line, quint32 index)
 {
-    const LineText line(hit);
     Place place{{0, 0}, index};
     for (qsizetype i = 0; i < 8; ++i) {
         const quint64 unit = i < line.size() ? quint16(foldedCase(line.at(i).unicode())) : 0;
@@ -80,55 +89,107 @@ Place placeOf(const SearchHit &hit, qsizetype index)
     return place;
 }
 
+// Hits read in one step while the rest are read: a few milliseconds' work.
+constexpr qsizetype hitsPerStep = 20000;
+
 } // namespace
 
 QString resultLine(const SearchHit &hit)
 {
-    return hit.name.leftJustified(nameColumn) + QLatin1Char('\t') + (hit.kind == SearchHit::File ? onDisk : inFile) +
-           QLatin1Char('\t') + hit.container;
+    return LineText(hit.kind, hit.name, hit.container).toString();
 }
 
 SearchResultModel::SearchResultModel(QObject *parent)
     : QAbstractListModel(parent)
 {}
 
+SearchResultModel::~SearchResultModel() = default;
+
 void SearchResultModel::clear()
 {
-    beginResetModel();
-    m_hits.clear();
-    endResetModel();
+    setHits({});
 }
 
-void SearchResultModel::setHits(QList<SearchHit> hits)
+void SearchResultModel::setHits(SearchHits hits, std::unique_ptr<HitReader> rest)
+{
+    beginResetModel();
+    m_hits = std::move(hits);
+    m_rest = std::move(rest);
+    sort();
+    endResetModel();
+    if (m_rest && !m_readScheduled) {
+        m_readScheduled = true;
+        QMetaObject::invokeMethod(this, &SearchResultModel::readMore, Qt::QueuedConnection);
+    } else if (!m_rest) {
+        Q_EMIT finished();
+    }
+}
+
+void SearchResultModel::readMore()
+{
+    m_readScheduled = false;
+    if (!m_rest) {
+        return;
+    }
+    try {
+        if (m_rest->read(m_hits, hitsPerStep)) {
+            m_readScheduled = true;
+            QMetaObject::invokeMethod(this, &SearchResultModel::readMore, Qt::QueuedConnection);
+            return;
+        }
+    } catch (const CatalogError &error) {
+        Q_EMIT failed(error.text());
+    }
+    finishReading();
+}
+
+void SearchResultModel::readAll()
+{
+    if (!m_rest) {
+        return;
+    }
+    while (m_rest->read(m_hits, hitsPerStep)) {
+    }
+    finishReading();
+}
+
+void SearchResultModel::finishReading()
+{
+    m_rest.reset();
+    beginResetModel();
+    sort();
+    endResetModel();
+    Q_EMIT finished();
+}
+
+void SearchResultModel::sort()
 {
     // The hits stay where they are while their places are sorted, by the first characters of
     // their lines first, which settles almost every comparison without reading the hits; equal
     // lines keep the order they were found in.
     std::vector<Place> places;
-    places.reserve(hits.size());
-    for (qsizetype i = 0; i < hits.size(); ++i) {
-        places.push_back(placeOf(hits.at(i), i));
+    places.reserve(m_hits.size());
+    for (qsizetype i = 0; i < m_hits.size(); ++i) {
+        places.push_back(placeOf(LineText(m_hits, i), quint32(i)));
     }
-    std::sort(places.begin(), places.end(), [&hits](const Place &a, const Place &b) {
+    std::sort(places.begin(), places.end(), [this](const Place &a, const Place &b) {
         if (a.prefix != b.prefix) {
             return a.prefix < b.prefix;
         }
-        const int compared = compareLines(hits.at(a.hit), hits.at(b.hit));
+        const int compared = compareLines(LineText(m_hits, a.hit), LineText(m_hits, b.hit));
         return compared != 0 ? compared < 0 : a.hit < b.hit;
     });
-    QList<SearchHit> sorted;
-    sorted.reserve(hits.size());
+    std::vector<quint32> order;
+    order.reserve(places.size());
     for (const Place &place : places) {
-        sorted.append(std::move(hits[place.hit]));
+        order.push_back(place.hit);
     }
-    beginResetModel();
-    m_hits = std::move(sorted);
-    endResetModel();
+    m_order = std::move(order);
 }
 
 int SearchResultModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_hits.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
 QVariant SearchResultModel::data(const QModelIndex &index, int role) const
@@ -137,5 +198,5 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
         !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return resultLine(m_hits.at(index.row()));
+    return LineText(m_hits, m_order.at(index.row())).toString();
 }

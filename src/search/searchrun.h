@@ -2,9 +2,8 @@
 
 #include "search/catalogsearch.h"
 
-#include <QList>
-
 #include <functional>
+#include <memory>
 
 class Catalog;
 class MessageBox;
@@ -21,10 +20,13 @@ enum class SearchOutcome {
 struct SearchRun
 {
     SearchOutcome outcome = SearchOutcome::Failed;
-    QList<SearchHit> hits; // Found only: the file hits, then the entry hits
+    // Found only: the first hits (the file hits, then the entry hits), and the reader of the rest
+    // when there are more.
+    SearchHits hits;
+    std::unique_ptr<HitReader> rest;
 };
 
-// The search command's routine: searches the catalog as the request says and returns the hits,
-// or tells the user why there are none.
+// The search command's routine: searches the catalog as the request says and returns its first
+// hits with the reader of the rest, or tells the user why there are none.
 SearchRun runSearch(const Catalog &catalog, const SearchRequest &request, MessageBox &messages,
                     const std::function<void(SoundEvent)> &playEventSound);

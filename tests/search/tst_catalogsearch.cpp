@@ -44,9 +44,13 @@ private:
     }
     // The hits described, file hits before entry hits; within each kind the engine chooses the
     // order, so they are given here in order of their descriptions.
-    QStringList found(const QString &text, SearchField field)
+    QStringList found(const QString &text, SearchField field, SearchMethod method = SearchMethod::Best)
     {
-        const QList<SearchHit> hits = ::findHits(*m_catalog, {text, field});
+        const SearchHits found = ::findHits(*m_catalog, {text, field}, method);
+        QList<SearchHit> hits;
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            hits.append(found.at(i));
+        }
         const auto firstEntry = std::find_if(hits.cbegin(), hits.cend(),
                                              [](const SearchHit &hit) { return hit.kind == SearchHit::ZipEntry; });
         if (std::any_of(firstEntry, hits.cend(), [](const SearchHit &hit) { return hit.kind == SearchHit::File; })) {
@@ -120,13 +124,15 @@ private Q_SLOTS:
         QFETCH(bool, byName);
         QFETCH(QStringList, hits);
         const QStringList before = dumpRows(*m_catalog);
-        QCOMPARE(found(text, byName ? SearchField::Name : SearchField::Description), hits);
+        const SearchField field = byName ? SearchField::Name : SearchField::Description;
+        QCOMPARE(found(text, field), hits);
+        QCOMPARE(found(text, field, SearchMethod::Scan), hits);
         QCOMPARE(dumpRows(*m_catalog), before);
     }
 
     void hits_carryTheirRows_andKnowWhenTheyAreGone()
     {
-        const QList<SearchHit> hits = ::findHits(*m_catalog, {QStringLiteral("readme"), SearchField::Name});
+        const SearchHits hits = ::findHits(*m_catalog, {QStringLiteral("readme"), SearchField::Name});
         QCOMPARE(hits.size(), 2);
         const SearchHit onDisk = hits.at(0);
         QCOMPARE(onDisk.kind, SearchHit::File);

@@ -15,6 +15,15 @@ SearchHit entryHit(const QString &name, const QString &archive, qint64 itemId = 
     return {SearchHit::ZipEntry, name, archive, 1, 7, itemId};
 }
 
+SearchHits hitsOf(const QList<SearchHit> &list)
+{
+    SearchHits hits;
+    for (const SearchHit &hit : list) {
+        hits.append(hit);
+    }
+    return hits;
+}
+
 QStringList lines(const QAbstractItemModel &model)
 {
     QStringList shown;
@@ -53,10 +62,10 @@ private Q_SLOTS:
     {
         SearchResultModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setHits({fileHit("readme", "Games", 1), fileHit("b", "x", 2), entryHit("README", "DOOM.ZIP", 3),
-                       fileHit("A", "x", 4), fileHit("abc", "x", 5), fileHit("ABCD", "x", 6),
-                       fileHit("readme", "games", 7), fileHit("a", "x", 8), fileHit("ylongname.txt", "x", 9),
-                       fileHit("ylongname.tx", "x", 10)});
+        model.setHits(hitsOf({fileHit("readme", "Games", 1), fileHit("b", "x", 2), entryHit("README", "DOOM.ZIP", 3),
+                              fileHit("A", "x", 4), fileHit("abc", "x", 5), fileHit("ABCD", "x", 6),
+                              fileHit("readme", "games", 7), fileHit("a", "x", 8), fileHit("ylongname.txt", "x", 9),
+                              fileHit("ylongname.tx", "x", 10)}));
         QCOMPARE(lines(model), QStringList({
                                    "A           \ton disk \tx",
                                    "a           \ton disk \tx", // equal but for case: found later, comes later
@@ -71,7 +80,7 @@ private Q_SLOTS:
                                }));
         QList<qint64> ids;
         for (int row = 0; row < model.rowCount(); ++row) {
-            const SearchHit &hit = model.hit(row);
+            const SearchHit hit = model.hit(row);
             ids.append(hit.kind == SearchHit::File ? hit.fileId : hit.itemId);
         }
         QCOMPARE(ids, QList<qint64>({4, 8, 5, 6, 2, 3, 1, 7, 10, 9}));

@@ -84,7 +84,9 @@ private Q_SLOTS:
                                         messages, [&sounds](SoundEvent event) { sounds.append(soundEventKey(event)); });
         QTEST(int(run.outcome), "outcome");
         QStringList hits;
-        for (const SearchHit &hit : run.hits) {
+        QVERIFY(!run.rest);
+        for (qsizetype i = 0; i < run.hits.size(); ++i) {
+            const SearchHit hit = run.hits.at(i);
             hits.append(hit.name + (hit.kind == SearchHit::File ? QStringLiteral(" on ") : QStringLiteral(" in ")) +
                         hit.container);
             QCOMPARE(hit.diskId, m_disk);

@@ -585,6 +585,10 @@ private Q_SLOTS:
             << "refused | box Voldex: <home>/voldex.mdb is not a Voldex catalog.\nno such table: DISKS";
         QTest::newRow("catalog: a column missing")
             << K{K::AtStartUp, catalog([](const QString &path) {
+                     // The search index's triggers name the column: a catalog that lost it had none.
+                     for (const char *trigger : {"FilesSearchInsert", "FilesSearchDelete", "SearchFileNotesUpdate"}) {
+                         runOn(path, QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+                     }
                      runOn(path, QStringLiteral("ALTER TABLE Files DROP COLUMN FileDesc"));
                  })}
             << "refused | box Voldex: <home>/voldex.mdb is not a Voldex catalog.\nno such column: FileDesc";

@@ -10,6 +10,7 @@
 #include "shell/session.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -110,6 +111,8 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     connect(m_ResultList, &QListView::doubleClicked, this, &SearchResults::GotoSearchHit);
     connect(m_btnGoto, &QPushButton::clicked, this, &SearchResults::GotoSearchHit);
     connect(btnDone, &QPushButton::clicked, this, &SearchResults::returnToSavedDisk);
+    connect(&m_results, &SearchResultModel::failed, this,
+            [this](const QString &text) { showFailure(m_session.services.messages, text); });
 }
 
 void SearchResults::showEvent(QShowEvent *event)
@@ -120,6 +123,25 @@ void SearchResults::showEvent(QShowEvent *event)
         const int hits = m_results.rowCount();
         m_lblHits->setText(hits == 1 ? QStringLiteral("1 hit") : formatCount(hits) + QStringLiteral(" hits"));
         m_btnGoto->setEnabled(m_showing != NewHits);
+    }
+}
+
+void SearchResults::hideEvent(QHideEvent *event)
+{
+    // The reader holds statements open on the catalog, which the main window may then change.
+    readAllHits();
+    QDialog::hideEvent(event);
+}
+
+bool SearchResults::readAllHits()
+{
+    try {
+        m_results.readAll();
+        return true;
+    } catch (const CatalogError &error) {
+        m_results.clear();
+        showFailure(m_session.services.messages, error.text());
+        return false;
     }
 }
 
@@ -147,7 +169,11 @@ void SearchResults::GotoSearchHit()
     if (selected.isEmpty()) {
         return;
     }
+    // The hit is taken before the rest are read, which orders the lines anew.
     const SearchHit hit = m_results.hit(selected.constFirst().row());
+    if (m_results.reading() && !readAllHits()) {
+        return;
+    }
     if (!moveViewsTo(hit)) {
         return;
     }

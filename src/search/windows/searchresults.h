@@ -35,10 +35,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool moveViewsTo(const SearchHit &hit);
+    // Reads the hits still unread; false when the engine failed, which the user was told.
+    bool readAllHits();
     void returnToSavedDisk();
 
     Session &m_session;

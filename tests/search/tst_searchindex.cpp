@@ -1,0 +1,244 @@
+#include "catalog/catalogtransaction.h"
+#include "catalog/schema.h"
+#include "catalog/searchindex.h"
+#include "catalog/statements.h"
+#include "search/catalogsearch.h"
+#include "support/catalogfixtures.h"
+#include "support/zipfixture.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The hits as "F name on disk" and "Z name in archive", sorted: the same rows found either way.
+QStringList described(const Catalog &catalog, const SearchRequest &request, SearchMethod method)
+{
+    const SearchHits hits = findHits(catalog, request, method);
+    QStringList lines;
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const SearchHit hit = hits.at(i);
+        lines.append((hit.kind == SearchHit::File ? QStringLiteral("F %1 on %2") : QStringLiteral("Z %1 in %2"))
+                         .arg(hit.name, hit.container));
+    }
+    lines.sort();
+    return lines;
+}
+
+// The index agrees with its rows: the engine compares every indexed trigram with the text of
+// the rows themselves, and fails when one is missing or left over.
+void verifyIndexInStep(const Catalog &catalog)
+{
+    for (const SearchIndex::Part *part : {&SearchIndex::fileNames(), &SearchIndex::fileNotes(),
+                                          &SearchIndex::entryNames(), &SearchIndex::entryNotes()}) {
+        QSqlQuery check(catalog.database());
+        QVERIFY2(check.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)")
+                                .arg(QLatin1String(part->table))),
+                 qPrintable(part->table + QLatin1Char(' ') + check.lastError().text()));
+    }
+}
+
+const QList<SearchRequest> &upkeepSearches()
+{
+    static const QList<SearchRequest> searches = {{QStringLiteral("game*.exe"), SearchField::Name},
+                                                  {QStringLiteral("*ready*"), SearchField::Name},
+                                                  {QStringLiteral("game"), SearchField::Description},
+                                                  {QStringLiteral("fresh note"), SearchField::Description}};
+    return searches;
+}
+
+} // namespace
+
+class TestSearchIndex final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Catalog> m_catalog;
+    qint64 m_disk = 0;
+    qint64 m_archive = 0;
+
+    qint64 file(const QString &name, const QString &note = {}, bool zipInfo = false)
+    {
+        return m_catalog->addFile({0, m_disk, name, QStringLiteral("A:\\"), 1, {}, true, zipInfo, note});
+    }
+    qint64 entry(const QString &name, const QString &comment = {})
+    {
+        ZipEntryRecord row;
+        row.FileID = m_archive;
+        row.ItemFileName = name;
+        row.ItemComments = comment;
+        return addZipEntry(*m_catalog, row);
+    }
+    void verifySearchesAgree()
+    {
+        for (const SearchRequest &request : upkeepSearches()) {
+            QCOMPARE(described(*m_catalog, request, SearchMethod::Best),
+                     described(*m_catalog, request, SearchMethod::Scan));
+        }
+        verifyIndexInStep(*m_catalog);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_catalog = Catalog::create(m_dir.filePath(testCaseName() + QStringLiteral(".mdb")));
+        QVERIFY(m_catalog->hasSearchIndex());
+        m_disk = m_catalog->addDisk({0, QStringLiteral("Disk"), {}, {}, 0, {}});
+        file(QStringLiteral("GAME1.EXE"), QStringLiteral("a fine Game 12345"));
+        file(QStringLiteral("game2.exe"), QStringLiteral("GAMES galore"));
+        file(QStringLiteral("XGAME.EXE.BAK"));
+        file(QStringLiteral("100%.TXT"), QStringLiteral("50% off_now"));
+        file(QStringLiteral("A_B.TXT"), QStringLiteral("[now] C:\\DOS"));
+        file(QStringLiteral("ÄRGER.TXT"), QStringLiteral("Ärger über ÉCOLE"));
+        file(QStringLiteral("ärger.doc"), QStringLiteral("école"));
+        file(QStringLiteral("STRASSE.TXT"), QStringLiteral("Straße"));
+        // The Kelvin sign and the long s fold to ASCII letters.
+        file(QStringLiteral("\u212Aelvin.txt"), QStringLiteral("\u017Fun"));
+        file(QStringLiteral("kelvin.txt"), QStringLiteral("sun"));
+        m_archive = file(QStringLiteral("PACK.ZIP"), {}, true);
+        entry(QStringLiteral("game3.exe"), QStringLiteral("the GAME 12345 rules"));
+        entry(QStringLiteral("Ärger.dat"), QStringLiteral("ÉCOLE"));
+    }
+
+    void cleanup() { m_catalog.reset(); }
+
+    void narrowed_findsWhatTheScanFinds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<bool>("narrowed");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("name with a run") << "game*.exe" << true << true << 3;
+        QTest::newRow("one wild character") << "GAME?.EXE" << true << true << 3;
+        QTest::newRow("name anywhere") << "*GAME*" << true << true << 4;
+        QTest::newRow("extension") << "*.exe" << true << true << 3;
+        QTest::newRow("percent") << "100%*" << true << true << 1;
+        QTest::newRow("underscore") << "a_b.txt" << true << true << 1;
+        QTest::newRow("umlaut, then a run") << "ärger.*" << true << true << 3;
+        QTest::newRow("umlaut in capitals") << "ÄRGER.TXT" << true << true << 1;
+        QTest::newRow("Kelvin sign in the text") << "kelvin.txt" << true << true << 2;
+        QTest::newRow("short run falls back") << "ga*" << true << false << 3;
+        QTest::newRow("wildcards only fall back") << "*" << true << false << 13;
+        QTest::newRow("rare words") << "game 12345" << false << true << 2;
+        QTest::newRow("word in any case") << "game" << false << true << 3;
+        QTest::newRow("percent in a note") << "50%" << false << true << 1;
+        QTest::newRow("underscore in a note") << "off_now" << false << true << 1;
+        QTest::newRow("brackets") << "[now]" << false << true << 1;
+        QTest::newRow("backslash") << "c:\\dos" << false << true << 1;
+        QTest::newRow("umlaut note") << "ärger" << false << true << 1;
+        QTest::newRow("accent, small") << "école" << false << true << 3;
+        QTest::newRow("accent, capital") << "ÉCOLE" << false << true << 3;
+        QTest::newRow("sharp s") << "straße" << false << true << 1;
+        QTest::newRow("long s in the text falls back") << "sun" << false << false << 2;
+    }
+
+    void narrowed_findsWhatTheScanFinds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, byName);
+        QFETCH(bool, narrowed);
+        QFETCH(int, hits);
+        const SearchRequest request{text, byName ? SearchField::Name : SearchField::Description};
+        QCOMPARE(!indexQueryOf(likePatternOf(request)).isEmpty(), narrowed);
+        const QStringList scanned = described(*m_catalog, request, SearchMethod::Scan);
+        QCOMPARE(scanned.size(), hits);
+        QCOMPARE(described(*m_catalog, request, SearchMethod::Best), scanned);
+    }
+
+    void index_keepsInStepWithTheRows()
+    {
+        const qint64 added = file(QStringLiteral("READY.EXE"), QStringLiteral("game on"));
+        verifySearchesAgree();
+        m_catalog->setFileDescription(added, QStringLiteral("fresh note"));
+        verifySearchesAgree();
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FileName = ? WHERE FileID = ?"),
+                               {QStringLiteral("GAME9.EXE"), added});
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0"));
+        verifySearchesAgree();
+        const qint64 logged = entry(QStringLiteral("already.txt"), QStringLiteral("a game"));
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE ZipInfo SET ItemComments = ? WHERE ItemID = ?"),
+                               {QStringLiteral("fresh note"), logged});
+        verifySearchesAgree();
+        {
+            // Undone work leaves the index as it was, with its rows.
+            CatalogTransaction undone(*m_catalog);
+            file(QStringLiteral("GAME8.EXE"), QStringLiteral("game"));
+            CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM ZipInfo"));
+        }
+        verifySearchesAgree();
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ?"), {m_archive});
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM Files WHERE FileID = ?"), {added});
+        verifySearchesAgree();
+        QCOMPARE(described(*m_catalog, {QStringLiteral("game"), SearchField::Description}, SearchMethod::Best),
+                 QStringList({"F GAME1.EXE on Disk", "F game2.exe on Disk"}));
+    }
+
+    void catalogWithoutIndex_getsItOnOpening_andReadersThatDoNotKnowItStillWork()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("older.mdb"));
+        const QString connection = QStringLiteral("older");
+        {
+            QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            older.setDatabaseName(path);
+            QVERIFY(older.open());
+            for (const QString &statement : Schema::createStatements()) {
+                QVERIFY(QSqlQuery(older).exec(statement));
+            }
+            QVERIFY(QSqlQuery(older).exec(QStringLiteral("INSERT INTO DISKS (DiskName) VALUES ('Old')")));
+            QVERIFY(QSqlQuery(older).exec(
+                QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, ZipInfo, FileDesc) VALUES "
+                               "(1, 'GAME1.EXE', 'A:\\', 0, 'a game'), (1, 'OLD.ZIP', 'A:\\', 1, 'ÉCOLE')")));
+            QVERIFY(QSqlQuery(older).exec(QStringLiteral(
+                "INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) VALUES (2, 'game.exe', 'école')")));
+            older.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+
+        QList<qint64> progress;
+        auto catalog = Catalog::open(path, [&progress](qint64 done, qint64 total) {
+            progress.append(done);
+            QCOMPARE(total, 6);
+        });
+        QVERIFY(catalog->hasSearchIndex());
+        QVERIFY(SearchIndex::exists(*catalog));
+        QCOMPARE(progress.constLast(), 6);
+        verifyIndexInStep(*catalog);
+        for (const SearchRequest &request : {SearchRequest{QStringLiteral("game*.exe"), SearchField::Name},
+                                             SearchRequest{QStringLiteral("école"), SearchField::Description}}) {
+            QCOMPARE(described(*catalog, request, SearchMethod::Best).size(), 2);
+        }
+        catalog.reset();
+
+        // A program that knows only the three tables: the same fields, and its writes reach the
+        // index through the triggers.
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            reader.setDatabaseName(path);
+            QVERIFY(reader.open());
+            for (const Schema::Table &table : Schema::tables()) {
+                QSqlQuery columns(reader);
+                QVERIFY(columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table.name))));
+                QStringList fields;
+                while (columns.next()) {
+                    fields.append(columns.value(1).toString());
+                }
+                QCOMPARE(fields, table.fields);
+            }
+            QVERIFY(QSqlQuery(reader).exec(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, ZipInfo, "
+                                                          "FileDesc) VALUES (1, 'GAME2.EXE', 'A:\\', 0, '')")));
+            QVERIFY(QSqlQuery(reader).exec(QStringLiteral("DELETE FROM ZipInfo")));
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        catalog = Catalog::open(path);
+        verifyIndexInStep(*catalog);
+        QCOMPARE(described(*catalog, {QStringLiteral("game*.exe"), SearchField::Name}, SearchMethod::Best),
+                 QStringList({"F GAME1.EXE on Old", "F GAME2.EXE on Old"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "tst_searchindex.moc"
