@@ -11,7 +11,7 @@
 //
 // Exits non-zero when a figure misses its target. The catalogs live in a temporary folder.
 
-#include "bench/benchline.h"
+#include "benchline.h"
 #include "catalog/catalog.h"
 #include "catalog/statements.h"
 #include "platform/messagebox.h"
