@@ -1,5 +1,6 @@
 # voldex_add_test(NAME SOURCES file... LIBS target... [CASES case...])
-# One test executable per unit, run headless with a fixed locale and a timeout. With CASES, each
+# One test executable per unit, run headless with a fixed locale and a timeout (longer under the
+# sanitizers). With CASES, each
 # case ("function" or "function:data row" of the executable) is a test of its own, NAME_case, so
 # that long cases run side by side.
 function(voldex_add_test name)
@@ -17,7 +18,12 @@ function(voldex_add_test name)
         add_test(NAME ${name} COMMAND ${name})
         set(tests ${name})
     endif()
+    # A sanitizer build runs several times slower, the more so on a machine of two cores.
+    set(timeout 120)
+    if(VOLDEX_SANITIZE)
+        set(timeout 600)
+    endif()
     set_tests_properties(${tests} PROPERTIES
-        TIMEOUT 120
+        TIMEOUT ${timeout}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;QT_LOGGING_RULES=qt.multimedia*=false")
 endfunction()
