@@ -115,7 +115,7 @@ void SearchResultModel::setHits(SearchHits hits, std::unique_ptr<HitReader> rest
     beginResetModel();
     m_hits = std::move(hits);
     m_rest = std::move(rest);
-    sort();
+    sortLines();
     endResetModel();
     if (m_rest && !m_readScheduled) {
         m_readScheduled = true;
@@ -157,12 +157,12 @@ void SearchResultModel::finishReading()
 {
     m_rest.reset();
     beginResetModel();
-    sort();
+    sortLines();
     endResetModel();
     Q_EMIT finished();
 }
 
-void SearchResultModel::sort()
+void SearchResultModel::sortLines()
 {
     // The hits stay where they are while their places are sorted, by the first characters of
     // their lines first, which settles almost every comparison without reading the hits; equal

@@ -50,7 +50,7 @@ Q_SIGNALS:
 private:
     void readMore();
     void finishReading();
-    void sort();
+    void sortLines();
 
     SearchHits m_hits;
     std::vector<quint32> m_order; // the hits' numbers in the order of their lines
