@@ -244,6 +244,19 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
+    if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
+        // libarchive tells neither the method nor the compressed size of a CAB's or RAR's entry;
+        // their own headers do, one file header an entry in the same order.
+        const std::optional<QList<EntryPacking>> packing =
+            format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
+        if (!packing) {
+            return listed(ZipDir::Corrupt);
+        }
+        for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
+            entries[i].methodName = packing->at(i).method;
+            entries[i].compressedSize = packing->at(i).compressedSize;
+        }
+    }
     return listed(ZipDir::Read, std::move(entries));
 }
 
