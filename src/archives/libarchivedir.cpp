@@ -237,6 +237,9 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
+            // CAB and RAR are completed from their own headers below. A 7z names its coders and
+            // pack sizes in a header that is itself compressed (LZMA, as a rule), which is not
+            // read: its entries keep an unknown method and a compressed size of 0.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
