@@ -167,11 +167,12 @@ void completeLzhEntry(ArchiveBytes &bytes, qint64 at, ZipDirEntry &entry)
     entry.compressedSize = qMax<qint64>(0, compressed);
 }
 
-// Whether libarchive gave up for want of a password.
-bool forPassword(struct archive *handle)
+// Whether libarchive gave up for want of a password. Before the archive is open no format has
+// been chosen, and libarchive cannot be asked about encrypted entries (it would crash).
+bool forPassword(struct archive *handle, bool opened)
 {
     const char *text = archive_error_string(handle);
-    return archive_read_has_encrypted_entries(handle) > 0 || (text && QByteArray(text).contains("ncrypt"));
+    return (opened && archive_read_has_encrypted_entries(handle) > 0) || (text && QByteArray(text).contains("ncrypt"));
 }
 
 ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
@@ -197,15 +198,17 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     archive_read_set_seek_callback(handle.get(), seekCallback);
     archive_read_set_skip_callback(handle.get(), skipCallback);
     archive_read_set_callback_data(handle.get(), &source);
+    bool opened = false;
     const auto failure = [&] {
         if (source.failed) {
             throw DeviceFailed{};
         }
-        return listed(forPassword(handle.get()) ? ZipDir::Encrypted : ZipDir::Corrupt);
+        return listed(forPassword(handle.get(), opened) ? ZipDir::Encrypted : ZipDir::Corrupt);
     };
     if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return failure();
     }
+    opened = true;
     const bool compressedTar =
         format == ArchiveFormat::Tar && archive_filter_code(handle.get(), 0) != ARCHIVE_FILTER_NONE;
     QList<ZipDirEntry> entries;
