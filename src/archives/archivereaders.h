@@ -3,6 +3,9 @@
 #include "archives/archivenames.h"
 #include "archives/centraldirectory.h"
 
+#include <optional>
+
+class ArchiveBytes;
 class QIODevice;
 
 // The directory of an archive of the format, by that format's reader; each confirms the format
@@ -16,3 +19,17 @@ ArchiveListing readArcDirectory(QIODevice &archive);
 // LZH, CAB, 7z, RAR and TAR (compressed or not) through libarchive, every entry's header read
 // and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
+
+// What CAB's and RAR's own headers say of an entry that libarchive does not tell: its method in
+// the format's terms ("MSZIP", "LZX:21"; "m5:22", "v6:m5:4M" as 7-Zip names RAR's) and the size
+// of its compressed data (0 in a CAB, which compresses its folders as a whole).
+struct EntryPacking
+{
+    QString method;
+    qint64 compressedSize = 0;
+};
+
+// Each file's packing, in the order of the archive's file headers; nothing when the headers do
+// not hold together. Throws DeviceFailed.
+std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
+std::optional<QList<EntryPacking>> readRarPacking(ArchiveBytes &bytes);

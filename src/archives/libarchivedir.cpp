@@ -167,11 +167,12 @@ void completeLzhEntry(ArchiveBytes &bytes, qint64 at, ZipDirEntry &entry)
     entry.compressedSize = qMax<qint64>(0, compressed);
 }
 
-// Whether libarchive gave up for want of a password.
-bool forPassword(struct archive *handle)
+// Whether libarchive gave up for want of a password. Before the archive is open no format has
+// been chosen, and libarchive cannot be asked about encrypted entries (it would crash).
+bool forPassword(struct archive *handle, bool opened)
 {
     const char *text = archive_error_string(handle);
-    return archive_read_has_encrypted_entries(handle) > 0 || (text && QByteArray(text).contains("ncrypt"));
+    return (opened && archive_read_has_encrypted_entries(handle) > 0) || (text && QByteArray(text).contains("ncrypt"));
 }
 
 ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
@@ -197,15 +198,17 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     archive_read_set_seek_callback(handle.get(), seekCallback);
     archive_read_set_skip_callback(handle.get(), skipCallback);
     archive_read_set_callback_data(handle.get(), &source);
+    bool opened = false;
     const auto failure = [&] {
         if (source.failed) {
             throw DeviceFailed{};
         }
-        return listed(forPassword(handle.get()) ? ZipDir::Encrypted : ZipDir::Corrupt);
+        return listed(forPassword(handle.get(), opened) ? ZipDir::Encrypted : ZipDir::Corrupt);
     };
     if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return failure();
     }
+    opened = true;
     const bool compressedTar =
         format == ArchiveFormat::Tar && archive_filter_code(handle.get(), 0) != ARCHIVE_FILTER_NONE;
     QList<ZipDirEntry> entries;
@@ -237,11 +240,27 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
+            // CAB and RAR are completed from their own headers below. A 7z names its coders and
+            // pack sizes in a header that is itself compressed (LZMA, as a rule), which is not
+            // read: its entries keep an unknown method and a compressed size of 0.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
         if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
             return failure();
+        }
+    }
+    if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
+        // libarchive tells neither the method nor the compressed size of a CAB's or RAR's entry;
+        // their own headers do, one file header an entry in the same order.
+        const std::optional<QList<EntryPacking>> packing =
+            format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
+        if (!packing) {
+            return listed(ZipDir::Corrupt);
+        }
+        for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
+            entries[i].methodName = packing->at(i).method;
+            entries[i].compressedSize = packing->at(i).compressedSize;
         }
     }
     return listed(ZipDir::Read, std::move(entries));

@@ -37,15 +37,23 @@ QByteArray rar4Block(quint8 type, quint16 flags, const QByteArray &rest)
     return littleEndian(crc32Of(body) & 0xFFFF, 2) + body;
 }
 
-// A RAR 4 archive of stored files, each with its DOS date and time.
-QByteArray rar4(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 dosStamp)
+// The size a RAR fixture's entry gives as uncompressed: its data's own when stored; compressed
+// data stand for three times as much (only the headers are read, the data never decompressed).
+qint64 unpackedSize(const QByteArray &data, bool stored)
+{
+    return data.size() * (stored ? 1 : 3);
+}
+
+// A RAR 4 archive of files, each with its DOS date and time, by the method byte (0x30 stored to
+// 0x35 best) and with the 64 KB dictionary.
+QByteArray rar4(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 dosStamp, quint8 method = 0x30)
 {
     QByteArray out("Rar!\x1A\x07\x00", 7);
     out += rar4Block(0x73, 0, QByteArray(6, '\0'));
     for (const auto &[name, data] : files) {
-        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(data.size(), 4) + char(0) +
-                                littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) + char(0x30) +
-                                littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
+        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(unpackedSize(data, method == 0x30), 4) +
+                                char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
+                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
         out += rar4Block(0x74, 0x8000, rest) + data;
     }
     return out + rar4Block(0x7B, 0x4000, {});
@@ -68,15 +76,18 @@ QByteArray rar5Header(const QByteArray &fields)
     return littleEndian(crc32Of(sized), 4) + sized;
 }
 
-// A RAR 5 archive of stored files, each with its Unix time.
-QByteArray rar5(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 unixTime)
+// A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
+// dictionary of 128 KB shifted left by dictionaryShift.
+QByteArray rar5(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 unixTime, quint64 method = 0,
+                quint64 dictionaryShift = 0)
 {
     QByteArray out("Rar!\x1A\x07\x01\x00", 8);
     out += rar5Header(vint(1) + vint(0) + vint(0));
     for (const auto &[name, data] : files) {
-        const QByteArray fields = vint(2) + vint(0x02) + vint(data.size()) + vint(0x06) + vint(data.size()) +
-                                  vint(0x20) + littleEndian(unixTime, 4) + littleEndian(crc32Of(data), 4) + vint(0) +
-                                  vint(0) + vint(name.size()) + name;
+        const QByteArray fields = vint(2) + vint(0x02) + vint(data.size()) + vint(0x06) +
+                                  vint(unpackedSize(data, method == 0)) + vint(0x20) + littleEndian(unixTime, 4) +
+                                  littleEndian(crc32Of(data), 4) + vint(method << 7 | dictionaryShift << 10) + vint(0) +
+                                  vint(name.size()) + name;
         out += rar5Header(fields) + data;
     }
     return out + rar5Header(vint(5) + vint(0) + vint(0));
@@ -143,6 +154,8 @@ private Q_SLOTS:
         const QList<std::pair<QByteArray, QByteArray>> files{{"READ.TXT", text}, {"B.BIN", "hi\n"}};
         write(QStringLiteral("R4.RAR"), rar4(files, dos));
         write(QStringLiteral("R5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch())));
+        write(QStringLiteral("B4.RAR"), rar4(files, dos, 0x35));
+        write(QStringLiteral("B5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch()), 5, 5));
     }
 
     // Each format made by its own tool (RAR, which has none among free software, byte-built) is
@@ -187,10 +200,15 @@ private Q_SLOTS:
                              << "arc v T.PAK"
                              << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
                              << QStringList{"Stored", "Stored", "Crunched"} << false;
+        // 7-Zip's listing names each entry's method (a CAB holds no compressed size of an entry).
+        const QString sevenZipCab =
+            QStringLiteral(R"(^Path = (?<name>\S+)\nSize = (?<size>\d+)\n(?:.*\n)*?Method = (?<method>\S+))");
         QTest::newRow("CAB") << "T.CAB"
-                             << "gcab -c -z T.CAB" + files << "gcab -l -v T.CAB"
-                             << R"(^(?<name>\S+) (?<size>\d+) \d{4}-)" << QStringList{"Unknown", "Unknown", "Unknown"}
-                             << true;
+                             << "gcab -c -z T.CAB" + files << "7z l -slt T.CAB | sed '1,/^----------$/d'" << sevenZipCab
+                             << QStringList{"MSZIP", "MSZIP", "MSZIP"} << true;
+        QTest::newRow("CAB, stored") << "S.CAB"
+                                     << "gcab -c S.CAB" + files << "7z l -slt S.CAB | sed '1,/^----------$/d'"
+                                     << sevenZipCab << QStringList{"None", "None", "None"} << true;
         QTest::newRow("7z") << "T.7Z"
                             << "7z a T.7Z" + files + " >/dev/null"
                             << "7z l -slt T.7Z | sed '1,/^----------$/d'"
@@ -209,12 +227,22 @@ private Q_SLOTS:
                              << "tar cf - " + files + " | compress -c > T.TAZ"
                              << "bsdtar -tvf T.TAZ" << bsdtar
                              << QStringList{"compress (.Z)", "compress (.Z)", "compress (.Z)"} << false;
+        const QString sevenZipRar = QStringLiteral(
+            R"(^Path = (?<name>\S+)\n(?:.*\n)*?Size = (?<size>\d+)\nPacked Size = (?<packed>\d+)\n(?:.*\n)*?Method = (?<method>\S+))");
+        const auto sevenZip = [](const char *archive) {
+            return QStringLiteral("7z l -slt %1 | sed '1,/^----------$/d'").arg(QLatin1String(archive));
+        };
         QTest::newRow("RAR 4") << "R4.RAR"
-                               << "true"
-                               << "bsdtar -tvf R4.RAR" << bsdtar << QStringList{"Unknown", "Unknown"} << false;
+                               << "true" << sevenZip("R4.RAR") << sevenZipRar << QStringList{"m0:16", "m0:16"} << false;
+        QTest::newRow("RAR 4, best") << "B4.RAR"
+                                     << "true" << sevenZip("B4.RAR") << sevenZipRar << QStringList{"m5:16", "m5:16"}
+                                     << false;
         QTest::newRow("RAR 5") << "R5.RAR"
-                               << "true"
-                               << "bsdtar -tvf R5.RAR" << bsdtar << QStringList{"Unknown", "Unknown"} << false;
+                               << "true" << sevenZip("R5.RAR") << sevenZipRar << QStringList{"v6:m0:128K", "v6:m0:128K"}
+                               << false;
+        QTest::newRow("RAR 5, best") << "B5.RAR"
+                                     << "true" << sevenZip("B5.RAR") << sevenZipRar
+                                     << QStringList{"v6:m5:4M", "v6:m5:4M"} << false;
     }
 
     void listsAsItsToolDoes()
@@ -232,8 +260,12 @@ private Q_SLOTS:
         QVERIFY2(listing != QLatin1String("failed"), qPrintable(list));
 
         QStringList expected;
+        QStringList toolMethods; // when the tool names them
         const QRegularExpression entry(pattern, QRegularExpression::MultilineOption);
         for (const QRegularExpressionMatch &match : entry.globalMatch(listing)) {
+            if (match.capturedStart(u"method") >= 0) {
+                toolMethods.append(match.captured(u"method"));
+            }
             // A CAB holds its folders separated by "\\", which the reader gives as "/".
             QString name = match.captured(u"name").replace(QLatin1Char('\\'), QLatin1Char('/'));
             expected.append(
@@ -256,6 +288,10 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, expected);
         QCOMPARE(seenMethods, methods);
+        if (!toolMethods.isEmpty()) {
+            // 7-Zip spells CAB's "MSZIP" as "MSZip".
+            QCOMPARE(seenMethods.join(QLatin1Char(' ')).toUpper(), toolMethods.join(QLatin1Char(' ')).toUpper());
+        }
     }
 
     // Damage is told from another kind of file by the signature: an archive of the format whose
@@ -296,6 +332,11 @@ private Q_SLOTS:
                                        << "tar czf D.TGZ READ.TXT B.BIN && " + cut("D.TGZ", 60) << int(ZipDir::Corrupt)
                                        << 0;
         QTest::newRow("RAR cut short") << "R4.RAR" << cut("R4.RAR", 40) << int(ZipDir::Corrupt) << 0;
+        // The first file's folder index (at 0x34) naming a folder the cabinet does not hold.
+        QTest::newRow("CAB, a file in a folder not there")
+            << "F.CAB"
+            << "gcab -c -z F.CAB READ.TXT B.BIN && printf '\\007' | dd of=F.CAB bs=1 seek=52 conv=notrunc 2>/dev/null"
+            << int(ZipDir::Corrupt) << 0;
         for (const char *name : {"X.LZH", "X.ARJ", "X.ARC", "X.CAB", "X.7Z", "X.RAR", "X.TAR", "X.TGZ"}) {
             QTest::addRow("not an archive: %s", name)
                 << name << QStringLiteral("printf 'a plain text file, not an archive of any kind' > %1").arg(name)
