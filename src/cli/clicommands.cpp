@@ -8,6 +8,7 @@
 #include "cli/climessages.h"
 #include "cli/clioutput.h"
 #include "cli/diskchoice.h"
+#include "listings/export.h"
 #include "listings/statistics.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskdelete.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -52,6 +54,7 @@ const char *const commandSummary = "Commands:\n"
                                    "  disks | files DISK | entries DISK FILENAME\n"
                                    "  search (--name PATTERN | --note TEXT)\n"
                                    "  stats | check | compact\n"
+                                   "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
                                    "DISK is a disk's ID or its exact name.";
 
 // A command line that cannot run as given.
@@ -106,6 +109,11 @@ struct Options
                             QStringLiteral("TEXT")};
     QCommandLineOption format{QStringLiteral("format"), QStringLiteral("Write listings as tsv, csv or json."),
                               QStringLiteral("tsv|csv|json"), QStringLiteral("tsv")};
+    // export's own: the disk to export (else the whole catalog) and the file written (else
+    // standard output).
+    QCommandLineOption disk{QStringLiteral("disk"), QStringLiteral("Export this disk only."), QStringLiteral("DISK")};
+    QCommandLineOption output{QStringLiteral("output"), QStringLiteral("Write the export to this file."),
+                              QStringLiteral("FILE")};
 };
 
 // One run of a command: the parsed line, the catalog, the drives and the message boxes.
@@ -166,6 +174,7 @@ private:
     int stats();
     int check();
     int compact();
+    int exportListing();
 
     const QCommandLineParser &m_parser;
     const Options &m_options;
@@ -566,6 +575,38 @@ int Run::compact()
     return CliDone;
 }
 
+int Run::exportListing()
+{
+    expectArguments(0);
+    ExportRequest request;
+    const QString format = m_parser.isSet(m_options.format) ? m_parser.value(m_options.format) : QString();
+    if (format == QLatin1String("html")) {
+        request.format = ExportFormat::Html;
+    } else if (!format.isEmpty() && format != QLatin1String("csv")) {
+        throw UsageError{QStringLiteral("export's --format takes csv or html.")};
+    }
+    if (m_parser.isSet(m_options.disk)) {
+        request.scope = ExportScope::Disk;
+        request.diskId = disk(typedText(m_parser.value(m_options.disk))).ID;
+    }
+    // A file is written whole or not at all: it replaces the old one only once every row is in.
+    const bool toFile = m_parser.isSet(m_options.output);
+    QSaveFile file(toFile ? absoluteName(m_parser.value(m_options.output)) : QString());
+    QFile standardOutput;
+    QIODevice &out = toFile ? static_cast<QIODevice &>(file) : standardOutput;
+    if (!(toFile ? file.open(QIODevice::WriteOnly) : standardOutput.open(stdout, QIODevice::WriteOnly))) {
+        throw Failure{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), out.errorString())};
+    }
+    const ExportOutcome outcome = ::exportListing(catalog(), request, out);
+    if (outcome.failure.isEmpty() && toFile && !file.commit()) {
+        throw Failure{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
+    }
+    if (!outcome.failure.isEmpty()) {
+        throw Failure{outcome.failure};
+    }
+    return CliDone;
+}
+
 int Run::execute()
 {
     using Command = int (Run::*)();
@@ -575,7 +616,7 @@ int Run::execute()
         {QStringLiteral("disks"), &Run::disks},     {QStringLiteral("files"), &Run::files},
         {QStringLiteral("entries"), &Run::entries}, {QStringLiteral("search"), &Run::search},
         {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
-        {QStringLiteral("compact"), &Run::compact}};
+        {QStringLiteral("compact"), &Run::compact}, {QStringLiteral("export"), &Run::exportListing}};
     const QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the command.")};
@@ -604,7 +645,7 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.yes, options.nameFrom,
-                       options.name, options.note, options.format});
+                       options.name, options.note, options.format, options.disk, options.output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

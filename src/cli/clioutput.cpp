@@ -1,5 +1,7 @@
 #include "cli/clioutput.h"
 
+#include "listings/export.h"
+
 #include <QAbstractItemModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,16 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 // A tab or a line break inside a text would split its row: each is written as a blank.
 QString tabField(QString text)

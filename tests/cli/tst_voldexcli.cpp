@@ -8,6 +8,7 @@
 #include "platform/countformat.h"
 #include "platform/nativename.h"
 #include "support/catalogfixtures.h"
+#include "support/csvreader.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
 
@@ -463,6 +464,52 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1).toObject().value(QLatin1String("File Date")).toString(), QStringLiteral("07-Mar-98"));
     }
 
+    // The whole catalog to standard output as CSV, one disk to a file as HTML; a disk that is not
+    // there writes no file.
+    void exportListings()
+    {
+        addMedium(QStringLiteral("Games 1"));
+        addMedium(QStringLiteral("Games, \"2\""));
+        const QString note = QStringLiteral("<script>&\"'\nsecond line, ü");
+        {
+            const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath());
+            const QList<FileRecord> files = catalog->files(2, FileOrder::Natural);
+            QCOMPARE(files.size(), 2);
+            catalog->setFileDescription(files.at(1).FileID, note);
+        }
+        const Result csv = run({QStringLiteral("export")});
+        QCOMPARE(csv.status, 0);
+        const std::optional<QList<QStringList>> records = readCsv(csv.out);
+        QVERIFY2(records, qPrintable(csv.out));
+        QCOMPARE(records->size(), 1 + 2 + 2);
+        const QStringList readme = records->at(4);
+        QCOMPARE(readme.at(0), QStringLiteral("Games, \"2\""));
+        QCOMPARE(readme.at(6), QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(readme.at(7), QStringLiteral("07-Mar-98"));
+        QCOMPARE(readme.at(10), QStringLiteral("6"));
+        QCOMPARE(readme.at(11), QStringLiteral("1998-03-07T14:07:08"));
+        QCOMPARE(readme.last(), note);
+
+        const QString page = m_dir.filePath(testCaseName() + QStringLiteral("/page.html"));
+        const Result html = run({QStringLiteral("export"), QStringLiteral("--disk"), QStringLiteral("Games, \"2\""),
+                                 QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--output"), page});
+        QCOMPARE(html.status, 0);
+        QCOMPARE(html.out, QString());
+        QFile written(page);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        QCOMPARE(text.count("<h2>"), 1);
+        QVERIFY(text.contains("<h2>Games, &quot;2&quot;</h2>"));
+        QVERIFY(text.contains(QStringLiteral("&lt;script&gt;&amp;&quot;&#39;\nsecond line, ü").toUtf8()));
+
+        const QString none = m_dir.filePath(testCaseName() + QStringLiteral("/none.csv"));
+        const Result missing = run({QStringLiteral("export"), QStringLiteral("--disk"), QStringLiteral("Nothing"),
+                                    QStringLiteral("--output"), none});
+        QCOMPARE(missing.status, 1);
+        QVERIFY(!missing.err.isEmpty());
+        QVERIFY(!QFile::exists(none));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -483,6 +530,7 @@ private Q_SLOTS:
         row("search neither", {QStringLiteral("search")});
         row("extra argument", {QStringLiteral("stats"), QStringLiteral("now")});
         row("no images", {QStringLiteral("add-images")});
+        row("export as json", {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")});
     }
 
     void usageErrors()

@@ -2,20 +2,27 @@
 // the pointer, moves reach the widget under the pointer and releases reach the grabber.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "platform/homefolder.h"
 #include "platform/privateprofile.h"
 #include "platform/qt/centerform.h"
 #include "shell/windows/commands.h"
 #include "shell/windows/main.h"
 #include "shell/windows/toolbutton.h"
+#include "support/modalscript.h"
 #include "support/sessionfixture.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -106,6 +113,8 @@ private Q_SLOTS:
             "  addopt &Add... Ctrl+A",
             "  updopt &Update... Ctrl+U",
             "  delopt &Delete Ctrl+D",
+            "  sepExport -",
+            "  ExportOpt &Export...",
             "  sep1 -",
             "  exitopt E&xit Voldex Ctrl+X",
             "utilsmnu &Utilities",
@@ -162,7 +171,44 @@ private Q_SLOTS:
                 needDisk.append(QLatin1String(command.menuItem));
             }
         }
-        QCOMPARE(needDisk, QStringList({"updopt", "delopt", "ZipOpt", "srchopt", "GraphOpt", "PrintOpt", "rpropt"}));
+        QCOMPARE(needDisk,
+                 QStringList({"updopt", "delopt", "ExportOpt", "ZipOpt", "srchopt", "GraphOpt", "PrintOpt", "rpropt"}));
+    }
+
+    // Disk, Export...: the choice of what and as what, then the file chooser in the user's home
+    // folder; the current disk's files are written there as an HTML page.
+    void exportMenuItem_writesTheChosenExport()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("games.html"));
+        QString startedIn;
+        ModalScript script;
+        script.then("ExportChoice", [](QWidget &dialog) {
+            dialog.findChildren<QRadioButton *>(QStringLiteral("optScope")).at(1)->click();
+            dialog.findChildren<QRadioButton *>(QStringLiteral("optFormat")).at(1)->click();
+            dialog.findChild<QPushButton *>(QStringLiteral("cmdAccept"))->click();
+        });
+        script.then("ExportFile", [&](QWidget &window) {
+            auto &chooser = static_cast<QFileDialog &>(window);
+            startedIn = chooser.directory().absolutePath();
+            // Typed as a user would: the name box of the chooser's own window.
+            chooser.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+            static_cast<QDialog &>(chooser).accept();
+        });
+        fixture.child<QAction>("ExportOpt")->trigger();
+        QVERIFY(script.done());
+        QCOMPARE(startedIn, QDir(userHome()).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        QCOMPARE(html.count("<h2>"), 1);
+        QVERIFY(html.contains("<h2>Games</h2>"));
+        QVERIFY(html.contains("<td>A:\\DOOM.ZIP</td>"));
+        QVERIFY(html.contains("<td>A:\\README.TXT</td>"));
+        QVERIFY(fixture.standIns.messages.allAnswered());
     }
 
     void runCommand_needsADisk_data()

@@ -1,6 +1,7 @@
 #include "shell/windows/commands.h"
 
 #include "listings/windows/diskgraph.h"
+#include "listings/windows/exportlistings.h"
 #include "listings/windows/printlistings.h"
 #include "logging/windows/adddisk.h"
 #include "logging/windows/confirmlists.h"
@@ -67,6 +68,12 @@ constexpr Command table[] = {
      .hint = "Delete this disk from the catalog",
      .needsDisk = true,
      .routine = DeleteCurrentDisk},
+    {.menu = MenuId::Disk,
+     .separatorAbove = "sepExport",
+     .menuItem = "ExportOpt",
+     .menuText = "&Export...",
+     .needsDisk = true,
+     .routine = ExportListings},
     {.button = "btnExit",
      .icon = "imgExit",
      .picture = ":/icons/exit.svg",

@@ -1,0 +1,349 @@
+#include "catalog/catalog.h"
+#include "listings/export.h"
+#include "support/catalogfixtures.h"
+#include "support/csvreader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+Q_DECLARE_METATYPE(ExportRequest)
+
+namespace {
+
+const QString scriptNote = QStringLiteral("<script>&\"'");
+const QString boxName = QStringLiteral("Box, \"1\"");
+const QString boxNote = QStringLiteral("first line\nsecond, with \"quotes\"");
+const QString unicodeName = QStringLiteral("Ünïcode ½");
+
+// A request of the scope and format, of the disk or archive id.
+ExportRequest requestOf(ExportScope scope, ExportFormat format, qint64 id = 0)
+{
+    ExportRequest request;
+    request.scope = scope;
+    request.format = format;
+    (scope == ExportScope::ArchiveEntries ? request.archiveFileId : request.diskId) = id;
+    return request;
+}
+
+QByteArray exported(const Catalog &catalog, const ExportRequest &request, ExportOutcome *outcome = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const ExportOutcome result = exportListing(catalog, request, buffer);
+    if (outcome) {
+        *outcome = result;
+    }
+    return buffer.data();
+}
+
+// A row of the CSV: the disk's five fields, then the row's ten.
+QStringList line(const QStringList &disk, const QStringList &row)
+{
+    return disk + row;
+}
+
+// The texts of an HTML page read back by an XML reader: each disk's heading and its table's rows.
+struct HtmlPage
+{
+    QStringList headings;
+    QStringList notes; // the paragraphs of class "notes"
+    QList<QList<QStringList>> tables;
+    QString error;
+};
+
+HtmlPage readHtml(const QByteArray &html)
+{
+    HtmlPage page;
+    QXmlStreamReader reader(html);
+    bool inBody = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement() && reader.name() == u"tbody") {
+            inBody = false;
+        }
+        if (!reader.isStartElement()) {
+            continue;
+        }
+        const QStringView name = reader.name();
+        if (name == u"h2") {
+            page.headings.append(reader.readElementText());
+        } else if (name == u"p" && reader.attributes().value(QStringLiteral("class")) == u"notes") {
+            page.notes.append(reader.readElementText());
+        } else if (name == u"tbody") {
+            page.tables.append(QList<QStringList>());
+            inBody = true;
+        } else if (name == u"tr" && inBody) {
+            page.tables.last().append(QStringList());
+        } else if (name == u"td" && inBody) {
+            page.tables.last().last().append(reader.readElementText());
+        }
+    }
+    if (reader.hasError()) {
+        page.error = reader.errorString();
+    }
+    return page;
+}
+
+} // namespace
+
+class TestExport final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Catalog> m_catalog;
+    qint64 m_box = 0;
+    qint64 m_unicode = 0;
+    qint64 m_archive = 0;
+    qint64 m_readMe = 0;
+    qint64 m_boxFile = 0;
+    qint64 m_entry = 0;
+    QStringList m_boxDisk;
+    QStringList m_unicodeDisk;
+    QStringList m_readMeRow;
+    QStringList m_gamesRow;
+    QStringList m_zipRow;
+    QStringList m_entryRow;
+    QStringList m_newEntryRow;
+    QStringList m_boxRow;
+
+private Q_SLOTS:
+    // "Box" has a note that needs quoting and one file; "Empty" has none; the Unicode disk holds a
+    // note to escape, a note with a line break and a comma, and an archive with two entries, one of
+    // the 2000s; "big" holds 300 files, more than a page of the export's reads.
+    void initTestCase()
+    {
+        m_catalog = Catalog::create(m_dir.filePath(QStringLiteral("voldex.mdb")));
+        Catalog &catalog = *m_catalog;
+        const QDateTime stamp(QDate(1998, 3, 3), QTime(14, 7, 9));
+        m_box = catalog.addDisk({0, boxName, QStringLiteral("3½\" HD"), QStringLiteral("1.44 MB"), 12, boxNote});
+        m_boxDisk = {boxName, QStringLiteral("3½\" HD"), QStringLiteral("1.44 MB"), QStringLiteral(" 12 Kb"), boxNote};
+        catalog.addDisk({0, QStringLiteral("Empty"), {}, {}, 0, {}});
+        m_unicode = catalog.addDisk({0, unicodeName, {}, {}, 1000, {}});
+        m_unicodeDisk = {unicodeName, QString(), QString(), QStringLiteral(" 1000 Kb"), QString()};
+        m_boxFile = catalog.addFile({0, m_box, QStringLiteral("X"), QStringLiteral("A:\\"), 1234567, stamp, true, false,
+                                     QStringLiteral("say \"hi\"")});
+        m_boxRow = {{},
+                    QStringLiteral("A:\\X"),
+                    QStringLiteral("03-Mar-98"),
+                    QStringLiteral("2:07 PM"),
+                    QStringLiteral("1,234,567"),
+                    QStringLiteral("1234567"),
+                    QStringLiteral("1998-03-03T14:07:09"),
+                    {},
+                    {},
+                    QStringLiteral("say \"hi\"")};
+        m_readMe = catalog.addFile({0, m_unicode, QStringLiteral("READ ME.TXT"), QStringLiteral("A:\\"), 2048, stamp,
+                                    true, false, scriptNote});
+        m_readMeRow = {{},
+                       QStringLiteral("A:\\READ ME.TXT"),
+                       QStringLiteral("03-Mar-98"),
+                       QStringLiteral("2:07 PM"),
+                       QStringLiteral("2,048"),
+                       QStringLiteral("2048"),
+                       QStringLiteral("1998-03-03T14:07:09"),
+                       {},
+                       {},
+                       scriptNote};
+        catalog.addFile({0,
+                         m_unicode,
+                         QStringLiteral("ÄRGER½.EXE"),
+                         QStringLiteral("A:\\GAMES\\"),
+                         5,
+                         {},
+                         true,
+                         false,
+                         QStringLiteral("line 1\r\nline 2, ü")});
+        m_gamesRow = {
+            {}, QStringLiteral("A:\\GAMES\\ÄRGER½.EXE"), {}, {}, QStringLiteral("5"), QStringLiteral("5"), {}, {},
+            {}, QStringLiteral("line 1\r\nline 2, ü")};
+        m_archive = catalog.addFile({0,
+                                     m_unicode,
+                                     QStringLiteral("PACK.ZIP"),
+                                     QStringLiteral("A:\\"),
+                                     3000,
+                                     stamp.addYears(1),
+                                     true,
+                                     true,
+                                     {}});
+        m_zipRow = {{},
+                    QStringLiteral("A:\\PACK.ZIP"),
+                    QStringLiteral("03-Mar-99"),
+                    QStringLiteral("2:07 PM"),
+                    QStringLiteral("3,000"),
+                    QStringLiteral("3000"),
+                    QStringLiteral("1999-03-03T14:07:09"),
+                    {},
+                    {},
+                    {}};
+        m_entry = addZipEntry(catalog, {0, m_archive, QStringLiteral("DOC/Z.TXT"), QStringLiteral("03/05/94"),
+                                        QStringLiteral("14:07:09"), 100, 2048, QStringLiteral("Deflated"), scriptNote});
+        m_entryRow = {QStringLiteral("A:\\PACK.ZIP"),
+                      QStringLiteral("DOC/Z.TXT"),
+                      QStringLiteral("03/05/94"),
+                      QStringLiteral("14:07:09"),
+                      QStringLiteral("2,048"),
+                      QStringLiteral("2048"),
+                      QStringLiteral("1994-03-05T14:07:09"),
+                      QStringLiteral("100"),
+                      QStringLiteral("Deflated"),
+                      scriptNote};
+        addZipEntry(catalog, {0,
+                              m_archive,
+                              QStringLiteral("NEW.TXT"),
+                              QStringLiteral("01/02/05"),
+                              QStringLiteral("08:00:00"),
+                              1,
+                              1,
+                              QStringLiteral("Stored"),
+                              {}});
+        m_newEntryRow = {QStringLiteral("A:\\PACK.ZIP"),
+                         QStringLiteral("NEW.TXT"),
+                         QStringLiteral("01/02/05"),
+                         QStringLiteral("08:00:00"),
+                         QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QStringLiteral("2005-01-02T08:00:00"),
+                         QStringLiteral("1"),
+                         QStringLiteral("Stored"),
+                         {}};
+        const qint64 big = catalog.addDisk({0, QStringLiteral("big"), {}, {}, 0, {}});
+        QVERIFY(catalog.database().transaction());
+        for (int n = 0; n < 300; ++n) {
+            catalog.addFile({0, big, QStringLiteral("F%1").arg(n), QStringLiteral("A:\\"), n, {}, true, false, {}});
+        }
+        QVERIFY(catalog.database().commit());
+    }
+
+    // The CSV of each scope, read back by a strict RFC 4180 reader: the header line, then the rows.
+    void csvReadsBack_data()
+    {
+        QTest::addColumn<ExportRequest>("request");
+        QTest::addColumn<QList<QStringList>>("rows");
+        ExportRequest disk = requestOf(ExportScope::Disk, ExportFormat::Csv, m_unicode);
+        QTest::newRow("one disk, as logged")
+            << disk
+            << QList<QStringList>{line(m_unicodeDisk, m_readMeRow), line(m_unicodeDisk, m_gamesRow),
+                                  line(m_unicodeDisk, m_zipRow)};
+        disk.fileOrder = FileOrder::FileSize;
+        QTest::newRow("one disk, by size")
+            << disk
+            << QList<QStringList>{line(m_unicodeDisk, m_gamesRow), line(m_unicodeDisk, m_readMeRow),
+                                  line(m_unicodeDisk, m_zipRow)};
+        const ExportRequest entries = requestOf(ExportScope::ArchiveEntries, ExportFormat::Csv, m_archive);
+        QTest::newRow("archive entries") << entries
+                                         << QList<QStringList>{line(m_unicodeDisk, m_entryRow),
+                                                               line(m_unicodeDisk, m_newEntryRow)};
+        // Grouped by disk in the order the disks first occur; a hit whose row is gone is left out.
+        ExportRequest hits = requestOf(ExportScope::SearchHits, ExportFormat::Csv);
+        hits.hits = {{SearchHit::File, QStringLiteral("READ ME.TXT"), unicodeName, m_unicode, m_readMe, 0},
+                     {SearchHit::File, QStringLiteral("X"), boxName, m_box, m_boxFile, 0},
+                     {SearchHit::File, QStringLiteral("GONE"), boxName, m_box, 99999, 0},
+                     {SearchHit::ZipEntry, QStringLiteral("DOC/Z.TXT"), QStringLiteral("PACK.ZIP"), m_unicode,
+                      m_archive, m_entry}};
+        QTest::newRow("search hits") << hits
+                                     << QList<QStringList>{line(m_unicodeDisk, m_readMeRow),
+                                                           line(m_unicodeDisk, m_entryRow), line(m_boxDisk, m_boxRow)};
+    }
+    void csvReadsBack()
+    {
+        QFETCH(ExportRequest, request);
+        QFETCH(QList<QStringList>, rows);
+        ExportOutcome outcome;
+        const QByteArray csv = exported(*m_catalog, request, &outcome);
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.rows, rows.size());
+        const std::optional<QList<QStringList>> records = readCsv(QString::fromUtf8(csv));
+        QVERIFY2(records, csv.constData());
+        QCOMPARE(records->value(0),
+                 (QStringList{"Disk Title", "Format", "Capacity", "Space Available", "Disk Notes", "Archive", "File",
+                              "File Date", "File Time", "File Size", "Size (Bytes)", "Time Stamp", "Compressed Size",
+                              "Compression Method", "Notes"}));
+        QCOMPARE(records->mid(1), rows);
+    }
+
+    // The whole catalog streams every disk by name, a disk without files as one line of its own.
+    void csvOfTheCatalog()
+    {
+        ExportOutcome outcome;
+        const QByteArray csv = exported(*m_catalog, requestOf(ExportScope::Catalog, ExportFormat::Csv), &outcome);
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.rows, 1 + 3 + 300);
+        const QList<QStringList> records = readCsv(QString::fromUtf8(csv)).value();
+        QCOMPARE(records.size(), 1 + 1 + 1 + 3 + 300);
+        QStringList diskOrder;
+        for (const QStringList &record : records.mid(1)) {
+            if (diskOrder.isEmpty() || diskOrder.last() != record.first()) {
+                diskOrder.append(record.first());
+            }
+        }
+        QStringList byName;
+        for (const DiskRecord &disk : m_catalog->disks(DiskOrder::DiskName)) {
+            byName.append(disk.DiskName);
+        }
+        QCOMPARE(diskOrder, byName);
+        const auto empty = std::find_if(records.cbegin(), records.cend(),
+                                        [](const QStringList &record) { return record.first() == "Empty"; });
+        QCOMPARE(*empty, (QStringList{"Empty", "", "", " 0 Kb", ""} + QStringList(10, QString())));
+        QStringList bigFiles;
+        for (const QStringList &record : records) {
+            if (record.first() == QLatin1String("big")) {
+                bigFiles.append(record.at(6));
+            }
+        }
+        QCOMPARE(bigFiles.size(), 300);
+        QCOMPARE(bigFiles.first(), QStringLiteral("A:\\F0"));
+        QCOMPARE(bigFiles.at(256), QStringLiteral("A:\\F256"));
+        QCOMPARE(bigFiles.last(), QStringLiteral("A:\\F299"));
+    }
+
+    // The page reads back as XML: a heading and a table per disk, every text escaped and read back
+    // as it was.
+    void htmlReadsBack()
+    {
+        ExportOutcome outcome;
+        const QByteArray html = exported(*m_catalog, requestOf(ExportScope::Catalog, ExportFormat::Html), &outcome);
+        QCOMPARE(outcome.failure, QString());
+        QVERIFY(html.contains("&lt;script&gt;&amp;&quot;&#39;"));
+        QVERIFY(!html.contains("<script"));
+        const HtmlPage page = readHtml(html);
+        QCOMPARE(page.error, QString());
+        QStringList byName;
+        for (const DiskRecord &disk : m_catalog->disks(DiskOrder::DiskName)) {
+            byName.append(disk.DiskName);
+        }
+        QCOMPARE(page.headings, byName);
+        QCOMPARE(page.notes, QStringList{boxNote});
+        QCOMPARE(page.tables.size(), byName.size());
+        const QList<QStringList> unicodeTable = page.tables.at(byName.indexOf(unicodeName));
+        // The parser reads a CR in a text as a line break, as HTML does.
+        QStringList games = m_gamesRow;
+        games.last().replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QCOMPARE(unicodeTable, (QList<QStringList>{m_readMeRow, games, m_zipRow}));
+        QCOMPARE(page.tables.at(byName.indexOf(QStringLiteral("Empty"))), QList<QStringList>());
+        QCOMPARE(page.tables.at(byName.indexOf(QStringLiteral("big"))).size(), 300);
+    }
+
+    void failures()
+    {
+        ExportOutcome outcome;
+        exported(*m_catalog, requestOf(ExportScope::Disk, ExportFormat::Csv, 99999), &outcome);
+        QCOMPARE(outcome.failure, QStringLiteral("The disk is no longer in the catalog"));
+        exported(*m_catalog, requestOf(ExportScope::ArchiveEntries, ExportFormat::Html, 99999), &outcome);
+        QCOMPARE(outcome.failure, QStringLiteral("The archive is no longer in the catalog"));
+        // A full device: the write fails and the export says so.
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly)) {
+            QSKIP("No /dev/full here");
+        }
+        outcome = exportListing(*m_catalog, requestOf(ExportScope::Catalog, ExportFormat::Csv), full);
+        QVERIFY(outcome.failure.startsWith(QStringLiteral("The export could not be written")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"
