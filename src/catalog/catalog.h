@@ -62,6 +62,7 @@ private:
     void checkTables(bool creating) const;
     void checkWritable() const;
     void createTables();
+    void addDuplicateIndexes();
 
     QString m_path;
     QString m_connection;
