@@ -12,8 +12,8 @@
 // two million lines costs the engine's reading of a row, and reading a million rows alone takes
 // about a second on the machine this was written on. The catalogs live in a temporary folder.
 
+#include "benchcatalog.h"
 #include "catalog/catalog.h"
-#include "catalog/statements.h"
 #include "search/catalogsearch.h"
 #include "search/searchresultmodel.h"
 
@@ -30,50 +30,6 @@ namespace {
 constexpr qint64 targetMs = 1200;
 // Four times the rows and lines; room for a larger catalog's slower reads.
 constexpr double mostGrowth = 8.0;
-constexpr int filesPerDisk = 1000;
-constexpr int entriesPerArchive = 100;
-
-// Files F0000000.TXT... on disks of 1,000 files, every 100th file an archive; entries
-// e0000000.dat... in archives of 100 entries. One note in 50 speaks of a game, among files and
-// entries alike.
-void makeCatalog(const QString &path, int files)
-{
-    auto catalog = Catalog::create(path);
-    catalog->database().transaction();
-    QSqlQuery disk = CatalogStatements::prepare(*catalog, QStringLiteral("INSERT INTO DISKS (DiskName) VALUES (?)"));
-    QSqlQuery file = CatalogStatements::prepare(
-        *catalog,
-        QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, ZipInfo, FileDesc) VALUES (?, ?, ?, ?, ?)"));
-    QSqlQuery entry = CatalogStatements::prepare(
-        *catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) VALUES (?, ?, ?)"));
-    QList<qint64> archives;
-    qint64 diskId = 0;
-    for (int i = 0; i < files; ++i) {
-        if (i % filesPerDisk == 0) {
-            disk.bindValue(0, QStringLiteral("Disk %1").arg(i / filesPerDisk));
-            CatalogStatements::execute(disk);
-            diskId = disk.lastInsertId().toLongLong();
-        }
-        const bool archive = i % 100 == 0;
-        file.bindValue(0, diskId);
-        file.bindValue(1, QStringLiteral("F%1.%2").arg(i, 7, 10, QLatin1Char('0')).arg(archive ? "ZIP" : "TXT"));
-        file.bindValue(2, QStringLiteral("A:\\"));
-        file.bindValue(3, archive ? 1 : 0);
-        file.bindValue(4, i % 50 == 0 ? QStringLiteral("a fine Game %1").arg(i) : QStringLiteral("notes %1").arg(i));
-        CatalogStatements::execute(file);
-        if (archive) {
-            archives.append(file.lastInsertId().toLongLong());
-        }
-    }
-    for (int i = 0; i < files; ++i) {
-        entry.bindValue(0, archives.at((i / entriesPerArchive) % archives.size()));
-        entry.bindValue(1, QStringLiteral("e%1.dat").arg(i, 7, 10, QLatin1Char('0')));
-        entry.bindValue(2, i % 50 == 1 ? QStringLiteral("the GAME %1").arg(i) : QStringLiteral("data %1").arg(i));
-        CatalogStatements::execute(entry);
-    }
-    catalog->database().commit();
-}
-
 struct Timing
 {
     qint64 hits = 0;
@@ -126,7 +82,7 @@ int main(int argc, char *argv[])
         const QString path = folder.filePath(QStringLiteral("catalog-%1.mdb").arg(size));
         QElapsedTimer making;
         making.start();
-        makeCatalog(path, size);
+        makeBenchCatalog(path, size);
         std::printf("%9d made in %lld ms (files and as many entries)\n", size,
                     static_cast<long long>(making.elapsed()));
         const auto catalog = Catalog::open(path);

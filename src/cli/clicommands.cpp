@@ -22,6 +22,7 @@
 #include "platform/privateprofile.h"
 #include "platform/visiblelength.h"
 #include "search/catalogsearch.h"
+#include "search/duplicates.h"
 #include "search/searchresultmodel.h"
 #include "search/searchrun.h"
 #include "views/diskview.h"
@@ -51,6 +52,7 @@ const char *const commandSummary = "Commands:\n"
                                    "  delete DISK [--yes]\n"
                                    "  disks | files DISK | entries DISK FILENAME\n"
                                    "  search (--name PATTERN | --note TEXT)\n"
+                                   "  duplicates\n"
                                    "  stats | check | compact\n"
                                    "DISK is a disk's ID or its exact name.";
 
@@ -163,6 +165,7 @@ private:
     int files();
     int entries();
     int search();
+    int duplicates();
     int stats();
     int check();
     int compact();
@@ -514,6 +517,22 @@ int Run::search()
     return CliDone;
 }
 
+// The files and entries of one name and size on more than one disk, a line a copy.
+int Run::duplicates()
+{
+    expectArguments(0);
+    const ListingFormat format = listingFormat();
+    const QList<DuplicateGroup> groups = findDuplicates(catalog());
+    Table table{duplicateHeadings(), {}};
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        for (const DuplicateCopy &copy : groups.at(group).copies) {
+            table.rows.append(duplicateFields(group + 1, groups.at(group), copy));
+        }
+    }
+    printTable(table, format);
+    return CliDone;
+}
+
 int Run::stats()
 {
     expectArguments(0);
@@ -574,7 +593,7 @@ int Run::execute()
         {QStringLiteral("disks"), &Run::disks},     {QStringLiteral("files"), &Run::files},
         {QStringLiteral("entries"), &Run::entries}, {QStringLiteral("search"), &Run::search},
         {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
-        {QStringLiteral("compact"), &Run::compact}};
+        {QStringLiteral("compact"), &Run::compact}, {QStringLiteral("duplicates"), &Run::duplicates}};
     const QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the command.")};

@@ -268,3 +268,20 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
     });
     return groups;
 }
+
+QStringList duplicateHeadings()
+{
+    return {QStringLiteral("Group"), QStringLiteral("Name"),   QStringLiteral("Size"),   QStringLiteral("Disk ID"),
+            QStringLiteral("Disk"),  QStringLiteral("Folder"), QStringLiteral("Archive")};
+}
+
+QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, const DuplicateCopy &copy)
+{
+    return {QString::number(groupNumber),
+            copy.hit.name,
+            QString::number(group.size),
+            QString::number(copy.hit.diskId),
+            copy.diskName,
+            copy.path,
+            copy.hit.kind == SearchHit::ZipEntry ? copy.hit.container : QString()};
+}

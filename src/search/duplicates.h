@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Catalog;
 
@@ -31,3 +32,9 @@ struct DuplicateGroup
 // record no checksum of their entries, so name and size are the whole of the comparison. Throws
 // CatalogError when the engine fails.
 QList<DuplicateGroup> findDuplicates(const Catalog &catalog);
+
+// The columns a listing of the groups shows, one line a copy: the group's number from 1, the
+// copy's own name, the size in bytes, the disk's ID and name, the folder, and for an entry the
+// archive's file name.
+QStringList duplicateHeadings();
+QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, const DuplicateCopy &copy);
