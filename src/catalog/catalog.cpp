@@ -228,12 +228,13 @@ void Catalog::checkWritable() const
 
 void Catalog::addDuplicateIndexes()
 {
-    // The files and entries in name order (letter case of A to Z ignored) and then size, so the
-    // duplicates are found in one pass that never sorts. A catalog made before these existed gains
-    // them here; the earlier program's statements never name them, and the engine keeps them up
-    // to date for it too.
+    // The files and entries in name order (letter case of A to Z ignored) and then size, with
+    // where they lie, so the duplicates are found in one pass that never sorts. A catalog made before these existed
+    // gains them here; the earlier program's statements never name them, and the engine keeps them up to date for it
+    // too.
     static const QStringList statements = {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS FilesByNameSize ON Files (FileName COLLATE NOCASE, FileSize, ID)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS FilesByNameSize ON Files (FileName COLLATE NOCASE, FileSize, ID, FilePath)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ZipInfoByNameSize "
                        "ON ZipInfo (ItemFileName COLLATE NOCASE, ItemUncompressed, FileID)"),
     };

@@ -29,6 +29,7 @@ struct Row
     qint64 id = 0;
     qint64 holder = 0;
     QString name;
+    QString path; // a file's folder; an entry's is its archive's
 };
 
 using Key = std::pair<QString, qint64>; // the case-folded name and the size
@@ -51,29 +52,26 @@ sqlite3 *engineOf(const Catalog &catalog)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-// The rows of one table in the order of its name and size index, read straight from the engine:
-// a million rows pass here, and only the few that have a twin become strings.
-class IndexCursor final
+// A statement run straight on the engine: a million rows pass through the search, and only the
+// few that have a twin become strings.
+class EngineStatement final
 {
-    Q_DISABLE_COPY_MOVE(IndexCursor)
+    Q_DISABLE_COPY_MOVE(EngineStatement)
 
 public:
-    IndexCursor(sqlite3 *engine, SearchHit::Kind kind, const char *statement)
+    EngineStatement(sqlite3 *engine, const char *statement)
         : m_engine(engine)
-        , m_kind(kind)
     {
         check(sqlite3_prepare_v2(engine, statement, -1, &m_statement, nullptr));
-        advance();
     }
-    ~IndexCursor() { sqlite3_finalize(m_statement); }
+    ~EngineStatement() { sqlite3_finalize(m_statement); }
 
-    bool atEnd() const { return m_atEnd; }
-    const char *name() const { return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, 0)); }
-    qint64 size() const { return sqlite3_column_int64(m_statement, 1); }
-    Row row() const
+    // Runs the statement again with one bound integer.
+    void rerun(qint64 value)
     {
-        return {m_kind, sqlite3_column_int64(m_statement, 3), sqlite3_column_int64(m_statement, 2),
-                QString::fromUtf8(name(), sqlite3_column_bytes(m_statement, 0))};
+        sqlite3_reset(m_statement);
+        check(sqlite3_bind_int64(m_statement, 1, value));
+        advance();
     }
     void advance()
     {
@@ -83,6 +81,16 @@ public:
         }
         m_atEnd = result == SQLITE_DONE;
     }
+    bool atEnd() const { return m_atEnd; }
+    const char *text(int column) const
+    {
+        return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    }
+    QString string(int column) const
+    {
+        return QString::fromUtf8(text(column), sqlite3_column_bytes(m_statement, column));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
 
 private:
     void check(int result) const
@@ -93,9 +101,19 @@ private:
     }
 
     sqlite3 *m_engine;
-    SearchHit::Kind m_kind;
     sqlite3_stmt *m_statement = nullptr;
     bool m_atEnd = true;
+};
+
+// One table's rows in the order of its name and size index: name, size, holder, identity.
+struct IndexCursor
+{
+    SearchHit::Kind kind;
+    EngineStatement rows;
+
+    const char *name() const { return rows.text(0); }
+    qint64 size() const { return rows.integer(1); }
+    Row row() const { return {kind, rows.integer(3), rows.integer(2), rows.string(0), rows.string(4)}; }
 };
 
 // The order of both indexes: the name with A to Z folded (the engine's NOCASE), then the size.
@@ -117,45 +135,61 @@ bool isAscii(const char *text)
     return true;
 }
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // The rows whose key they share with another row. Names of A to Z alone fold as the engine's
 // NOCASE does, so their equals are neighbours in the merged order of the two indexes; a name with
 // any other character is folded here and gathered by its key.
-QHash<Key, QList<Row>> candidateRows(const Catalog &catalog)
+QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
 {
-    sqlite3 *engine = engineOf(catalog);
-    IndexCursor files(engine, SearchHit::File,
-                      "SELECT FileName, FileSize, ID, FileID FROM Files INDEXED BY FilesByNameSize "
-                      "ORDER BY FileName COLLATE NOCASE, FileSize");
-    IndexCursor entries(engine, SearchHit::ZipEntry,
-                        "SELECT ItemFileName, ItemUncompressed, FileID, ItemID FROM ZipInfo "
-                        "INDEXED BY ZipInfoByNameSize ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed");
+    IndexCursor files{SearchHit::File,
+                      {engine, "SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
+                               "INDEXED BY FilesByNameSize ORDER BY FileName COLLATE NOCASE, FileSize"}};
+    IndexCursor entries{SearchHit::ZipEntry,
+                        {engine, "SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
+                                 "INDEXED BY ZipInfoByNameSize "
+                                 "ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed"}};
+    files.rows.advance();
+    entries.rows.advance();
     QHash<Key, QList<Row>> groups;
+    // The run of rows of one key so far; its first row is kept as it came until a second joins.
     std::string runName;
     qint64 runSize = 0;
+    Row first;
+    bool running = false;
     QList<Row> run;
     const auto closeRun = [&] {
-        if (run.size() > 1) {
-            groups[{foldedName(run.first().name), runSize}].append(run);
+        if (!run.isEmpty()) {
+            groups[{foldedName(first.name), runSize}].append(run);
+            run.clear();
         }
-        run.clear();
     };
-    while (!files.atEnd() || !entries.atEnd()) {
-        const bool fileFirst = entries.atEnd() || (!files.atEnd() && compareKeys(files.name(), files.size(),
-                                                                                 entries.name(), entries.size()) <= 0);
+    while (!files.rows.atEnd() || !entries.rows.atEnd()) {
+        const bool fileFirst =
+            entries.rows.atEnd() ||
+            (!files.rows.atEnd() && compareKeys(files.name(), files.size(), entries.name(), entries.size()) <= 0);
         IndexCursor &cursor = fileFirst ? files : entries;
         const char *name = cursor.name();
         if (!isAscii(name)) {
-            const Row row = cursor.row();
-            groups[{foldedName(row.name), cursor.size()}].append(row);
-        } else if (!run.isEmpty() && compareKeys(runName.c_str(), runSize, name, cursor.size()) == 0) {
+            Row row = cursor.row();
+            groups[{foldedName(row.name), cursor.size()}].append(std::move(row));
+        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size()) == 0) {
+            if (run.isEmpty()) {
+                first.name = QString::fromStdString(runName);
+                run.append(first);
+            }
             run.append(cursor.row());
         } else {
             closeRun();
+            running = true;
             runName = name;
             runSize = cursor.size();
-            run.append(cursor.row());
+            first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, cursor.rows.string(4)};
         }
-        cursor.advance();
+        cursor.rows.advance();
     }
     closeRun();
     return groups;
@@ -166,9 +200,9 @@ QHash<Key, QList<Row>> candidateRows(const Catalog &catalog)
 void addAsciiEquals(const Catalog &catalog, const Key &key, QList<Row> &rows)
 {
     static const QList<std::pair<SearchHit::Kind, QString>> statements = {
-        {SearchHit::File, QStringLiteral("SELECT FileID, ID, FileName FROM Files "
+        {SearchHit::File, QStringLiteral("SELECT FileID, ID, FileName, FilePath FROM Files "
                                          "WHERE FileName = ? COLLATE NOCASE AND FileSize = ?")},
-        {SearchHit::ZipEntry, QStringLiteral("SELECT ItemID, FileID, ItemFileName FROM ZipInfo "
+        {SearchHit::ZipEntry, QStringLiteral("SELECT ItemID, FileID, ItemFileName, '' FROM ZipInfo "
                                              "WHERE ItemFileName = ? COLLATE NOCASE AND ItemUncompressed = ?")},
     };
     QSet<std::pair<int, qint64>> known;
@@ -181,7 +215,8 @@ void addAsciiEquals(const Catalog &catalog, const Key &key, QList<Row> &rows)
         query.addBindValue(key.second);
         CatalogStatements::execute(query);
         while (query.next()) {
-            Row row{kind, query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toString()};
+            Row row{kind, query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toString(),
+                    query.value(3).toString()};
             if (!known.contains({row.kind, row.id})) {
                 rows.append(std::move(row));
             }
@@ -189,83 +224,120 @@ void addAsciiEquals(const Catalog &catalog, const Key &key, QList<Row> &rows)
     }
 }
 
-QHash<qint64, QString> allDiskNames(const Catalog &catalog)
+// Where an archive lies, asked for once however many of its entries are copies.
+struct FilePlace
 {
-    QSqlQuery query = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
-    CatalogStatements::execute(query);
+    qint64 disk = 0;
+    QString name;
+    QString path;
+};
+
+class FilePlaces final
+{
+public:
+    explicit FilePlaces(sqlite3 *engine)
+        : m_lookup(engine, "SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")
+    {}
+    const FilePlace &of(qint64 fileId)
+    {
+        auto place = m_places.find(fileId);
+        if (place == m_places.end()) {
+            m_lookup.rerun(fileId);
+            FilePlace found;
+            if (!m_lookup.atEnd()) {
+                found = {m_lookup.integer(0), m_lookup.string(1), m_lookup.string(2)};
+            }
+            place = m_places.insert(fileId, std::move(found));
+        }
+        return *place;
+    }
+
+private:
+    EngineStatement m_lookup;
+    QHash<qint64, FilePlace> m_places;
+};
+
+QHash<qint64, QString> allDiskNames(EngineStatement &disks)
+{
     QHash<qint64, QString> names;
-    while (query.next()) {
-        names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    for (disks.advance(); !disks.atEnd(); disks.advance()) {
+        names.insert(disks.integer(0), disks.string(1));
     }
     return names;
-}
-
-QHash<qint64, FileRecord> filesById(const Catalog &catalog, const QList<qint64> &ids)
-{
-    QHash<qint64, FileRecord> files;
-    for (FileRecord &file : catalog.filesWithIds(ids)) {
-        const qint64 id = file.FileID;
-        files.insert(id, std::move(file));
-    }
-    return files;
 }
 
 } // namespace
 
 QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
 {
-    QHash<Key, QList<Row>> candidates = candidateRows(catalog);
-    QList<qint64> fileIds;
+    sqlite3 *engine = engineOf(catalog);
+    QHash<Key, QList<Row>> candidates = candidateRows(engine);
+    EngineStatement diskRows(engine, "SELECT ID, DiskName FROM DISKS");
+    const QHash<qint64, QString> disks = allDiskNames(diskRows);
+    QHash<qint64, QString> foldedDisks;
+    for (auto disk = disks.cbegin(); disk != disks.cend(); ++disk) {
+        foldedDisks.insert(disk.key(), disk->toCaseFolded());
+    }
+    FilePlaces places(engine);
+
+    // Each group with the folded name it is ordered by.
+    QList<std::pair<QString, DuplicateGroup>> found;
     for (auto group = candidates.begin(); group != candidates.end(); ++group) {
-        const QString &folded = group.key().first;
-        if (std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; }) &&
-            std::any_of(group->cbegin(), group->cend(),
-                        [](const Row &row) { return !isAscii(row.name.toUtf8().constData()); })) {
+        if (isAscii(group.key().first) &&
+            std::any_of(group->cbegin(), group->cend(), [](const Row &row) { return !isAscii(row.name); })) {
             addAsciiEquals(catalog, group.key(), *group);
         }
-        for (const Row &row : std::as_const(*group)) {
-            fileIds.append(row.kind == SearchHit::File ? row.id : row.holder);
-        }
-    }
-    const QHash<qint64, FileRecord> files = filesById(catalog, fileIds);
-    const QHash<qint64, QString> disks = allDiskNames(catalog);
-
-    QList<DuplicateGroup> groups;
-    for (auto group = candidates.cbegin(); group != candidates.cend(); ++group) {
         DuplicateGroup duplicate;
         duplicate.size = group.key().second;
-        QSet<qint64> onDisks;
-        for (const Row &row : *group) {
-            // A file is its own Files row; an entry lies in its archive's.
-            const FileRecord file = files.value(row.kind == SearchHit::File ? row.id : row.holder);
+        bool acrossDisks = false;
+        for (const Row &row : std::as_const(*group)) {
             DuplicateCopy copy;
             copy.hit.kind = row.kind;
             copy.hit.name = row.name;
-            copy.hit.diskId = file.ID;
-            copy.hit.fileId = file.FileID;
-            copy.hit.itemId = row.kind == SearchHit::ZipEntry ? row.id : 0;
-            copy.hit.container = row.kind == SearchHit::File ? disks.value(file.ID) : file.FileName;
-            copy.diskName = disks.value(file.ID);
-            copy.path = file.FilePath;
-            onDisks.insert(file.ID);
+            if (row.kind == SearchHit::File) {
+                copy.hit.diskId = row.holder;
+                copy.hit.fileId = row.id;
+                copy.path = row.path;
+            } else {
+                const FilePlace &archive = places.of(row.holder);
+                copy.hit.diskId = archive.disk;
+                copy.hit.fileId = row.holder;
+                copy.hit.itemId = row.id;
+                copy.hit.container = archive.name;
+                copy.path = archive.path;
+            }
+            copy.diskName = disks.value(copy.hit.diskId);
+            if (row.kind == SearchHit::File) {
+                copy.hit.container = copy.diskName;
+            }
+            acrossDisks =
+                acrossDisks || (!duplicate.copies.isEmpty() && copy.hit.diskId != duplicate.copies.first().hit.diskId);
             duplicate.copies.append(std::move(copy));
         }
-        if (onDisks.size() < 2) {
+        if (!acrossDisks) {
             continue;
         }
-        std::sort(duplicate.copies.begin(), duplicate.copies.end(), [](const DuplicateCopy &l, const DuplicateCopy &r) {
-            return std::tuple(l.diskName.toCaseFolded(), l.hit.diskId, l.path, l.hit.container, l.hit.name) <
-                   std::tuple(r.diskName.toCaseFolded(), r.hit.diskId, r.path, r.hit.container, r.hit.name);
-        });
+        std::sort(duplicate.copies.begin(), duplicate.copies.end(),
+                  [&](const DuplicateCopy &l, const DuplicateCopy &r) {
+                      const QString &leftDisk = foldedDisks[l.hit.diskId];
+                      const QString &rightDisk = foldedDisks[r.hit.diskId];
+                      return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
+                             std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
+                  });
         duplicate.name = duplicate.copies.first().hit.name;
-        groups.append(std::move(duplicate));
+        found.append({group.key().first, std::move(duplicate)});
     }
-    std::sort(groups.begin(), groups.end(), [](const DuplicateGroup &l, const DuplicateGroup &r) {
-        if (l.copies.size() != r.copies.size()) {
-            return l.copies.size() > r.copies.size();
+    std::sort(found.begin(), found.end(), [](const auto &l, const auto &r) {
+        if (l.second.copies.size() != r.second.copies.size()) {
+            return l.second.copies.size() > r.second.copies.size();
         }
-        return std::tuple(foldedName(l.name), l.size) < std::tuple(foldedName(r.name), r.size);
+        return std::tie(l.first, l.second.size) < std::tie(r.first, r.second.size);
     });
+    QList<DuplicateGroup> groups;
+    groups.reserve(found.size());
+    for (auto &[folded, group] : found) {
+        groups.append(std::move(group));
+    }
     return groups;
 }
 
