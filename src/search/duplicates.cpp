@@ -157,6 +157,7 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
     QHash<Key, QList<Row>> groups;
     // The run of rows of one key so far; its first row is kept as it came until a second joins.
     std::string runName;
+    std::string runPath;
     qint64 runSize = 0;
     Row first;
     bool running = false;
@@ -179,6 +180,7 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
         } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size()) == 0) {
             if (run.isEmpty()) {
                 first.name = QString::fromStdString(runName);
+                first.path = QString::fromStdString(runPath);
                 run.append(first);
             }
             run.append(cursor.row());
@@ -187,7 +189,8 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
             running = true;
             runName = name;
             runSize = cursor.size();
-            first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, cursor.rows.string(4)};
+            runPath = cursor.rows.text(4);
+            first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, {}};
         }
         cursor.rows.advance();
     }

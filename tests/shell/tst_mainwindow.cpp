@@ -111,6 +111,7 @@ private Q_SLOTS:
             "utilsmnu &Utilities",
             "  ZipOpt Get *.ZIP info Ctrl+Z",
             "  srchopt &Search... Ctrl+S",
+            "  DupsOpt Find &Duplicates...",
             "  GraphOpt Display Stats",
             "  PrintOpt Print... Ctrl+P",
             "  sep9 -",
@@ -162,7 +163,8 @@ private Q_SLOTS:
                 needDisk.append(QLatin1String(command.menuItem));
             }
         }
-        QCOMPARE(needDisk, QStringList({"updopt", "delopt", "ZipOpt", "srchopt", "GraphOpt", "PrintOpt", "rpropt"}));
+        QCOMPARE(needDisk,
+                 QStringList({"updopt", "delopt", "ZipOpt", "srchopt", "DupsOpt", "GraphOpt", "PrintOpt", "rpropt"}));
     }
 
     void runCommand_needsADisk_data()
