@@ -3,6 +3,7 @@
 #include "support/catalogfixtures.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,35 @@ private slots:
             found.append(QStringLiteral("%1 %2: %3").arg(group.name).arg(group.size).arg(copies.join(", ")));
         }
         QTEST(found, "groups");
+    }
+
+    // A catalog made before the name and size indexes gains them when opened, its rows kept.
+    void olderCatalog_gainsTheIndexes()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("catalog.mdb"));
+        {
+            auto catalog = Catalog::create(path);
+            const qint64 games = catalog->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {}});
+            const qint64 tools = catalog->addDisk({0, QStringLiteral("Tools"), {}, {}, 0, {}});
+            catalog->addFile({0, games, QStringLiteral("README"), QStringLiteral("A:\\"), 5, {}, true, false, {}});
+            catalog->addFile({0, tools, QStringLiteral("readme"), QStringLiteral("A:\\"), 5, {}, true, false, {}});
+            QSqlQuery drop(catalog->database());
+            QVERIFY(drop.exec(QStringLiteral("DROP INDEX FilesByNameSize")));
+            QVERIFY(drop.exec(QStringLiteral("DROP INDEX ZipInfoByNameSize")));
+        }
+        auto catalog = Catalog::open(path);
+        QSqlQuery indexes(catalog->database());
+        QVERIFY(
+            indexes.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%ByNameSize' ORDER BY name")));
+        QStringList names;
+        while (indexes.next()) {
+            names.append(indexes.value(0).toString());
+        }
+        QCOMPARE(names, (QStringList{"FilesByNameSize", "ZipInfoByNameSize"}));
+        const QList<DuplicateGroup> groups = findDuplicates(*catalog);
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().copies.size(), 2);
     }
 };
 
