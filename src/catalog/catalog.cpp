@@ -159,6 +159,7 @@ Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &pr
             checkWritable();
             addSearchIndex(progress);
         }
+        addDuplicateIndexes();
     } catch (...) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -223,6 +224,35 @@ void Catalog::checkWritable() const
     query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout));
     if (!locked && !hasCode(error, EngineCode::Busy)) {
         throw engineRefusal(m_path, false, error);
+    }
+}
+
+void Catalog::addDuplicateIndexes()
+{
+    // The files and entries in name order (letter case of A to Z ignored) and then size, with
+    // where they lie, so the duplicates are found in one pass that never sorts. A catalog made before these existed
+    // gains them here; the earlier program's statements never name them, and the engine keeps them up to date for it
+    // too.
+    static const QStringList statements = {
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS FilesByNameSize ON Files (FileName COLLATE NOCASE, FileSize, ID, FilePath)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ZipInfoByNameSize "
+                       "ON ZipInfo (ItemFileName COLLATE NOCASE, ItemUncompressed, FileID)"),
+    };
+    if (!m_db.transaction()) {
+        throw CatalogError(engineText(m_db.lastError()));
+    }
+    try {
+        for (const QString &statement : statements) {
+            QSqlQuery query = prepare(statement);
+            execute(query);
+        }
+    } catch (...) {
+        m_db.rollback();
+        throw;
+    }
+    if (!m_db.commit()) {
+        throw CatalogError(engineText(m_db.lastError()));
     }
 }
 

@@ -68,6 +68,7 @@ private:
     void checkWritable() const;
     void createTables();
     void addSearchIndex(const SearchIndex::Progress &progress);
+    void addDuplicateIndexes();
 
     QString m_path;
     QString m_connection;

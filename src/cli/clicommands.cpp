@@ -23,6 +23,7 @@
 #include "platform/privateprofile.h"
 #include "platform/visiblelength.h"
 #include "search/catalogsearch.h"
+#include "search/duplicates.h"
 #include "search/searchresultmodel.h"
 #include "search/searchrun.h"
 #include "views/diskview.h"
@@ -53,6 +54,7 @@ const char *const commandSummary = "Commands:\n"
                                    "  delete DISK [--yes]\n"
                                    "  disks | files DISK | entries DISK FILENAME\n"
                                    "  search (--name PATTERN | --note TEXT)\n"
+                                   "  duplicates\n"
                                    "  stats | check | compact\n"
                                    "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
                                    "DISK is a disk's ID or its exact name.";
@@ -171,6 +173,7 @@ private:
     int files();
     int entries();
     int search();
+    int duplicates();
     int stats();
     int check();
     int compact();
@@ -524,6 +527,22 @@ int Run::search()
     return CliDone;
 }
 
+// The files and entries of one name and size on more than one disk, a line a copy.
+int Run::duplicates()
+{
+    expectArguments(0);
+    const ListingFormat format = listingFormat();
+    const QList<DuplicateGroup> groups = findDuplicates(catalog());
+    Table table{duplicateHeadings(), {}};
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        for (const DuplicateCopy &copy : groups.at(group).copies) {
+            table.rows.append(duplicateFields(group + 1, groups.at(group), copy));
+        }
+    }
+    printTable(table, format);
+    return CliDone;
+}
+
 int Run::stats()
 {
     expectArguments(0);
@@ -610,13 +629,19 @@ int Run::exportListing()
 int Run::execute()
 {
     using Command = int (Run::*)();
-    static const QHash<QString, Command> commands{
-        {QStringLiteral("add"), &Run::add},         {QStringLiteral("add-images"), &Run::addImages},
-        {QStringLiteral("update"), &Run::update},   {QStringLiteral("delete"), &Run::remove},
-        {QStringLiteral("disks"), &Run::disks},     {QStringLiteral("files"), &Run::files},
-        {QStringLiteral("entries"), &Run::entries}, {QStringLiteral("search"), &Run::search},
-        {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
-        {QStringLiteral("compact"), &Run::compact}, {QStringLiteral("export"), &Run::exportListing}};
+    static const QHash<QString, Command> commands{{QStringLiteral("add"), &Run::add},
+                                                  {QStringLiteral("add-images"), &Run::addImages},
+                                                  {QStringLiteral("update"), &Run::update},
+                                                  {QStringLiteral("delete"), &Run::remove},
+                                                  {QStringLiteral("disks"), &Run::disks},
+                                                  {QStringLiteral("files"), &Run::files},
+                                                  {QStringLiteral("entries"), &Run::entries},
+                                                  {QStringLiteral("search"), &Run::search},
+                                                  {QStringLiteral("stats"), &Run::stats},
+                                                  {QStringLiteral("check"), &Run::check},
+                                                  {QStringLiteral("compact"), &Run::compact},
+                                                  {QStringLiteral("export"), &Run::exportListing},
+                                                  {QStringLiteral("duplicates"), &Run::duplicates}};
     const QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the command.")};

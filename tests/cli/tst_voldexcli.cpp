@@ -367,6 +367,38 @@ private Q_SLOTS:
         }
     }
 
+    // One medium added twice: its file, its archive and the archive's entries are each on both
+    // disks; one disk alone has none.
+    void duplicates()
+    {
+        const auto add = [&](const QString &name) {
+            QCOMPARE(run({QStringLiteral("add"), name, QStringLiteral("--medium"), m_medium, QStringLiteral("--zip")})
+                         .status,
+                     0);
+        };
+        add(QStringLiteral("Games 1"));
+        const Result single = run({QStringLiteral("duplicates")});
+        QCOMPARE(single.status, 0);
+        QCOMPARE(linesOf(single.out), QStringList{QStringLiteral("Group\tName\tSize\tDisk ID\tDisk\tFolder\tArchive")});
+        add(QStringLiteral("Games 2"));
+        const Result found = run({QStringLiteral("duplicates")});
+        QCOMPARE(found.status, 0);
+        const QStringList lines = linesOf(found.out);
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.mid(1, 4), (QStringList{QStringLiteral("1\tdoom.exe\t3\t1\tGames 1\tA:\\GAMES\\\tDOOM.ZIP"),
+                                               QStringLiteral("1\tdoom.exe\t3\t2\tGames 2\tA:\\GAMES\\\tDOOM.ZIP"),
+                                               QStringLiteral("2\tdoom.wad\t8\t1\tGames 1\tA:\\GAMES\\\tDOOM.ZIP"),
+                                               QStringLiteral("2\tdoom.wad\t8\t2\tGames 2\tA:\\GAMES\\\tDOOM.ZIP")}));
+        QVERIFY2(lines.at(5).startsWith(QLatin1String("3\tDOOM.ZIP\t")), qPrintable(lines.at(5)));
+        QCOMPARE(lines.at(8), QStringLiteral("4\tREADME.TXT\t6\t2\tGames 2\tA:\\\t"));
+
+        const Result json = run({QStringLiteral("duplicates"), QStringLiteral("--format"), QStringLiteral("json")});
+        QCOMPARE(json.status, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        QCOMPARE(rows.size(), 8);
+        QCOMPARE(rows.at(7).toObject().value(QLatin1String("Disk")).toString(), QStringLiteral("Games 2"));
+    }
+
     void statisticsAndMaintenance()
     {
         addMedium(QStringLiteral("Games 1"));

@@ -120,6 +120,7 @@ private Q_SLOTS:
             "utilsmnu &Utilities",
             "  ZipOpt Get *.ZIP info Ctrl+Z",
             "  srchopt &Search... Ctrl+S",
+            "  DupsOpt Find &Duplicates...",
             "  GraphOpt Display Stats",
             "  PrintOpt Print... Ctrl+P",
             "  sep9 -",
@@ -171,8 +172,8 @@ private Q_SLOTS:
                 needDisk.append(QLatin1String(command.menuItem));
             }
         }
-        QCOMPARE(needDisk,
-                 QStringList({"updopt", "delopt", "ExportOpt", "ZipOpt", "srchopt", "GraphOpt", "PrintOpt", "rpropt"}));
+        QCOMPARE(needDisk, QStringList({"updopt", "delopt", "ExportOpt", "ZipOpt", "srchopt", "DupsOpt", "GraphOpt",
+                                        "PrintOpt", "rpropt"}));
     }
 
     // Disk, Export...: the choice of what and as what, then the file chooser in the user's home

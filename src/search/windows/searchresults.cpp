@@ -7,6 +7,7 @@
 #include "platform/qt/controls.h"
 #include "platform/screeninfo.h"
 #include "platform/twips.h"
+#include "search/windows/gotohit.h"
 #include "shell/session.h"
 
 #include <QApplication>
@@ -185,32 +186,7 @@ void SearchResults::GotoSearchHit()
 
 bool SearchResults::moveViewsTo(const SearchHit &hit)
 {
-    bool exists = false;
-    try {
-        exists = hitExists(*m_session.catalog(), hit);
-    } catch (const CatalogError &error) {
-        showFailure(m_session.services.messages, error.text());
-        return false;
-    }
-    const auto gone = [this] {
-        m_session.services.messages.show(QStringLiteral("This item is no longer in the catalog."),
-                                         MessageBox::Information, QStringLiteral("Search Results"));
-        return false;
-    };
-    // The views may lack a row the catalog still holds (deleted and re-read since): the hit cannot
-    // be shown then either.
-    const int diskRow = m_session.DiskData.rowOf(hit.diskId);
-    if (!exists || diskRow < 0) {
-        return gone();
-    }
-    if (!m_session.DiskData.setCurrentRow(diskRow)) {
-        return false; // the note being typed could not be saved, and the user was told
-    }
-    const int fileRow = m_session.FileData.rowOf(hit.fileId);
-    if (fileRow < 0) {
-        return gone();
-    }
-    return m_session.FileData.setCurrentRow(fileRow);
+    return moveViewsToHit(m_session, hit, QStringLiteral("Search Results"));
 }
 
 void SearchResults::returnToSavedDisk()

@@ -8,6 +8,7 @@
 #include "logging/windows/deletedisk.h"
 #include "logging/windows/zipform.h"
 #include "media/windows/setdrives.h"
+#include "search/windows/duplicateswindow.h"
 #include "search/windows/startsearch.h"
 #include "shell/filemanager.h"
 #include "shell/session.h"
@@ -111,6 +112,11 @@ constexpr Command table[] = {
      .hint = "Initiate a search",
      .needsDisk = true,
      .routine = StartSearch},
+    {.menu = MenuId::Utilities,
+     .menuItem = "DupsOpt",
+     .menuText = "Find &Duplicates...",
+     .needsDisk = true,
+     .routine = FindDuplicates},
     {.button = "btnGraph",
      .icon = "imgGraph",
      .picture = ":/icons/graph.svg",

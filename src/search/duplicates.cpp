@@ -1,0 +1,362 @@
+#include "search/duplicates.h"
+
+#include "catalog/catalog.h"
+#include "catalog/catalogerror.h"
+#include "catalog/statements.h"
+#include "search/casefold.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A file or an entry as the pass meets it: its identity (FileID, or ItemID) and what holds it
+// (the disk, or the archive's FileID).
+struct Row
+{
+    SearchHit::Kind kind = SearchHit::File;
+    qint64 id = 0;
+    qint64 holder = 0;
+    QString name;
+    QString path; // a file's folder; an entry's is its archive's
+};
+
+using Key = std::pair<QString, qint64>; // the case-folded name and the size
+
+QString foldedName(const QString &name)
+{
+    QList<uint> characters = name.toUcs4();
+    for (uint &character : characters) {
+        character = foldedCase(character);
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+}
+
+sqlite3 *engineOf(const Catalog &catalog)
+{
+    const QVariant handle = catalog.database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        throw CatalogError(QStringLiteral("The catalog engine cannot be read directly"));
+    }
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A statement run straight on the engine: a million rows pass through the search, and only the
+// few that have a twin become strings.
+class EngineStatement final
+{
+    Q_DISABLE_COPY_MOVE(EngineStatement)
+
+public:
+    EngineStatement(sqlite3 *engine, const char *statement)
+        : m_engine(engine)
+    {
+        check(sqlite3_prepare_v2(engine, statement, -1, &m_statement, nullptr));
+    }
+    ~EngineStatement() { sqlite3_finalize(m_statement); }
+
+    // Runs the statement again with one bound integer.
+    void rerun(qint64 value)
+    {
+        sqlite3_reset(m_statement);
+        check(sqlite3_bind_int64(m_statement, 1, value));
+        advance();
+    }
+    void advance()
+    {
+        const int result = sqlite3_step(m_statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            check(result);
+        }
+        m_atEnd = result == SQLITE_DONE;
+    }
+    bool atEnd() const { return m_atEnd; }
+    const char *text(int column) const
+    {
+        return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    }
+    QString string(int column) const
+    {
+        return QString::fromUtf8(text(column), sqlite3_column_bytes(m_statement, column));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+private:
+    void check(int result) const
+    {
+        if (result != SQLITE_OK) {
+            throw CatalogError(QString::fromUtf8(sqlite3_errmsg(m_engine)));
+        }
+    }
+
+    sqlite3 *m_engine;
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_atEnd = true;
+};
+
+// One table's rows in the order of its name and size index: name, size, holder, identity.
+struct IndexCursor
+{
+    SearchHit::Kind kind;
+    EngineStatement rows;
+
+    const char *name() const { return rows.text(0); }
+    qint64 size() const { return rows.integer(1); }
+    Row row() const { return {kind, rows.integer(3), rows.integer(2), rows.string(0), rows.string(4)}; }
+};
+
+// The order of both indexes: the name with A to Z folded (the engine's NOCASE), then the size.
+int compareKeys(const char *leftName, qint64 leftSize, const char *rightName, qint64 rightSize)
+{
+    if (const int order = sqlite3_stricmp(leftName, rightName); order != 0) {
+        return order;
+    }
+    return leftSize < rightSize ? -1 : (leftSize > rightSize ? 1 : 0);
+}
+
+bool isAscii(const char *text)
+{
+    for (; *text; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The rows whose key they share with another row. Names of A to Z alone fold as the engine's
+// NOCASE does, so their equals are neighbours in the merged order of the two indexes; a name with
+// any other character is folded here and gathered by its key.
+QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
+{
+    IndexCursor files{SearchHit::File,
+                      {engine, "SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
+                               "INDEXED BY FilesByNameSize ORDER BY FileName COLLATE NOCASE, FileSize"}};
+    IndexCursor entries{SearchHit::ZipEntry,
+                        {engine, "SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
+                                 "INDEXED BY ZipInfoByNameSize "
+                                 "ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed"}};
+    files.rows.advance();
+    entries.rows.advance();
+    QHash<Key, QList<Row>> groups;
+    // The run of rows of one key so far; its first row is kept as it came until a second joins.
+    std::string runName;
+    std::string runPath;
+    qint64 runSize = 0;
+    Row first;
+    bool running = false;
+    QList<Row> run;
+    const auto closeRun = [&] {
+        if (!run.isEmpty()) {
+            groups[{foldedName(first.name), runSize}].append(run);
+            run.clear();
+        }
+    };
+    while (!files.rows.atEnd() || !entries.rows.atEnd()) {
+        const bool fileFirst =
+            entries.rows.atEnd() ||
+            (!files.rows.atEnd() && compareKeys(files.name(), files.size(), entries.name(), entries.size()) <= 0);
+        IndexCursor &cursor = fileFirst ? files : entries;
+        const char *name = cursor.name();
+        if (!isAscii(name)) {
+            Row row = cursor.row();
+            groups[{foldedName(row.name), cursor.size()}].append(std::move(row));
+        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size()) == 0) {
+            if (run.isEmpty()) {
+                first.name = QString::fromStdString(runName);
+                first.path = QString::fromStdString(runPath);
+                run.append(first);
+            }
+            run.append(cursor.row());
+        } else {
+            closeRun();
+            running = true;
+            runName = name;
+            runSize = cursor.size();
+            runPath = cursor.rows.text(4);
+            first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, {}};
+        }
+        cursor.rows.advance();
+    }
+    closeRun();
+    return groups;
+}
+
+// A few letters outside A to Z fold into it (the Kelvin sign into k): the rows of such a key
+// that are of A to Z alone, and had no equal of their own, are read again here.
+void addAsciiEquals(const Catalog &catalog, const Key &key, QList<Row> &rows)
+{
+    static const QList<std::pair<SearchHit::Kind, QString>> statements = {
+        {SearchHit::File, QStringLiteral("SELECT FileID, ID, FileName, FilePath FROM Files "
+                                         "WHERE FileName = ? COLLATE NOCASE AND FileSize = ?")},
+        {SearchHit::ZipEntry, QStringLiteral("SELECT ItemID, FileID, ItemFileName, '' FROM ZipInfo "
+                                             "WHERE ItemFileName = ? COLLATE NOCASE AND ItemUncompressed = ?")},
+    };
+    QSet<std::pair<int, qint64>> known;
+    for (const Row &row : std::as_const(rows)) {
+        known.insert({row.kind, row.id});
+    }
+    for (const auto &[kind, statement] : statements) {
+        QSqlQuery query = CatalogStatements::prepare(catalog, statement);
+        query.addBindValue(CatalogStatements::text(key.first));
+        query.addBindValue(key.second);
+        CatalogStatements::execute(query);
+        while (query.next()) {
+            Row row{kind, query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toString(),
+                    query.value(3).toString()};
+            if (!known.contains({row.kind, row.id})) {
+                rows.append(std::move(row));
+            }
+        }
+    }
+}
+
+// Where an archive lies, asked for once however many of its entries are copies.
+struct FilePlace
+{
+    qint64 disk = 0;
+    QString name;
+    QString path;
+};
+
+class FilePlaces final
+{
+public:
+    explicit FilePlaces(sqlite3 *engine)
+        : m_lookup(engine, "SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")
+    {}
+    const FilePlace &of(qint64 fileId)
+    {
+        auto place = m_places.find(fileId);
+        if (place == m_places.end()) {
+            m_lookup.rerun(fileId);
+            FilePlace found;
+            if (!m_lookup.atEnd()) {
+                found = {m_lookup.integer(0), m_lookup.string(1), m_lookup.string(2)};
+            }
+            place = m_places.insert(fileId, std::move(found));
+        }
+        return *place;
+    }
+
+private:
+    EngineStatement m_lookup;
+    QHash<qint64, FilePlace> m_places;
+};
+
+QHash<qint64, QString> allDiskNames(EngineStatement &disks)
+{
+    QHash<qint64, QString> names;
+    for (disks.advance(); !disks.atEnd(); disks.advance()) {
+        names.insert(disks.integer(0), disks.string(1));
+    }
+    return names;
+}
+
+} // namespace
+
+QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
+{
+    sqlite3 *engine = engineOf(catalog);
+    QHash<Key, QList<Row>> candidates = candidateRows(engine);
+    EngineStatement diskRows(engine, "SELECT ID, DiskName FROM DISKS");
+    const QHash<qint64, QString> disks = allDiskNames(diskRows);
+    QHash<qint64, QString> foldedDisks;
+    for (auto disk = disks.cbegin(); disk != disks.cend(); ++disk) {
+        foldedDisks.insert(disk.key(), disk->toCaseFolded());
+    }
+    FilePlaces places(engine);
+
+    // Each group with the folded name it is ordered by.
+    QList<std::pair<QString, DuplicateGroup>> found;
+    for (auto group = candidates.begin(); group != candidates.end(); ++group) {
+        if (isAscii(group.key().first) &&
+            std::any_of(group->cbegin(), group->cend(), [](const Row &row) { return !isAscii(row.name); })) {
+            addAsciiEquals(catalog, group.key(), *group);
+        }
+        DuplicateGroup duplicate;
+        duplicate.size = group.key().second;
+        bool acrossDisks = false;
+        for (const Row &row : std::as_const(*group)) {
+            DuplicateCopy copy;
+            copy.hit.kind = row.kind;
+            copy.hit.name = row.name;
+            if (row.kind == SearchHit::File) {
+                copy.hit.diskId = row.holder;
+                copy.hit.fileId = row.id;
+                copy.path = row.path;
+            } else {
+                const FilePlace &archive = places.of(row.holder);
+                copy.hit.diskId = archive.disk;
+                copy.hit.fileId = row.holder;
+                copy.hit.itemId = row.id;
+                copy.hit.container = archive.name;
+                copy.path = archive.path;
+            }
+            copy.diskName = disks.value(copy.hit.diskId);
+            if (row.kind == SearchHit::File) {
+                copy.hit.container = copy.diskName;
+            }
+            acrossDisks =
+                acrossDisks || (!duplicate.copies.isEmpty() && copy.hit.diskId != duplicate.copies.first().hit.diskId);
+            duplicate.copies.append(std::move(copy));
+        }
+        if (!acrossDisks) {
+            continue;
+        }
+        std::sort(duplicate.copies.begin(), duplicate.copies.end(),
+                  [&](const DuplicateCopy &l, const DuplicateCopy &r) {
+                      const QString &leftDisk = foldedDisks[l.hit.diskId];
+                      const QString &rightDisk = foldedDisks[r.hit.diskId];
+                      return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
+                             std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
+                  });
+        duplicate.name = duplicate.copies.first().hit.name;
+        found.append({group.key().first, std::move(duplicate)});
+    }
+    std::sort(found.begin(), found.end(), [](const auto &l, const auto &r) {
+        if (l.second.copies.size() != r.second.copies.size()) {
+            return l.second.copies.size() > r.second.copies.size();
+        }
+        return std::tie(l.first, l.second.size) < std::tie(r.first, r.second.size);
+    });
+    QList<DuplicateGroup> groups;
+    groups.reserve(found.size());
+    for (auto &[folded, group] : found) {
+        groups.append(std::move(group));
+    }
+    return groups;
+}
+
+QStringList duplicateHeadings()
+{
+    return {QStringLiteral("Group"), QStringLiteral("Name"),   QStringLiteral("Size"),   QStringLiteral("Disk ID"),
+            QStringLiteral("Disk"),  QStringLiteral("Folder"), QStringLiteral("Archive")};
+}
+
+QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, const DuplicateCopy &copy)
+{
+    return {QString::number(groupNumber),
+            copy.hit.name,
+            QString::number(group.size),
+            QString::number(copy.hit.diskId),
+            copy.diskName,
+            copy.path,
+            copy.hit.kind == SearchHit::ZipEntry ? copy.hit.container : QString()};
+}

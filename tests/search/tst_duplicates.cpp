@@ -1,0 +1,120 @@
+#include "catalog/catalog.h"
+#include "search/duplicates.h"
+#include "support/catalogfixtures.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A catalog written from lines "disk name size" for a file in A:\ and "disk archive/name size"
+// for an entry of that archive (the archive a file of its own on that disk); the groups found as
+// "name size: disk path, ..." with an entry's path followed by its archive.
+class TestDuplicates final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groups_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("one name and size on two disks")
+            << QStringList{"Games README.TXT 10", "Tools README.TXT 10", "Tools OTHER.TXT 10"}
+            << QStringList{"README.TXT 10: Games A:\\, Tools A:\\"};
+        QTest::newRow("one name of two sizes")
+            << QStringList{"Games README.TXT 10", "Tools README.TXT 11"} << QStringList{};
+        QTest::newRow("letter case, also outside A to Z")
+            << QStringList{"Games \u00c9T\u00c9.TXT 5", "Tools \u00e9t\u00e9.txt 5", "Games Readme 1", "Tools README 1"}
+            << QStringList{"Readme 1: Games A:\\, Tools A:\\", "\u00c9T\u00c9.TXT 5: Games A:\\, Tools A:\\"};
+        QTest::newRow("twice on one disk is no duplicate")
+            << QStringList{"Games README.TXT 10", "Games readme.txt 10", "Games DOOM.ZIP/README.TXT 10"}
+            << QStringList{};
+        QTest::newRow("an entry and a file")
+            << QStringList{"Games DOOM.ZIP/setup.exe 300", "Tools SETUP.EXE 300", "Tools TOOLS.ZIP/x 1"}
+            << QStringList{"setup.exe 300: Games A:\\ DOOM.ZIP, Tools A:\\"};
+        QTest::newRow("three disks, the largest group first")
+            << QStringList{"Games B.TXT 2", "Tools B.TXT 2", "Music b.txt 2", "Games A.TXT 1", "Music A.TXT 1"}
+            << QStringList{"B.TXT 2: Games A:\\, Music A:\\, Tools A:\\", "A.TXT 1: Games A:\\, Music A:\\"};
+        QTest::newRow("the Kelvin sign folds to k") << QStringList{"Games \u212a.TXT 4", "Tools k.txt 4"}
+                                                    << QStringList{"\u212a.TXT 4: Games A:\\, Tools A:\\"};
+    }
+    void groups()
+    {
+        QFETCH(QStringList, rows);
+        QTemporaryDir folder;
+        auto catalog = Catalog::create(folder.filePath(QStringLiteral("catalog.mdb")));
+        QHash<QString, qint64> disks;
+        QHash<QString, qint64> archives;
+        for (const QString &line : rows) {
+            const QStringList fields = line.split(QLatin1Char(' '));
+            const QString &diskName = fields.at(0);
+            if (!disks.contains(diskName)) {
+                disks.insert(diskName, catalog->addDisk({0, diskName, {}, {}, 0, {}}));
+            }
+            const qint64 disk = disks.value(diskName);
+            const qint64 size = fields.at(2).toLongLong();
+            const QStringList names = fields.at(1).split(QLatin1Char('/'));
+            if (names.size() == 1) {
+                catalog->addFile({0, disk, names.at(0), QStringLiteral("A:\\"), size, {}, true, false, {}});
+                continue;
+            }
+            const QString archiveKey = diskName + QLatin1Char('/') + names.at(0);
+            if (!archives.contains(archiveKey)) {
+                archives.insert(
+                    archiveKey,
+                    catalog->addFile({0, disk, names.at(0), QStringLiteral("A:\\"), 1000, {}, true, true, {}}));
+            }
+            ZipEntryRecord entry;
+            entry.FileID = archives.value(archiveKey);
+            entry.ItemFileName = names.at(1);
+            entry.ItemUncompressed = size;
+            addZipEntry(*catalog, entry);
+        }
+
+        QStringList found;
+        for (const DuplicateGroup &group : findDuplicates(*catalog)) {
+            QStringList copies;
+            for (const DuplicateCopy &copy : group.copies) {
+                QCOMPARE(copy.hit.diskId, disks.value(copy.diskName));
+                copies.append(
+                    copy.diskName + QLatin1Char(' ') + copy.path +
+                    (copy.hit.kind == SearchHit::ZipEntry ? QLatin1Char(' ') + copy.hit.container : QString()));
+            }
+            found.append(QStringLiteral("%1 %2: %3").arg(group.name).arg(group.size).arg(copies.join(", ")));
+        }
+        QTEST(found, "groups");
+    }
+
+    // A catalog made before the name and size indexes gains them when opened, its rows kept.
+    void olderCatalog_gainsTheIndexes()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("catalog.mdb"));
+        {
+            auto catalog = Catalog::create(path);
+            const qint64 games = catalog->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {}});
+            const qint64 tools = catalog->addDisk({0, QStringLiteral("Tools"), {}, {}, 0, {}});
+            catalog->addFile({0, games, QStringLiteral("README"), QStringLiteral("A:\\"), 5, {}, true, false, {}});
+            catalog->addFile({0, tools, QStringLiteral("readme"), QStringLiteral("A:\\"), 5, {}, true, false, {}});
+            QSqlQuery drop(catalog->database());
+            QVERIFY(drop.exec(QStringLiteral("DROP INDEX FilesByNameSize")));
+            QVERIFY(drop.exec(QStringLiteral("DROP INDEX ZipInfoByNameSize")));
+        }
+        auto catalog = Catalog::open(path);
+        QSqlQuery indexes(catalog->database());
+        QVERIFY(
+            indexes.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%ByNameSize' ORDER BY name")));
+        QStringList names;
+        while (indexes.next()) {
+            names.append(indexes.value(0).toString());
+        }
+        QCOMPARE(names, (QStringList{"FilesByNameSize", "ZipInfoByNameSize"}));
+        const QList<DuplicateGroup> groups = findDuplicates(*catalog);
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().copies.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDuplicates)
+#include "tst_duplicates.moc"
