@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 
 #include "catalog/catalogerror.h"
+#include "catalog/catalogtransaction.h"
 #include "catalog/schema.h"
 #include "catalog/statements.h"
 #include "platform/nativename.h"
@@ -230,30 +231,34 @@ void Catalog::checkWritable() const
 void Catalog::addDuplicateIndexes()
 {
     // The files and entries in name order (letter case of A to Z ignored) and then size, with
-    // where they lie, so the duplicates are found in one pass that never sorts. A catalog made before these existed
-    // gains them here; the earlier program's statements never name them, and the engine keeps them up to date for it
-    // too.
+    // where they lie, so the duplicates are found in one pass that never sorts. A catalog made
+    // before these existed gains them here, once; the earlier program's statements never name
+    // them, and the engine keeps them up to date for it too.
+    static const QStringList names = {QStringLiteral("FilesByNameSize"), QStringLiteral("ZipInfoByNameSize")};
     static const QStringList statements = {
-        QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS FilesByNameSize ON Files (FileName COLLATE NOCASE, FileSize, ID, FilePath)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS FilesByNameSize ON Files (FileName COLLATE NOCASE, FileSize, ID, "
+                       "FilePath)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ZipInfoByNameSize "
                        "ON ZipInfo (ItemFileName COLLATE NOCASE, ItemUncompressed, FileID)"),
     };
-    if (!m_db.transaction()) {
-        throw CatalogError(engineText(m_db.lastError()));
+    // An opening of a catalog that has them reads one row and writes nothing.
+    QSqlQuery present = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                                               "(?, ?)"));
+    for (const QString &name : names) {
+        present.addBindValue(name);
     }
-    try {
-        for (const QString &statement : statements) {
-            QSqlQuery query = prepare(statement);
-            execute(query);
-        }
-    } catch (...) {
-        m_db.rollback();
-        throw;
+    execute(present);
+    const bool made = present.next() && present.value(0).toInt() == names.size();
+    present.finish();
+    if (made) {
+        return;
     }
-    if (!m_db.commit()) {
-        throw CatalogError(engineText(m_db.lastError()));
+    CatalogTransaction transaction(*this);
+    for (const QString &statement : statements) {
+        QSqlQuery query = prepare(statement);
+        execute(query);
     }
+    transaction.commit();
 }
 
 void Catalog::createTables()
