@@ -1,7 +1,6 @@
 #include "catalog/catalog.h"
 
 #include "catalog/catalogerror.h"
-#include "catalog/catalogtransaction.h"
 #include "catalog/schema.h"
 #include "catalog/statements.h"
 #include "platform/nativename.h"
@@ -125,6 +124,95 @@ CatalogError engineRefusal(const QString &path, bool creating, const QSqlError &
     return refusal(problemWith(path, creating, error), CatalogStatements::engineText(error));
 }
 
+// What a catalog made by an earlier program lacks of today's: the fields added since, the name
+// and size indexes that find duplicates in one pass, the search index. A new catalog gets them
+// the same way, in the transaction that makes it.
+struct Additions
+{
+    QList<std::pair<const char *, Schema::AddedField>> fields; // table, field
+    bool duplicateIndexes = false;
+    bool searchIndex = false;
+
+    bool any() const { return !fields.isEmpty() || duplicateIndexes || searchIndex; }
+};
+
+const QStringList &duplicateIndexNames()
+{
+    static const QStringList names = {QStringLiteral("FilesByNameSize"), QStringLiteral("ZipInfoByNameSize")};
+    return names;
+}
+
+// Reads what is there and writes nothing, so opening an up-to-date catalog takes no write lock.
+Additions missingAdditions(const Catalog &catalog)
+{
+    Additions missing;
+    QSqlQuery columns = prepare(catalog, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    for (const Schema::Table &table : Schema::tables()) {
+        columns.bindValue(0, QLatin1String(table.name));
+        execute(columns);
+        QStringList present;
+        while (columns.next()) {
+            present.append(columns.value(0).toString());
+        }
+        for (const Schema::AddedField &field : table.added) {
+            if (!present.contains(QLatin1String(field.name), Qt::CaseInsensitive)) {
+                missing.fields.append({table.name, field});
+            }
+        }
+    }
+    columns.finish();
+    QSqlQuery indexes =
+        prepare(catalog, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN (?, ?)"));
+    for (const QString &name : duplicateIndexNames()) {
+        indexes.addBindValue(name);
+    }
+    execute(indexes);
+    missing.duplicateIndexes = !indexes.next() || indexes.value(0).toInt() != duplicateIndexNames().size();
+    indexes.finish();
+    missing.searchIndex = !SearchIndex::exists(catalog);
+    return missing;
+}
+
+// Runs work in a transaction of its own, which a failure rolls back whole: the file is then byte
+// for byte as it was (undoing to a savepoint would still write the file's change counter).
+template <typename Work>
+void inOneTransaction(QSqlDatabase &db, const Work &work)
+{
+    if (!db.transaction()) {
+        throw CatalogError(engineText(db.lastError()));
+    }
+    try {
+        work();
+        if (!db.commit()) {
+            throw CatalogError(engineText(db.lastError()));
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+// Adds what is missing, in the transaction the caller holds.
+void addToCatalog(Catalog &catalog, const Additions &missing, const SearchIndex::Progress &progress)
+{
+    for (const auto &[table, field] : missing.fields) {
+        run(catalog, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                         .arg(QLatin1String(table), QLatin1String(field.name), QLatin1String(field.definition)));
+    }
+    if (missing.duplicateIndexes) {
+        // The files and entries in name order (letter case of A to Z ignored) and then size, with
+        // where they lie, so the duplicates are found without a sort. The earlier program's
+        // statements never name them, and the engine keeps them up to date for it too.
+        run(catalog, QStringLiteral("CREATE INDEX IF NOT EXISTS FilesByNameSize "
+                                    "ON Files (FileName COLLATE NOCASE, FileSize, ID, FilePath)"));
+        run(catalog, QStringLiteral("CREATE INDEX IF NOT EXISTS ZipInfoByNameSize "
+                                    "ON ZipInfo (ItemFileName COLLATE NOCASE, ItemUncompressed, FileID)"));
+    }
+    if (missing.searchIndex) {
+        SearchIndex::build(catalog, progress);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Catalog> Catalog::open(const QString &path, const SearchIndex::Progress &progress)
@@ -158,9 +246,8 @@ Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &pr
         checkTables(creating);
         if (!creating) {
             checkWritable();
-            addSearchIndex(progress);
+            bringUpToDate(progress);
         }
-        addDuplicateIndexes();
     } catch (...) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -228,70 +315,31 @@ void Catalog::checkWritable() const
     }
 }
 
-void Catalog::addDuplicateIndexes()
-{
-    // The files and entries in name order (letter case of A to Z ignored) and then size, with
-    // where they lie, so the duplicates are found in one pass that never sorts. A catalog made
-    // before these existed gains them here, once; the earlier program's statements never name
-    // them, and the engine keeps them up to date for it too.
-    static const QStringList names = {QStringLiteral("FilesByNameSize"), QStringLiteral("ZipInfoByNameSize")};
-    static const QStringList statements = {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS FilesByNameSize ON Files (FileName COLLATE NOCASE, FileSize, ID, "
-                       "FilePath)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ZipInfoByNameSize "
-                       "ON ZipInfo (ItemFileName COLLATE NOCASE, ItemUncompressed, FileID)"),
-    };
-    // An opening of a catalog that has them reads one row and writes nothing.
-    QSqlQuery present = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                                               "(?, ?)"));
-    for (const QString &name : names) {
-        present.addBindValue(name);
-    }
-    execute(present);
-    const bool made = present.next() && present.value(0).toInt() == names.size();
-    present.finish();
-    if (made) {
-        return;
-    }
-    CatalogTransaction transaction(*this);
-    for (const QString &statement : statements) {
-        QSqlQuery query = prepare(statement);
-        execute(query);
-    }
-    transaction.commit();
-}
-
 void Catalog::createTables()
 {
     try {
-        if (!m_db.transaction()) {
-            throw CatalogError(engineText(m_db.lastError()));
-        }
-        for (const QString &statement : Schema::createStatements()) {
-            QSqlQuery query = prepare(statement);
-            execute(query);
-        }
-        SearchIndex::build(*this);
-        m_searchIndex = true;
-        if (!m_db.commit()) {
-            throw CatalogError(engineText(m_db.lastError()));
-        }
+        inOneTransaction(m_db, [this] {
+            for (const QString &statement : Schema::createStatements()) {
+                QSqlQuery query = prepare(statement);
+                execute(query);
+            }
+            addToCatalog(*this, missingAdditions(*this), {});
+        });
     } catch (const CatalogError &failure) {
         throw refusal(QStringLiteral("The catalog %1 cannot be made.").arg(m_path), failure.text());
     }
 }
 
-void Catalog::addSearchIndex(const SearchIndex::Progress &progress)
+void Catalog::bringUpToDate(const SearchIndex::Progress &progress)
 {
-    m_searchIndex = SearchIndex::exists(*this);
-    if (m_searchIndex) {
+    const Additions missing = missingAdditions(*this);
+    if (!missing.any()) {
         return;
     }
     try {
-        SearchIndex::build(*this, progress);
-        m_searchIndex = true;
-    } catch (const CatalogError &) {
-        // Held by another writer, most likely: the index is made on a later opening, and until
-        // then every search reads the rows themselves.
+        inOneTransaction(m_db, [&] { addToCatalog(*this, missing, progress); });
+    } catch (const CatalogError &failure) {
+        throw refusal(QStringLiteral("The catalog %1 could not be brought up to date; it is as it was.").arg(m_path),
+                      failure.text());
     }
 }

@@ -24,9 +24,9 @@ class Catalog final
 public:
     // Opens an existing catalog. A file that is not SQLite, is damaged (cut off included), lacks a
     // table or field of the catalog, cannot be written (the file or its folder) or is held by
-    // another program is refused and left as it was. A catalog made without the search index gets
-    // it here, which progress follows; one that cannot get it now (another program is writing)
-    // is searched without it.
+    // another program is refused and left as it was. A catalog made by an earlier program gains
+    // the fields, indexes and search index added since, in one transaction that progress
+    // follows; when that fails, the catalog is refused and left as it was.
     static std::unique_ptr<Catalog> open(const QString &path, const SearchIndex::Progress &progress = {});
     // Makes a new, empty catalog at path; refuses a path where a file already exists.
     static std::unique_ptr<Catalog> create(const QString &path);
@@ -35,8 +35,6 @@ public:
 
     QString path() const { return m_path; }
     QSqlDatabase database() const { return m_db; }
-    // Whether the rows can be narrowed by the search index (see searchindex.h).
-    bool hasSearchIndex() const { return m_searchIndex; }
 
     // The DISKS rows; these statements are in disks.cpp.
     QList<DiskRecord> disks(DiskOrder order) const;
@@ -67,11 +65,9 @@ private:
     void checkTables(bool creating) const;
     void checkWritable() const;
     void createTables();
-    void addSearchIndex(const SearchIndex::Progress &progress);
-    void addDuplicateIndexes();
+    void bringUpToDate(const SearchIndex::Progress &progress);
 
     QString m_path;
     QString m_connection;
     QSqlDatabase m_db;
-    bool m_searchIndex = false;
 };

@@ -35,14 +35,15 @@ QString diskOrderBy(DiskOrder order)
 
 QList<DiskRecord> Catalog::disks(DiskOrder order) const
 {
-    QSqlQuery query = prepare(QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description "
-                                             "FROM DISKS ORDER BY ") +
+    QSqlQuery query = prepare(QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description, "
+                                             "AllLevels, VolumeLabel, VolumeSerial FROM DISKS ORDER BY ") +
                               diskOrderBy(order));
     execute(query);
     QList<DiskRecord> result;
     while (query.next()) {
         result.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-                       query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString()});
+                       query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString(),
+                       query.value(6).toBool(), query.value(7).toString(), query.value(8).toString()});
     }
     if (order == DiskOrder::DiskName) {
         sortByName(
@@ -55,12 +56,16 @@ QList<DiskRecord> Catalog::disks(DiskOrder order) const
 qint64 Catalog::addDisk(const DiskRecord &disk)
 {
     QSqlQuery query = prepare(QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity, SpaceAvailable, "
-                                             "Description) VALUES (?, ?, ?, ?, ?)"));
+                                             "Description, AllLevels, VolumeLabel, VolumeSerial) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(text(disk.DiskName));
     query.addBindValue(text(disk.Format));
     query.addBindValue(text(disk.Capacity));
     query.addBindValue(disk.SpaceAvailable);
     query.addBindValue(text(disk.Description));
+    query.addBindValue(int(disk.AllLevels));
+    query.addBindValue(text(disk.VolumeLabel));
+    query.addBindValue(text(disk.VolumeSerial));
     execute(query);
     return query.lastInsertId().toLongLong();
 }

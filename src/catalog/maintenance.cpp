@@ -84,9 +84,10 @@ bool readable(const QSqlDatabase &db, const Schema::Table &table, qint64 counter
 qint64 salvage(const QSqlDatabase &from, const QSqlDatabase &to, const Schema::Table &table, qint64 lastCounter)
 {
     const QString name = QLatin1String(table.name);
-    const QString fields = table.fields.join(QStringLiteral(", "));
+    const QStringList allFields = table.allFields();
+    const QString fields = allFields.join(QStringLiteral(", "));
     QStringList marks;
-    marks.fill(QStringLiteral("?"), table.fields.size());
+    marks.fill(QStringLiteral("?"), allFields.size());
     QSqlQuery insert = CatalogStatements::prepare(
         to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, fields, marks.join(QStringLiteral(", "))));
     const QString scanText =
@@ -99,7 +100,7 @@ qint64 salvage(const QSqlDatabase &from, const QSqlDatabase &to, const Schema::T
         scan.addBindValue(next);
         if (scan.exec()) {
             while (scan.next()) {
-                for (int field = 0; field < table.fields.size(); ++field) {
+                for (int field = 0; field < allFields.size(); ++field) {
                     insert.addBindValue(scan.value(field));
                 }
                 CatalogStatements::execute(insert);

@@ -13,6 +13,9 @@ struct DiskRecord
     QString Capacity;
     qint64 SpaceAvailable = 0; // kilobytes
     QString Description;
+    bool AllLevels = false;   // walked to every folder level, not only the first
+    QString VolumeLabel = {}; // as the medium gives them; empty where it has none
+    QString VolumeSerial = {};
 };
 
 struct FileRecord

@@ -5,14 +5,32 @@ namespace Schema {
 const QList<Table> &tables()
 {
     static const QList<Table> all = {
-        {"DISKS", {"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"}},
+        // AllLevels: 1 when the disk was walked to every folder level, 0 for the root and its
+        // first-level folders. The volume's label and serial number as the medium gives them, ''
+        // where it has none ("1A2B-3C4D" for a FAT serial).
+        {"DISKS",
+         {"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"},
+         {{"AllLevels", "INTEGER NOT NULL DEFAULT 0"},
+          {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
+          {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}}},
         {"Files",
          {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"}},
         {"ZipInfo",
          {"ItemID", "FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed", "ItemUncompressed",
-          "ItemMethod", "ItemComments", "FoundOnUpdate"}},
+          "ItemMethod", "ItemComments", "FoundOnUpdate"},
+         // The entry's CRC-32 where the archive gives one, NULL where it does not.
+         {{"ItemCRC", "INTEGER"}}},
     };
     return all;
+}
+
+QStringList Table::allFields() const
+{
+    QStringList result = fields;
+    for (const AddedField &field : added) {
+        result.append(QLatin1String(field.name));
+    }
+    return result;
 }
 
 const QStringList &createStatements()

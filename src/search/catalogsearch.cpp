@@ -182,8 +182,7 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     s.connection = connectionOf(catalog);
     defineLike(s.connection);
     const QString pattern = likePatternOf(request);
-    const QString indexQuery =
-        method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
+    const QString indexQuery = method == SearchMethod::Best ? indexQueryOf(pattern) : QString();
     const bool byName = request.field == SearchField::Name;
     const bool narrowed = !indexQuery.isEmpty();
     prepare(s.connection, s.files,

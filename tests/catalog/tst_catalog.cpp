@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
+#include "catalog/schema.h"
 #include "support/readonlypath.h"
 
 #include <QCryptographicHash>
@@ -87,13 +88,14 @@ private Q_SLOTS:
     {
         auto catalog = Catalog::create(path(QStringLiteral("new.mdb")));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("DISKS")),
-                 QStringList({"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"}));
+                 QStringList({"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description", "AllLevels",
+                              "VolumeLabel", "VolumeSerial"}));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("Files")),
                  QStringList({"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate",
                               "ZipInfo", "FileDesc"}));
         const QStringList zipInfo = columnsOf(*catalog, QStringLiteral("ZipInfo"));
         for (const char *field : {"FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed",
-                                  "ItemUncompressed", "ItemMethod", "ItemComments", "FoundOnUpdate"}) {
+                                  "ItemUncompressed", "ItemMethod", "ItemComments", "FoundOnUpdate", "ItemCRC"}) {
             QVERIFY2(zipInfo.contains(QLatin1String(field)), field);
         }
         // A second connection sees the same catalog.
@@ -380,6 +382,64 @@ private Q_SLOTS:
         Catalog::create(odd)->addDisk({0, QStringLiteral("x"), {}, {}, 0, {}});
         QVERIFY(QFile::exists(odd));
         QCOMPARE(Catalog::open(odd)->disks(DiskOrder::DiskName).size(), 1);
+    }
+    // A catalog as the earliest program made it: the three tables and their first fields only.
+    // Opening it adds the later fields with their defaults, keeps every row, and leaves the
+    // statements of that program working; a second opening writes nothing.
+    void open_olderCatalog_gainsTheAddedFields()
+    {
+        const QString older = path(QStringLiteral("older.mdb"));
+        runSql(older, Schema::createStatements() +
+                          QStringList{QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity, SpaceAvailable, "
+                                                     "Description) VALUES ('Games', '3½', '1.44 MB', 12, 'box 3')"),
+                                      QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, ZipInfo) "
+                                                     "VALUES (1, 'DOOM.ZIP', 'A:\\', 100, 1)"),
+                                      QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemMethod) "
+                                                     "VALUES (1, 'DOOM.EXE', 'Deflated')")});
+
+        auto catalog = Catalog::open(older);
+        for (const Schema::Table &table : Schema::tables()) {
+            QCOMPARE(columnsOf(*catalog, QLatin1String(table.name)), table.allFields());
+        }
+        const QList<DiskRecord> disks = catalog->disks(DiskOrder::DiskName);
+        QCOMPARE(disks.size(), 1);
+        QCOMPARE(disks.first().Description, QStringLiteral("box 3"));
+        QCOMPARE(disks.first().AllLevels, false);
+        QCOMPARE(disks.first().VolumeLabel, QString());
+        QSqlQuery entry(catalog->database());
+        QVERIFY(entry.exec(QStringLiteral("SELECT ItemFileName, ItemCRC FROM ZipInfo")) && entry.next());
+        QCOMPARE(entry.value(0).toString(), QStringLiteral("DOOM.EXE"));
+        QVERIFY(entry.value(1).isNull());
+        catalog.reset();
+
+        const QByteArray upgraded = hashOf(older);
+        QVERIFY(Catalog::open(older));
+        QCOMPARE(hashOf(older), upgraded);
+        runSql(older,
+               {QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity, SpaceAvailable, Description) "
+                               "VALUES ('Second', '', '', 0, '')"),
+                QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description FROM DISKS")});
+        QCOMPARE(Catalog::open(older)->disks(DiskOrder::DiskName).size(), 2);
+    }
+
+    // The additions are one transaction: when one of them cannot be made, the catalog is refused
+    // and none of them is left in the file.
+    void open_olderCatalogThatCannotBeBroughtUpToDate_isLeftAsItWas()
+    {
+        const QString older = path(QStringLiteral("blocked.mdb"));
+        // A table of the name an added index needs.
+        runSql(older, Schema::createStatements() + QStringList{QStringLiteral("CREATE TABLE FilesByNameSize (x)")});
+        const QByteArray before = hashOf(older);
+
+        try {
+            Catalog::open(older);
+            QFAIL("the catalog was opened");
+        } catch (const CatalogError &error) {
+            QCOMPARE(error.text().section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("The catalog %1 could not be brought up to date; it is as it was.").arg(older));
+            QVERIFY(error.text().contains(QLatin1String("FilesByNameSize")));
+        }
+        QCOMPARE(hashOf(older), before);
     }
 };
 

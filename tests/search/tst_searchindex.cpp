@@ -85,7 +85,7 @@ private Q_SLOTS:
     void init()
     {
         m_catalog = Catalog::create(m_dir.filePath(testCaseName() + QStringLiteral(".mdb")));
-        QVERIFY(m_catalog->hasSearchIndex());
+        QVERIFY(SearchIndex::exists(*m_catalog));
         m_disk = m_catalog->addDisk({0, QStringLiteral("Disk"), {}, {}, 0, {}});
         file(QStringLiteral("GAME1.EXE"), QStringLiteral("a fine Game 12345"));
         file(QStringLiteral("game2.exe"), QStringLiteral("GAMES galore"));
@@ -202,7 +202,6 @@ private Q_SLOTS:
             progress.append(done);
             QCOMPARE(total, 6);
         });
-        QVERIFY(catalog->hasSearchIndex());
         QVERIFY(SearchIndex::exists(*catalog));
         QCOMPARE(progress.constLast(), 6);
         verifyIndexInStep(*catalog);
@@ -225,7 +224,7 @@ private Q_SLOTS:
                 while (columns.next()) {
                     fields.append(columns.value(1).toString());
                 }
-                QCOMPARE(fields, table.fields);
+                QCOMPARE(fields, table.allFields());
             }
             QVERIFY(QSqlQuery(reader).exec(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, ZipInfo, "
                                                           "FileDesc) VALUES (1, 'GAME2.EXE', 'A:\\', 0, '')")));

@@ -39,12 +39,13 @@ inline QStringList dumpRows(const Catalog &catalog)
 {
     QStringList lines;
     for (const Schema::Table &table : Schema::tables()) {
+        const QStringList fields = table.allFields();
         QSqlQuery query(catalog.database());
         query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                       .arg(table.fields.join(QStringLiteral(", ")), QLatin1String(table.name), table.fields.first()));
+                       .arg(fields.join(QStringLiteral(", ")), QLatin1String(table.name), fields.first()));
         while (query.next()) {
             QStringList values{QLatin1String(table.name)};
-            for (int field = 0; field < table.fields.size(); ++field) {
+            for (int field = 0; field < fields.size(); ++field) {
                 values.append(query.value(field).toString());
             }
             lines.append(values.join(QLatin1Char('|')));
