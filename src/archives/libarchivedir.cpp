@@ -240,9 +240,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
-            // CAB and RAR are completed from their own headers below. A 7z names its coders and
-            // pack sizes in a header that is itself compressed (LZMA, as a rule), which is not
-            // read: its entries keep an unknown method and a compressed size of 0.
+            // CAB, 7z and RAR are completed from their own headers below.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
@@ -250,11 +248,13 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
-    if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
-        // libarchive tells neither the method nor the compressed size of a CAB's or RAR's entry;
-        // their own headers do, one file header an entry in the same order.
-        const std::optional<QList<EntryPacking>> packing =
-            format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
+    if (format == ArchiveFormat::Cab || format == ArchiveFormat::SevenZip || format == ArchiveFormat::Rar) {
+        // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's
+        // entry; their own headers do, one file an entry in the same order.
+        const std::optional<QList<EntryPacking>> packing = format == ArchiveFormat::Cab ? readCabPacking(bytes)
+                                                           : format == ArchiveFormat::SevenZip
+                                                               ? readSevenZipPacking(bytes)
+                                                               : readRarPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }

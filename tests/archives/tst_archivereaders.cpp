@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -147,6 +149,13 @@ private Q_SLOTS:
         write(QStringLiteral("READ.TXT"), text);
         write(QStringLiteral("B.BIN"), "hi\n");
         write(QStringLiteral("SUB/C.TXT"), "deep\n");
+        write(QStringLiteral("EMPTY.TXT"), {});
+        QVERIFY(QDir(m_files).mkpath(QStringLiteral("NONE")));
+        QByteArray big;
+        for (int i = 0; i < 200000; ++i) {
+            big += QByteArray::number(i * 7919 % 100003) + ' ';
+        }
+        write(QStringLiteral("BIG.TXT"), big);
         const QDateTime when = stamp();
         const quint32 dos =
             quint32(((when.date().year() - 1980) << 9) | (when.date().month() << 5) | when.date().day()) << 16 |
@@ -200,7 +209,7 @@ private Q_SLOTS:
                              << "arc v T.PAK"
                              << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
                              << QStringList{"Stored", "Stored", "Crunched"} << false;
-        // 7-Zip's listing names each entry's method (a CAB holds no compressed size of an entry).
+        // 7-Zip's listing names each entry's method (and no compressed size of a CAB's entry).
         const QString sevenZipCab =
             QStringLiteral(R"(^Path = (?<name>\S+)\nSize = (?<size>\d+)\n(?:.*\n)*?Method = (?<method>\S+))");
         QTest::newRow("CAB") << "T.CAB"
@@ -212,8 +221,8 @@ private Q_SLOTS:
         QTest::newRow("7z") << "T.7Z"
                             << "7z a T.7Z" + files + " >/dev/null"
                             << "7z l -slt T.7Z | sed '1,/^----------$/d'"
-                            << R"(^Path = (?<name>\S+)\nSize = (?<size>\d+))"
-                            << QStringList{"Unknown", "Unknown", "Unknown"} << false;
+                            << R"(^Path = (?<name>\S+)\nSize = (?<size>\d+)\n(?:.*\n)*?Method = (?<method>\S+))"
+                            << QStringList{"LZMA2:12", "LZMA2:12", "LZMA2:12"} << false;
         QTest::newRow("TAR") << "T.TAR"
                              << "tar cf T.TAR" + files << "bsdtar -tvf T.TAR" << bsdtar
                              << QStringList{"Stored", "Stored", "Stored"} << false;
@@ -291,6 +300,103 @@ private Q_SLOTS:
         if (!toolMethods.isEmpty()) {
             // 7-Zip spells CAB's "MSZIP" as "MSZip".
             QCOMPARE(seenMethods.join(QLatin1Char(' ')).toUpper(), toolMethods.join(QLatin1Char(' ')).toUpper());
+        }
+    }
+
+    // A 7z's entries as 7-Zip lists them: each entry's method (the coders of its folder, in
+    // 7-Zip's terms) and packed size, which in a solid folder is the folder's on its first entry
+    // and none on the others. Folders and empty files have no data, and are stored.
+    void sevenZipAsSevenZipLists_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("files");
+        const QString all = QStringLiteral("READ.TXT B.BIN SUB EMPTY.TXT");
+        QTest::newRow("solid, a folder and an empty file") << "" << all;
+        QTest::newRow("not solid") << "-ms=off" << all;
+        QTest::newRow("its header not packed") << "-mhc=off" << all;
+        QTest::newRow("no data at all") << ""
+                                        << "EMPTY.TXT NONE";
+        QTest::newRow("LZMA") << "-m0=lzma" << all;
+        QTest::newRow("LZMA, lc4 lp1 pb0") << "-m0=lzma:lc4:lp1:pb0" << all;
+        QTest::newRow("LZMA2, a dictionary not a power of two") << "-m0=lzma2:d=3m"
+                                                                << "BIG.TXT READ.TXT";
+        QTest::newRow("PPMd") << "-m0=ppmd" << all;
+        QTest::newRow("BZip2") << "-m0=bzip2" << all;
+        QTest::newRow("Deflate") << "-m0=deflate" << all;
+        QTest::newRow("Copy") << "-m0=copy" << all;
+        QTest::newRow("Delta, then LZMA") << "-m0=delta:4 -m1=lzma" << all;
+        QTest::newRow("BCJ, then LZMA") << "-mf=BCJ -m0=lzma" << all;
+        QTest::newRow("BCJ2 of four streams, three of them LZMA")
+            << "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0:1 -mb0s1:2 -mb0s2:3" << all;
+        QTest::newRow("its entries encrypted") << "-psecret" << all;
+    }
+
+    void sevenZipAsSevenZipLists()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, files);
+        QFile::remove(m_files + QStringLiteral("/M.7Z"));
+        QVERIFY(shell(QStringLiteral("7z a %1 M.7Z %2 >/dev/null").arg(options, files)) != QLatin1String("failed"));
+        const QString listing = shell(QStringLiteral("7z l -slt -psecret M.7Z | sed '1,/^----------$/d'"));
+        QStringList expected;
+        for (const QString &block : listing.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            QHash<QString, QString> fields;
+            for (const QString &line : block.split(QLatin1Char('\n'))) {
+                fields.insert(line.section(QStringLiteral(" = "), 0, 0), line.section(QStringLiteral(" = "), 1));
+            }
+            if (!fields.contains(QStringLiteral("Path"))) {
+                continue;
+            }
+            const bool folder = fields.value(QStringLiteral("Attributes")).startsWith(QLatin1Char('D'));
+            const QString method = fields.value(QStringLiteral("Method"));
+            expected.append(sizesLine(fields.value(QStringLiteral("Path")) + (folder ? "/" : ""),
+                                      fields.value(QStringLiteral("Size")).toLongLong(),
+                                      fields.value(QStringLiteral("Packed Size")).toLongLong()) +
+                            QLatin1Char(' ') + (method.isEmpty() ? QStringLiteral("Stored") : method));
+        }
+        QVERIFY2(!expected.isEmpty(), qPrintable(listing));
+        ZipDir reader;
+        QCOMPARE(read(QStringLiteral("M.7Z"), reader), ZipDir::Read);
+        QStringList seen;
+        for (const ZipDirEntry &got : reader.entries()) {
+            seen.append(sizesLine(got.name, got.uncompressedSize, got.compressedSize) + QLatin1Char(' ') +
+                        got.methodName);
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    // A CAB compresses a folder of files as a whole: the folder's compressed bytes are given on
+    // its first file, none on the others. Stored, they are the files' own bytes.
+    void cabFolderOnItsFirstFile_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("stored") << "";
+        QTest::newRow("MSZIP") << "-z";
+    }
+
+    void cabFolderOnItsFirstFile()
+    {
+        QFETCH(QString, options);
+        QFile::remove(m_files + QStringLiteral("/P.CAB"));
+        QVERIFY(shell(QStringLiteral("gcab -c %1 P.CAB BIG.TXT READ.TXT B.BIN").arg(options)) !=
+                QLatin1String("failed"));
+        ZipDir reader;
+        QCOMPARE(read(QStringLiteral("P.CAB"), reader), ZipDir::Read);
+        QCOMPARE(reader.entries().size(), 3);
+        qint64 total = 0;
+        for (const ZipDirEntry &entry : reader.entries()) {
+            total += entry.uncompressedSize;
+        }
+        const QList<ZipDirEntry> &entries = reader.entries();
+        QCOMPARE(entries.at(1).compressedSize, 0);
+        QCOMPARE(entries.at(2).compressedSize, 0);
+        if (options.isEmpty()) {
+            QCOMPARE(entries.at(0).compressedSize, total);
+        } else {
+            // Deflated, the text takes a fraction of its size, and less than the cabinet.
+            QVERIFY2(entries.at(0).compressedSize > 0 && entries.at(0).compressedSize < total / 2,
+                     qPrintable(QString::number(entries.at(0).compressedSize)));
+            QVERIFY(entries.at(0).compressedSize < QFileInfo(m_files + QStringLiteral("/P.CAB")).size());
         }
     }
 
