@@ -3,6 +3,7 @@
 #include "logging/logzipentries.h"
 #include "media/foldermedium.h"
 #include "support/fuzzseeds.h"
+#include "support/rarfixture.h"
 #include "support/zipfixture.h"
 
 #include <QDateTime>
@@ -21,78 +22,6 @@ namespace {
 QString sizesLine(const QString &name, qint64 size, qint64 packed)
 {
     return QStringLiteral("%1 %2/%3").arg(name).arg(size).arg(packed);
-}
-
-QByteArray littleEndian(quint64 value, int bytes)
-{
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i) {
-        out.append(char(value >> (8 * i)));
-    }
-    return out;
-}
-
-// A RAR 4 block: its CRC (the low half of the CRC-32 of what follows it), type, flags and size.
-QByteArray rar4Block(quint8 type, quint16 flags, const QByteArray &rest)
-{
-    const QByteArray body = char(type) + littleEndian(flags, 2) + littleEndian(7 + rest.size(), 2) + rest;
-    return littleEndian(crc32Of(body) & 0xFFFF, 2) + body;
-}
-
-// The size a RAR fixture's entry gives as uncompressed: its data's own when stored; compressed
-// data stand for three times as much (only the headers are read, the data never decompressed).
-qint64 unpackedSize(const QByteArray &data, bool stored)
-{
-    return data.size() * (stored ? 1 : 3);
-}
-
-// A RAR 4 archive of files, each with its DOS date and time, by the method byte (0x30 stored to
-// 0x35 best) and with the 64 KB dictionary.
-QByteArray rar4(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 dosStamp, quint8 method = 0x30)
-{
-    QByteArray out("Rar!\x1A\x07\x00", 7);
-    out += rar4Block(0x73, 0, QByteArray(6, '\0'));
-    for (const auto &[name, data] : files) {
-        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(unpackedSize(data, method == 0x30), 4) +
-                                char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
-                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
-        out += rar4Block(0x74, 0x8000, rest) + data;
-    }
-    return out + rar4Block(0x7B, 0x4000, {});
-}
-
-QByteArray vint(quint64 value)
-{
-    QByteArray out;
-    do {
-        out.append(char((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
-        value >>= 7;
-    } while (value);
-    return out;
-}
-
-// A RAR 5 header: its CRC-32, its size and the fields from its type on.
-QByteArray rar5Header(const QByteArray &fields)
-{
-    const QByteArray sized = vint(fields.size()) + fields;
-    return littleEndian(crc32Of(sized), 4) + sized;
-}
-
-// A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
-// dictionary of 128 KB shifted left by dictionaryShift.
-QByteArray rar5(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 unixTime, quint64 method = 0,
-                quint64 dictionaryShift = 0)
-{
-    QByteArray out("Rar!\x1A\x07\x01\x00", 8);
-    out += rar5Header(vint(1) + vint(0) + vint(0));
-    for (const auto &[name, data] : files) {
-        const QByteArray fields = vint(2) + vint(0x02) + vint(data.size()) + vint(0x06) +
-                                  vint(unpackedSize(data, method == 0)) + vint(0x20) + littleEndian(unixTime, 4) +
-                                  littleEndian(crc32Of(data), 4) + vint(method << 7 | dictionaryShift << 10) + vint(0) +
-                                  vint(name.size()) + name;
-        out += rar5Header(fields) + data;
-    }
-    return out + rar5Header(vint(5) + vint(0) + vint(0));
 }
 
 } // namespace
@@ -160,11 +89,11 @@ private Q_SLOTS:
         const quint32 dos =
             quint32(((when.date().year() - 1980) << 9) | (when.date().month() << 5) | when.date().day()) << 16 |
             quint32((when.time().hour() << 11) | (when.time().minute() << 5) | (when.time().second() / 2));
-        const QList<std::pair<QByteArray, QByteArray>> files{{"READ.TXT", text}, {"B.BIN", "hi\n"}};
-        write(QStringLiteral("R4.RAR"), rar4(files, dos));
-        write(QStringLiteral("R5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch())));
-        write(QStringLiteral("B4.RAR"), rar4(files, dos, 0x35));
-        write(QStringLiteral("B5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch()), 5, 5));
+        const RarFiles files{{"READ.TXT", text}, {"B.BIN", "hi\n"}};
+        write(QStringLiteral("R4.RAR"), rar4Archive(files, dos));
+        write(QStringLiteral("R5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch())));
+        write(QStringLiteral("B4.RAR"), rar4Archive(files, dos, 0x35));
+        write(QStringLiteral("B5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 5, 5));
     }
 
     // Each format made by its own tool (RAR, which has none among free software, byte-built) is
