@@ -310,7 +310,7 @@ void readUnpackInfo(BlockFields &fields, Streams &streams)
             break;
         }
         const QList<std::optional<quint32>> crcs = digests(fields, count);
-        for (qsizetype i = 0; i < crcs.size(); ++i) {
+        for (qsizetype i = 0; i < qMin(crcs.size(), streams.folders.size()); ++i) {
             streams.folders[i].crc = crcs.at(i);
         }
     }
