@@ -188,6 +188,16 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
     }
+    // A 7z's own header is read before libarchive reads it: one that does not hold together is
+    // damage, and is not given to libarchive, which takes a damaged header's sizes at their word
+    // (asking for gigabytes of memory).
+    std::optional<QList<EntryPacking>> packing;
+    if (format == ArchiveFormat::SevenZip) {
+        packing = readSevenZipPacking(bytes);
+        if (!packing) {
+            return listed(ZipDir::Corrupt);
+        }
+    }
     if (!device.seek(0)) {
         throw DeviceFailed{};
     }
@@ -248,16 +258,15 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
-    if (format == ArchiveFormat::Cab || format == ArchiveFormat::SevenZip || format == ArchiveFormat::Rar) {
-        // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's
-        // entry; their own headers do, one file an entry in the same order.
-        const std::optional<QList<EntryPacking>> packing = format == ArchiveFormat::Cab ? readCabPacking(bytes)
-                                                           : format == ArchiveFormat::SevenZip
-                                                               ? readSevenZipPacking(bytes)
-                                                               : readRarPacking(bytes);
+    // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's entry;
+    // their own headers do, one file an entry in the same order.
+    if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
+        packing = format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }
+    }
+    if (packing) {
         for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
             entries[i].methodName = packing->at(i).method;
             entries[i].compressedSize = packing->at(i).compressedSize;

@@ -357,6 +357,12 @@ private Q_SLOTS:
         QTest::newRow("7z cut short") << "D.7Z"
                                       << "7z a D.7Z READ.TXT B.BIN >/dev/null && " + cut("D.7Z", 100)
                                       << int(ZipDir::Corrupt) << 0;
+        // The size of the end header (at 20) claimed as a few petabytes, its CRC not matching.
+        QTest::newRow("7z, its signature header damaged")
+            << "S.7Z"
+            << "7z a S.7Z READ.TXT B.BIN >/dev/null && printf '\\377\\377' | dd of=S.7Z bs=1 seek=25 conv=notrunc "
+               "2>/dev/null"
+            << int(ZipDir::Corrupt) << 0;
         QTest::newRow("7z, its directory encrypted")
             << "H.7Z"
             << "7z a -psecret -mhe=on H.7Z READ.TXT B.BIN >/dev/null" << int(ZipDir::Encrypted) << 0;
