@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
-    libsimpleini-dev libsqlite3-dev libarchive-dev
+    libsimpleini-dev libsqlite3-dev libarchive-dev liblzma-dev
     fonts-liberation2
 )
 for option in "$@"; do

@@ -20,9 +20,11 @@ ArchiveListing readArcDirectory(QIODevice &archive);
 // and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
 
-// What CAB's and RAR's own headers say of an entry that libarchive does not tell: its method in
-// the format's terms ("MSZIP", "LZX:21"; "m5:22", "v6:m5:4M" as 7-Zip names RAR's) and the size
-// of its compressed data (0 in a CAB, which compresses its folders as a whole).
+// What CAB's, 7z's and RAR's own headers say of an entry that libarchive does not tell: its
+// method in the format's terms ("MSZIP", "LZX:21"; "LZMA2:24", "BCJ LZMA:24"; "m5:22",
+// "v6:m5:4M" as 7-Zip names RAR's) and the size of its compressed data. CAB and 7z may compress
+// several entries together, in a folder: the folder's compressed size is given on its first
+// entry, and 0 on the others.
 struct EntryPacking
 {
     QString method;
@@ -33,3 +35,5 @@ struct EntryPacking
 // not hold together. Throws DeviceFailed.
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
 std::optional<QList<EntryPacking>> readRarPacking(ArchiveBytes &bytes);
+// An empty list for a 7z whose header is packed by a method other than LZMA, LZMA2 or Copy.
+std::optional<QList<EntryPacking>> readSevenZipPacking(ArchiveBytes &bytes);

@@ -188,6 +188,16 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
     }
+    // A 7z's own header is read before libarchive reads it: one that does not hold together is
+    // damage, and is not given to libarchive, which takes a damaged header's sizes at their word
+    // (asking for gigabytes of memory).
+    std::optional<QList<EntryPacking>> packing;
+    if (format == ArchiveFormat::SevenZip) {
+        packing = readSevenZipPacking(bytes);
+        if (!packing) {
+            return listed(ZipDir::Corrupt);
+        }
+    }
     if (!device.seek(0)) {
         throw DeviceFailed{};
     }
@@ -240,9 +250,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
-            // CAB and RAR are completed from their own headers below. A 7z names its coders and
-            // pack sizes in a header that is itself compressed (LZMA, as a rule), which is not
-            // read: its entries keep an unknown method and a compressed size of 0.
+            // CAB, 7z and RAR are completed from their own headers below.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
@@ -250,14 +258,15 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
+    // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's entry;
+    // their own headers do, one file an entry in the same order.
     if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
-        // libarchive tells neither the method nor the compressed size of a CAB's or RAR's entry;
-        // their own headers do, one file header an entry in the same order.
-        const std::optional<QList<EntryPacking>> packing =
-            format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
+        packing = format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }
+    }
+    if (packing) {
         for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
             entries[i].methodName = packing->at(i).method;
             entries[i].compressedSize = packing->at(i).compressedSize;

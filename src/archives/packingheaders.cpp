@@ -1,6 +1,7 @@
 // What CAB's and RAR's own headers say of their entries that libarchive does not tell: each
-// entry's method in the format's terms and its compressed size. Only the headers are read, every
-// field checked against the archive's bounds; headers that do not hold together give nothing.
+// entry's method in the format's terms and its compressed size. Only the headers are read (of a
+// CAB, its data blocks' headers too), every field checked against the archive's bounds; headers
+// that do not hold together give nothing.
 
 #include "archives/archivebytes.h"
 #include "archives/archivereaders.h"
@@ -11,7 +12,9 @@ namespace {
 
 // CAB: the header (CFHEADER), then one CFFOLDER per folder, and at coffFiles one CFFILE per
 // file, each naming the folder its data lie in. A folder is compressed as a whole, by the method
-// its typeCompress names, so a file has no compressed size of its own: it is recorded as 0.
+// its typeCompress names, in CFDATA blocks from its coffCabStart on, each a block header and its
+// compressed bytes; so a file has no compressed size of its own. The folder's compressed size
+// (its blocks' compressed bytes) is given on its first file, and 0 on the others.
 constexpr quint16 cabPreviousCabinet = 0x0001;
 constexpr quint16 cabNextCabinet = 0x0002;
 constexpr quint16 cabReservePresent = 0x0004;
@@ -21,7 +24,12 @@ constexpr quint16 cabContinuedFromPrevious = 0xFFFD;
 constexpr quint16 cabContinuedToNext = 0xFFFE;
 constexpr quint16 cabContinuedBoth = 0xFFFF;
 // The longest NUL-terminated string a CAB holds (a name, or the name of a neighbour cabinet).
-constexpr quint64 cabLongestString = 256;
+constexpr qint64 cabLongestString = 256;
+constexpr quint64 cabHeaderBytes = 36;
+// The most the header, its reserve, the neighbours' names and one folder take.
+constexpr quint64 cabLongestHeader = cabHeaderBytes + 4 + 0xFFFF + 4 * cabLongestString;
+constexpr quint64 cabLongestFolder = 8 + 0xFF;
+constexpr quint64 cabLongestFile = 16 + cabLongestString;
 
 QString cabMethodName(quint16 typeCompress)
 {
@@ -39,77 +47,98 @@ QString cabMethodName(quint16 typeCompress)
     }
 }
 
-// Where the NUL-terminated string at offset ends (past its NUL); nothing when it does not.
-std::optional<quint64> pastString(ArchiveBytes &bytes, quint64 at)
+struct CabFolder
 {
-    const std::optional<Block> text =
-        bytes.read(at, qMin<quint64>(cabLongestString, quint64(bytes.size()) - qMin(at, quint64(bytes.size()))));
-    if (!text) {
-        return std::nullopt;
+    QString method;
+    qint64 compressedSize = 0;
+    bool given = false; // to a file already
+};
+
+// The compressed bytes of the count data blocks from offset on, each with a reserve of that
+// many bytes; nothing when they do not lie in the archive.
+std::optional<qint64> cabCompressedSize(ArchiveBytes &bytes, quint64 at, quint16 count, quint8 reserve)
+{
+    qint64 compressed = 0;
+    for (quint16 i = 0; i < count; ++i) {
+        const std::optional<Block> block = bytes.read(at, 8);
+        if (!block) {
+            return std::nullopt;
+        }
+        const quint16 size = block->field<quint16>(4);
+        compressed += size;
+        at += 8 + reserve + size;
     }
-    const qsizetype nul = text->bytes(0, text->size()).indexOf('\0');
-    return nul < 0 ? std::nullopt : std::optional<quint64>(at + quint64(nul) + 1);
+    return at <= quint64(bytes.size()) ? std::optional<qint64>(compressed) : std::nullopt;
 }
 
 } // namespace
 
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes)
 {
-    const std::optional<Block> header = bytes.read(0, 36);
-    if (!header || !header->hasSignature(0, "MSCF")) {
+    const std::optional<Block> start = bytes.read(0, cabHeaderBytes);
+    if (!start || !start->hasSignature(0, "MSCF")) {
         return std::nullopt;
     }
-    const quint32 filesAt = header->field<quint32>(16);
-    const quint16 folderCount = header->field<quint16>(26);
-    const quint16 fileCount = header->field<quint16>(28);
-    const quint16 flags = header->field<quint16>(30);
-    quint64 at = 36;
-    quint64 folderReserve = 0;
+    // The headers from the start to the last file's, read at once.
+    const quint32 filesAt = start->field<quint32>(16);
+    const quint16 folderCount = start->field<quint16>(26);
+    const quint16 fileCount = start->field<quint16>(28);
+    const quint64 headersEnd =
+        qMax<quint64>(cabLongestHeader + folderCount * cabLongestFolder, quint64(filesAt) + fileCount * cabLongestFile);
+    const std::optional<Block> headers = bytes.read(0, qMin(headersEnd, quint64(bytes.size())));
+    if (!headers) {
+        return std::nullopt;
+    }
+    BlockFields header(*headers, 30);
+    const quint16 flags = header.field<quint16>();
+    header.skip(4); // the set's ID and this cabinet's number in it
+    quint8 folderReserve = 0;
+    quint8 dataReserve = 0;
     if (flags & cabReservePresent) {
-        const std::optional<Block> reserve = bytes.read(at, 4);
-        if (!reserve) {
-            return std::nullopt;
-        }
-        folderReserve = reserve->field<quint8>(2);
-        at += 4 + reserve->field<quint16>(0);
+        const quint16 headerReserve = header.field<quint16>();
+        folderReserve = header.field<quint8>();
+        dataReserve = header.field<quint8>();
+        header.skip(headerReserve);
     }
     // The names of the previous and next cabinets and of their disks.
     const int neighbourStrings = ((flags & cabPreviousCabinet) ? 2 : 0) + ((flags & cabNextCabinet) ? 2 : 0);
     for (int i = 0; i < neighbourStrings; ++i) {
-        const std::optional<quint64> past = pastString(bytes, at);
-        if (!past) {
-            return std::nullopt;
-        }
-        at = *past;
+        header.nulTerminated(cabLongestString);
     }
-    QList<QString> folderMethods;
-    for (quint16 i = 0; i < folderCount; ++i) {
-        const std::optional<Block> folder = bytes.read(at, 8);
-        if (!folder) {
+    QList<CabFolder> folders;
+    for (quint16 i = 0; i < folderCount && !header.failed(); ++i) {
+        const quint32 dataAt = header.field<quint32>();
+        const quint16 blocks = header.field<quint16>();
+        const quint16 typeCompress = header.field<quint16>();
+        header.skip(folderReserve);
+        const std::optional<qint64> compressed =
+            header.failed() ? std::nullopt : cabCompressedSize(bytes, dataAt, blocks, dataReserve);
+        if (!compressed) {
             return std::nullopt;
         }
-        folderMethods.append(cabMethodName(folder->field<quint16>(6)));
-        at += 8 + folderReserve;
+        folders.append(CabFolder{cabMethodName(typeCompress), *compressed});
+    }
+    if (header.failed()) {
+        return std::nullopt;
     }
     QList<EntryPacking> files;
-    at = filesAt;
+    BlockFields file(*headers, filesAt);
     for (quint16 i = 0; i < fileCount; ++i) {
-        const std::optional<Block> file = bytes.read(at, 16);
-        const std::optional<quint64> past = file ? pastString(bytes, at + 16) : std::nullopt;
-        if (!past) {
-            return std::nullopt;
-        }
-        quint16 folder = file->field<quint16>(8);
+        file.skip(8); // the uncompressed size and where the file starts in its folder
+        quint16 folder = file.field<quint16>();
+        file.skip(6); // the date, time and attributes
+        file.nulTerminated(cabLongestString);
         if (folder == cabContinuedFromPrevious || folder == cabContinuedBoth) {
             folder = 0;
         } else if (folder == cabContinuedToNext) {
             folder = quint16(folderCount - 1);
         }
-        if (folder >= folderMethods.size()) {
+        if (file.failed() || folder >= folders.size()) {
             return std::nullopt;
         }
-        files.append(EntryPacking{folderMethods.at(folder), 0});
-        at = *past;
+        CabFolder &holder = folders[folder];
+        files.append(EntryPacking{holder.method, holder.given ? 0 : holder.compressedSize});
+        holder.given = true;
     }
     return files;
 }
@@ -126,7 +155,6 @@ constexpr quint8 rar4Service = 0x7A;
 constexpr quint8 rar4End = 0x7B;
 constexpr quint16 rar4LongBlock = 0x8000;
 constexpr quint16 rar4LargeFile = 0x0100;
-constexpr quint64 rar4FileFields = 7 + 25;
 
 QString rar4MethodName(quint8 method, quint16 flags)
 {
@@ -153,26 +181,31 @@ std::optional<QList<EntryPacking>> readRar4(ArchiveBytes &bytes)
         if (type == rar4End) {
             break;
         }
-        const bool packed = type == rar4File || type == rar4Service;
-        if ((packed && size < rar4FileFields) || (!packed && (flags & rar4LongBlock) && size < 11)) {
-            return std::nullopt;
-        }
         const std::optional<Block> block = bytes.read(at, size);
         if (!block) {
             return std::nullopt;
         }
-        quint64 data = (packed || (flags & rar4LongBlock)) ? block->field<quint32>(7) : 0;
-        if (packed && (flags & rar4LargeFile)) {
-            if (size < rar4FileFields + 8) {
-                return std::nullopt;
+        BlockFields fields(*block, 7);
+        const bool packed = type == rar4File || type == rar4Service;
+        quint64 data = (packed || (flags & rar4LongBlock)) ? fields.field<quint32>() : 0;
+        quint8 method = 0;
+        if (packed) {
+            // The unpacked size, the system, the CRC, the time and the version to unpack.
+            fields.skip(4 + 1 + 4 + 4 + 1);
+            method = fields.field<quint8>();
+            fields.skip(2 + 4); // the name's size and the attributes
+            if (flags & rar4LargeFile) {
+                data |= quint64(fields.field<quint32>()) << 32;
             }
-            data |= quint64(block->field<quint32>(rar4FileFields)) << 32;
+        }
+        if (fields.failed()) {
+            return std::nullopt;
         }
         if (type == rar4File) {
             if ((crc32Of(block->bytes(2, size - 2)) & 0xFFFF) != block->field<quint16>(0)) {
                 return std::nullopt;
             }
-            files.append(EntryPacking{rar4MethodName(block->field<quint8>(7 + 18), flags), qint64(data)});
+            files.append(EntryPacking{rar4MethodName(method, flags), qint64(data)});
         }
         if (data > quint64(bytes.size()) - (at + size)) {
             return std::nullopt;
@@ -192,49 +225,8 @@ constexpr quint64 rar5Extra = 0x01;
 constexpr quint64 rar5Data = 0x02;
 constexpr quint64 rar5FileTime = 0x02;
 constexpr quint64 rar5FileCrc = 0x04;
-// The longest header RAR 5 writes, and the longest its variable length integers get.
+// The longest header RAR 5 writes.
 constexpr quint64 rar5LongestHeader = 2 * 1024 * 1024;
-constexpr int rar5LongestInteger = 10;
-
-// Reads variable length integers and fixed fields off a header, failing once past its end.
-class Rar5Fields
-{
-public:
-    explicit Rar5Fields(const Block &block)
-        : m_block(block)
-    {}
-
-    bool failed() const { return m_failed; }
-    qint64 at() const { return m_at; }
-
-    quint64 integer()
-    {
-        quint64 value = 0;
-        for (int i = 0; i < rar5LongestInteger && !m_failed; ++i) {
-            if (m_at >= m_block.size()) {
-                break;
-            }
-            const quint8 byte = m_block.field<quint8>(m_at++);
-            value |= quint64(byte & 0x7F) << (7 * i);
-            if (!(byte & 0x80)) {
-                return value;
-            }
-        }
-        m_failed = true;
-        return 0;
-    }
-
-    void skip(qint64 length)
-    {
-        m_failed = m_failed || length > m_block.size() - m_at;
-        m_at += m_failed ? 0 : length;
-    }
-
-private:
-    const Block &m_block;
-    qint64 m_at = 0;
-    bool m_failed = false;
-};
 
 QString rar5MethodName(quint64 compression)
 {
@@ -255,9 +247,9 @@ std::optional<QList<EntryPacking>> readRar5(ArchiveBytes &bytes)
         if (!start) {
             return std::nullopt;
         }
-        Rar5Fields sizeField(*start);
+        BlockFields sizeField(*start);
         sizeField.skip(4);
-        const quint64 size = sizeField.integer();
+        const quint64 size = sizeField.sevenBitInteger();
         if (sizeField.failed() || size == 0 || size > rar5LongestHeader) {
             return std::nullopt;
         }
@@ -267,19 +259,19 @@ std::optional<QList<EntryPacking>> readRar5(ArchiveBytes &bytes)
             crc32Of(start->bytes(4, sizeField.at() - 4) + header->bytes(0, qint64(size))) != start->field<quint32>(0)) {
             return std::nullopt;
         }
-        Rar5Fields fields(*header);
-        const quint64 type = fields.integer();
-        const quint64 flags = fields.integer();
+        BlockFields fields(*header);
+        const quint64 type = fields.sevenBitInteger();
+        const quint64 flags = fields.sevenBitInteger();
         if (flags & rar5Extra) {
-            fields.integer();
+            fields.sevenBitInteger();
         }
-        const quint64 data = (flags & rar5Data) ? fields.integer() : 0;
+        const quint64 data = (flags & rar5Data) ? fields.sevenBitInteger() : 0;
         if (type == rar5File) {
-            const quint64 fileFlags = fields.integer();
-            fields.integer(); // the unpacked size
-            fields.integer(); // the attributes
+            const quint64 fileFlags = fields.sevenBitInteger();
+            fields.sevenBitInteger(); // the unpacked size
+            fields.sevenBitInteger(); // the attributes
             fields.skip(((fileFlags & rar5FileTime) ? 4 : 0) + ((fileFlags & rar5FileCrc) ? 4 : 0));
-            const quint64 compression = fields.integer();
+            const quint64 compression = fields.sevenBitInteger();
             if (fields.failed() || data > quint64(std::numeric_limits<qint64>::max())) {
                 return std::nullopt;
             }

@@ -3,11 +3,14 @@
 #include "logging/logzipentries.h"
 #include "media/foldermedium.h"
 #include "support/fuzzseeds.h"
+#include "support/rarfixture.h"
 #include "support/zipfixture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,78 +22,6 @@ namespace {
 QString sizesLine(const QString &name, qint64 size, qint64 packed)
 {
     return QStringLiteral("%1 %2/%3").arg(name).arg(size).arg(packed);
-}
-
-QByteArray littleEndian(quint64 value, int bytes)
-{
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i) {
-        out.append(char(value >> (8 * i)));
-    }
-    return out;
-}
-
-// A RAR 4 block: its CRC (the low half of the CRC-32 of what follows it), type, flags and size.
-QByteArray rar4Block(quint8 type, quint16 flags, const QByteArray &rest)
-{
-    const QByteArray body = char(type) + littleEndian(flags, 2) + littleEndian(7 + rest.size(), 2) + rest;
-    return littleEndian(crc32Of(body) & 0xFFFF, 2) + body;
-}
-
-// The size a RAR fixture's entry gives as uncompressed: its data's own when stored; compressed
-// data stand for three times as much (only the headers are read, the data never decompressed).
-qint64 unpackedSize(const QByteArray &data, bool stored)
-{
-    return data.size() * (stored ? 1 : 3);
-}
-
-// A RAR 4 archive of files, each with its DOS date and time, by the method byte (0x30 stored to
-// 0x35 best) and with the 64 KB dictionary.
-QByteArray rar4(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 dosStamp, quint8 method = 0x30)
-{
-    QByteArray out("Rar!\x1A\x07\x00", 7);
-    out += rar4Block(0x73, 0, QByteArray(6, '\0'));
-    for (const auto &[name, data] : files) {
-        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(unpackedSize(data, method == 0x30), 4) +
-                                char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
-                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
-        out += rar4Block(0x74, 0x8000, rest) + data;
-    }
-    return out + rar4Block(0x7B, 0x4000, {});
-}
-
-QByteArray vint(quint64 value)
-{
-    QByteArray out;
-    do {
-        out.append(char((value & 0x7F) | (value > 0x7F ? 0x80 : 0)));
-        value >>= 7;
-    } while (value);
-    return out;
-}
-
-// A RAR 5 header: its CRC-32, its size and the fields from its type on.
-QByteArray rar5Header(const QByteArray &fields)
-{
-    const QByteArray sized = vint(fields.size()) + fields;
-    return littleEndian(crc32Of(sized), 4) + sized;
-}
-
-// A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
-// dictionary of 128 KB shifted left by dictionaryShift.
-QByteArray rar5(const QList<std::pair<QByteArray, QByteArray>> &files, quint32 unixTime, quint64 method = 0,
-                quint64 dictionaryShift = 0)
-{
-    QByteArray out("Rar!\x1A\x07\x01\x00", 8);
-    out += rar5Header(vint(1) + vint(0) + vint(0));
-    for (const auto &[name, data] : files) {
-        const QByteArray fields = vint(2) + vint(0x02) + vint(data.size()) + vint(0x06) +
-                                  vint(unpackedSize(data, method == 0)) + vint(0x20) + littleEndian(unixTime, 4) +
-                                  littleEndian(crc32Of(data), 4) + vint(method << 7 | dictionaryShift << 10) + vint(0) +
-                                  vint(name.size()) + name;
-        out += rar5Header(fields) + data;
-    }
-    return out + rar5Header(vint(5) + vint(0) + vint(0));
 }
 
 } // namespace
@@ -147,15 +78,22 @@ private Q_SLOTS:
         write(QStringLiteral("READ.TXT"), text);
         write(QStringLiteral("B.BIN"), "hi\n");
         write(QStringLiteral("SUB/C.TXT"), "deep\n");
+        write(QStringLiteral("EMPTY.TXT"), {});
+        QVERIFY(QDir(m_files).mkpath(QStringLiteral("NONE")));
+        QByteArray big;
+        for (int i = 0; i < 200000; ++i) {
+            big += QByteArray::number(i * 7919 % 100003) + ' ';
+        }
+        write(QStringLiteral("BIG.TXT"), big);
         const QDateTime when = stamp();
         const quint32 dos =
             quint32(((when.date().year() - 1980) << 9) | (when.date().month() << 5) | when.date().day()) << 16 |
             quint32((when.time().hour() << 11) | (when.time().minute() << 5) | (when.time().second() / 2));
-        const QList<std::pair<QByteArray, QByteArray>> files{{"READ.TXT", text}, {"B.BIN", "hi\n"}};
-        write(QStringLiteral("R4.RAR"), rar4(files, dos));
-        write(QStringLiteral("R5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch())));
-        write(QStringLiteral("B4.RAR"), rar4(files, dos, 0x35));
-        write(QStringLiteral("B5.RAR"), rar5(files, quint32(when.toSecsSinceEpoch()), 5, 5));
+        const RarFiles files{{"READ.TXT", text}, {"B.BIN", "hi\n"}};
+        write(QStringLiteral("R4.RAR"), rar4Archive(files, dos));
+        write(QStringLiteral("R5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch())));
+        write(QStringLiteral("B4.RAR"), rar4Archive(files, dos, 0x35));
+        write(QStringLiteral("B5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 5, 5));
     }
 
     // Each format made by its own tool (RAR, which has none among free software, byte-built) is
@@ -200,7 +138,7 @@ private Q_SLOTS:
                              << "arc v T.PAK"
                              << R"(^(?<name>[A-Z.]+)\s+(?<size>\d+)\s+\S+\s+\d+%\s+(?<packed>\d+)\s+\d+ \w+ \d+)"
                              << QStringList{"Stored", "Stored", "Crunched"} << false;
-        // 7-Zip's listing names each entry's method (a CAB holds no compressed size of an entry).
+        // 7-Zip's listing names each entry's method (and no compressed size of a CAB's entry).
         const QString sevenZipCab =
             QStringLiteral(R"(^Path = (?<name>\S+)\nSize = (?<size>\d+)\n(?:.*\n)*?Method = (?<method>\S+))");
         QTest::newRow("CAB") << "T.CAB"
@@ -212,8 +150,8 @@ private Q_SLOTS:
         QTest::newRow("7z") << "T.7Z"
                             << "7z a T.7Z" + files + " >/dev/null"
                             << "7z l -slt T.7Z | sed '1,/^----------$/d'"
-                            << R"(^Path = (?<name>\S+)\nSize = (?<size>\d+))"
-                            << QStringList{"Unknown", "Unknown", "Unknown"} << false;
+                            << R"(^Path = (?<name>\S+)\nSize = (?<size>\d+)\n(?:.*\n)*?Method = (?<method>\S+))"
+                            << QStringList{"LZMA2:12", "LZMA2:12", "LZMA2:12"} << false;
         QTest::newRow("TAR") << "T.TAR"
                              << "tar cf T.TAR" + files << "bsdtar -tvf T.TAR" << bsdtar
                              << QStringList{"Stored", "Stored", "Stored"} << false;
@@ -294,6 +232,103 @@ private Q_SLOTS:
         }
     }
 
+    // A 7z's entries as 7-Zip lists them: each entry's method (the coders of its folder, in
+    // 7-Zip's terms) and packed size, which in a solid folder is the folder's on its first entry
+    // and none on the others. Folders and empty files have no data, and are stored.
+    void sevenZipAsSevenZipLists_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("files");
+        const QString all = QStringLiteral("READ.TXT B.BIN SUB EMPTY.TXT");
+        QTest::newRow("solid, a folder and an empty file") << "" << all;
+        QTest::newRow("not solid") << "-ms=off" << all;
+        QTest::newRow("its header not packed") << "-mhc=off" << all;
+        QTest::newRow("no data at all") << ""
+                                        << "EMPTY.TXT NONE";
+        QTest::newRow("LZMA") << "-m0=lzma" << all;
+        QTest::newRow("LZMA, lc4 lp1 pb0") << "-m0=lzma:lc4:lp1:pb0" << all;
+        QTest::newRow("LZMA2, a dictionary not a power of two") << "-m0=lzma2:d=3m"
+                                                                << "BIG.TXT READ.TXT";
+        QTest::newRow("PPMd") << "-m0=ppmd" << all;
+        QTest::newRow("BZip2") << "-m0=bzip2" << all;
+        QTest::newRow("Deflate") << "-m0=deflate" << all;
+        QTest::newRow("Copy") << "-m0=copy" << all;
+        QTest::newRow("Delta, then LZMA") << "-m0=delta:4 -m1=lzma" << all;
+        QTest::newRow("BCJ, then LZMA") << "-mf=BCJ -m0=lzma" << all;
+        QTest::newRow("BCJ2 of four streams, three of them LZMA")
+            << "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0:1 -mb0s1:2 -mb0s2:3" << all;
+        QTest::newRow("its entries encrypted") << "-psecret" << all;
+    }
+
+    void sevenZipAsSevenZipLists()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, files);
+        QFile::remove(m_files + QStringLiteral("/M.7Z"));
+        QVERIFY(shell(QStringLiteral("7z a %1 M.7Z %2 >/dev/null").arg(options, files)) != QLatin1String("failed"));
+        const QString listing = shell(QStringLiteral("7z l -slt -psecret M.7Z | sed '1,/^----------$/d'"));
+        QStringList expected;
+        for (const QString &block : listing.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            QHash<QString, QString> fields;
+            for (const QString &line : block.split(QLatin1Char('\n'))) {
+                fields.insert(line.section(QStringLiteral(" = "), 0, 0), line.section(QStringLiteral(" = "), 1));
+            }
+            if (!fields.contains(QStringLiteral("Path"))) {
+                continue;
+            }
+            const bool folder = fields.value(QStringLiteral("Attributes")).startsWith(QLatin1Char('D'));
+            const QString method = fields.value(QStringLiteral("Method"));
+            expected.append(sizesLine(fields.value(QStringLiteral("Path")) + (folder ? "/" : ""),
+                                      fields.value(QStringLiteral("Size")).toLongLong(),
+                                      fields.value(QStringLiteral("Packed Size")).toLongLong()) +
+                            QLatin1Char(' ') + (method.isEmpty() ? QStringLiteral("Stored") : method));
+        }
+        QVERIFY2(!expected.isEmpty(), qPrintable(listing));
+        ZipDir reader;
+        QCOMPARE(read(QStringLiteral("M.7Z"), reader), ZipDir::Read);
+        QStringList seen;
+        for (const ZipDirEntry &got : reader.entries()) {
+            seen.append(sizesLine(got.name, got.uncompressedSize, got.compressedSize) + QLatin1Char(' ') +
+                        got.methodName);
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    // A CAB compresses a folder of files as a whole: the folder's compressed bytes are given on
+    // its first file, none on the others. Stored, they are the files' own bytes.
+    void cabFolderOnItsFirstFile_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("stored") << "";
+        QTest::newRow("MSZIP") << "-z";
+    }
+
+    void cabFolderOnItsFirstFile()
+    {
+        QFETCH(QString, options);
+        QFile::remove(m_files + QStringLiteral("/P.CAB"));
+        QVERIFY(shell(QStringLiteral("gcab -c %1 P.CAB BIG.TXT READ.TXT B.BIN").arg(options)) !=
+                QLatin1String("failed"));
+        ZipDir reader;
+        QCOMPARE(read(QStringLiteral("P.CAB"), reader), ZipDir::Read);
+        QCOMPARE(reader.entries().size(), 3);
+        qint64 total = 0;
+        for (const ZipDirEntry &entry : reader.entries()) {
+            total += entry.uncompressedSize;
+        }
+        const QList<ZipDirEntry> &entries = reader.entries();
+        QCOMPARE(entries.at(1).compressedSize, 0);
+        QCOMPARE(entries.at(2).compressedSize, 0);
+        if (options.isEmpty()) {
+            QCOMPARE(entries.at(0).compressedSize, total);
+        } else {
+            // Deflated, the text takes a fraction of its size, and less than the cabinet.
+            QVERIFY2(entries.at(0).compressedSize > 0 && entries.at(0).compressedSize < total / 2,
+                     qPrintable(QString::number(entries.at(0).compressedSize)));
+            QVERIFY(entries.at(0).compressedSize < QFileInfo(m_files + QStringLiteral("/P.CAB")).size());
+        }
+    }
+
     // Damage is told from another kind of file by the signature: an archive of the format whose
     // headers do not hold together is corrupt, a directory encrypted as a whole is named as such,
     // and entries encrypted one by one are listed like the others.
@@ -322,6 +357,12 @@ private Q_SLOTS:
         QTest::newRow("7z cut short") << "D.7Z"
                                       << "7z a D.7Z READ.TXT B.BIN >/dev/null && " + cut("D.7Z", 100)
                                       << int(ZipDir::Corrupt) << 0;
+        // The size of the end header (at 20) claimed as a few petabytes, its CRC not matching.
+        QTest::newRow("7z, its signature header damaged")
+            << "S.7Z"
+            << "7z a S.7Z READ.TXT B.BIN >/dev/null && printf '\\377\\377' | dd of=S.7Z bs=1 seek=25 conv=notrunc "
+               "2>/dev/null"
+            << int(ZipDir::Corrupt) << 0;
         QTest::newRow("7z, its directory encrypted")
             << "H.7Z"
             << "7z a -psecret -mhe=on H.7Z READ.TXT B.BIN >/dev/null" << int(ZipDir::Encrypted) << 0;

@@ -9,6 +9,7 @@
 #include "platform/nativename.h"
 #include "support/catalogfixtures.h"
 #include "support/csvreader.h"
+#include "support/rarfixture.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
 
@@ -192,7 +193,9 @@ private Q_SLOTS:
     }
 
     // A diskette holding one archive of each format, added with --zip: every entry of each is
-    // recorded, under its short name, with the archive's date and time.
+    // recorded, under its short name, with the archive's date and time, its sizes and its method
+    // in the format's terms. The archives are made by the era's tools (RAR, which has none among
+    // free software, byte-built) from two files, one that packs and one too short to.
     void addWithArchivesOfEveryFormat()
     {
         const QString floppy = m_dir.filePath(testCaseName() + QStringLiteral("/formats"));
@@ -201,32 +204,60 @@ private Q_SLOTS:
         writeMediumFile(floppy + QStringLiteral("/SRC/TWO.TXT"), "two", stamp);
         QProcess make;
         make.setWorkingDirectory(floppy + QStringLiteral("/SRC"));
-        make.start(
-            QStringLiteral("sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("set -e; f='ONE.TXT TWO.TXT'; lha a ../A.LZH $f >/dev/null; arj a ../A.ARJ $f >/dev/null;"
-                            " arc a ../A.ARC $f >/dev/null; gcab -c ../A.CAB $f; 7z a ../A.7Z $f >/dev/null;"
-                            " tar cf ../A.TAR $f; tar czf ../A.TGZ $f; cd .. && rm -r SRC")});
+        make.start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral(
+                        "set -e; f='ONE.TXT TWO.TXT'; zip -q ../A.ZIP $f; lha a ../A.LZH $f >/dev/null;"
+                        " arj a ../A.ARJ $f >/dev/null; arc a ../A.ARC $f >/dev/null; gcab -c ../A.CAB $f;"
+                        " 7z a ../A.7Z $f >/dev/null; tar cf ../A.TAR $f; tar czf ../A.TGZ $f; cd .. && rm -r SRC")});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
+        const RarFiles rarFiles{{"ONE.TXT", "one one one one one one"}, {"TWO.TXT", "two"}};
+        const quint32 dosStamp = quint32(dosDate(1998, 3, 7)) << 16 | dosTime(14, 7, 8);
+        writeMediumFile(floppy + QStringLiteral("/A.RAR"), rar4Archive(rarFiles, dosStamp), stamp);
+        writeMediumFile(floppy + QStringLiteral("/B.RAR"), rar5Archive(rarFiles, quint32(stamp.toSecsSinceEpoch())),
+                        stamp);
         const Result added = run({QStringLiteral("add"), QStringLiteral("Formats"), QStringLiteral("--medium"), floppy,
                                   QStringLiteral("--zip")});
         QCOMPARE(added.status, 0);
         QCOMPARE(added.err, QString());
-        for (const char *archive : {"a.lzh", "a.arj", "a.arc", "a.cab", "a.7z", "a.tar", "a.tgz"}) {
+
+        // Each archive's entries: name, compressed size, uncompressed size and method. The 23
+        // bytes of ONE.TXT pack to 15 by LZH's, ARJ's and ARC's methods; a CAB's folder and a
+        // solid 7z block give their packed size on their first entry; a TGZ is packed as a whole.
+        const QList<std::pair<const char *, QStringList>> archives{
+            {"a.zip", {"one.txt 8 23 Deflated", "two.txt 3 3 None"}},
+            {"a.lzh", {"one.txt 15 23 -lh5-", "two.txt 3 3 -lh0-"}},
+            {"a.arj", {"one.txt 15 23 Method 1", "two.txt 3 3 Stored"}},
+            {"a.arc", {"one.txt 15 23 Crunched", "two.txt 3 3 Stored"}},
+            {"a.cab", {"one.txt 26 23 None", "two.txt 0 3 None"}},
+            {"a.7z", {"one.txt 22 23 LZMA2:12", "two.txt 0 3 LZMA2:12"}},
+            {"a.rar", {"one.txt 23 23 m0:16", "two.txt 3 3 m0:16"}},
+            {"b.rar", {"one.txt 23 23 v6:m0:128K", "two.txt 3 3 v6:m0:128K"}},
+            {"a.tar", {"one.txt 23 23 Stored", "two.txt 3 3 Stored"}},
+            {"a.tgz", {"one.txt 0 23 gzip", "two.txt 0 3 gzip"}},
+        };
+        for (const auto &[archive, expected] : archives) {
             const Result entries = run({QStringLiteral("entries"), QStringLiteral("1"), QLatin1String(archive)});
             QCOMPARE(entries.status, 0);
-            QStringList names;
-            for (const QString &line : linesOf(entries.out).mid(1)) {
+            const QStringList lines = linesOf(entries.out);
+            const QStringList heading = lines.value(0).split(u'\t');
+            const auto cell = [&heading](const QStringList &cells, const char *name) {
+                return cells.value(heading.indexOf(QLatin1String(name)));
+            };
+            QStringList seen;
+            for (const QString &line : lines.mid(1)) {
                 const QStringList cells = line.split(u'\t');
                 // gcab writes the DOS fields in UTC, the others in local time.
                 const QDateTime stored = QLatin1String(archive) == QLatin1String("a.cab") ? stamp.toUTC() : stamp;
-                QCOMPARE(cells.value(1) + u' ' + cells.value(2), stored.toString(QStringLiteral("MM/dd/yy HH:mm:ss")));
-                names.append(cells.value(0));
+                QCOMPARE(cell(cells, "File Date") + u' ' + cell(cells, "File Time"),
+                         stored.toString(QStringLiteral("MM/dd/yy HH:mm:ss")));
+                seen.append(QStringList{cell(cells, "File Name"), cell(cells, "Compressed Size (Bytes)"),
+                                        cell(cells, "Uncompressed Size (Bytes)"), cell(cells, "Compression Method")}
+                                .join(u' '));
             }
-            names.sort();
-            QVERIFY2(names == QStringList({QStringLiteral("one.txt"), QStringLiteral("two.txt")}),
-                     qPrintable(QLatin1String(archive) + u' ' + entries.out));
+            seen.sort();
+            QVERIFY2(seen == expected, qPrintable(QLatin1String(archive) + u' ' + entries.out));
         }
     }
 

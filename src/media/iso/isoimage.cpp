@@ -18,11 +18,12 @@ struct IsoImage::Extent
     qint64 length = 0;
 };
 
-// A directory record as listed, and its extent.
+// A directory record as listed, and its extent; a file's extents, one or more, in order.
 struct IsoImage::Entry
 {
     MediumEntry entry;
     Extent extent;
+    QList<Extent> pieces;
 };
 
 namespace {
@@ -80,19 +81,39 @@ QString withoutVersion(QString name)
     return name;
 }
 
-// A recording time of seven bytes: years since 1900, month, day, hour, minute, second and the
-// offset from UTC in quarters of an hour; as local time. Dates out of range read as 1 January 1980.
-QDateTime recordingTime(QByteArrayView bytes)
+// A day and time at an offset from UTC in quarters of an hour, as local time; nothing when they
+// are out of range.
+std::optional<QDateTime> localTime(QDate day, QTime clock, int quarters)
 {
-    const QDate day{1900 + uchar(bytes[0]), uchar(bytes[1]), uchar(bytes[2])};
-    const QTime clock{uchar(bytes[3]), uchar(bytes[4]), uchar(bytes[5])};
     if (!day.isValid() || !clock.isValid()) {
-        return QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+        return std::nullopt;
     }
-    const int quarters = qint8(bytes[6]);
     const QDateTime stamped(day, clock, QTimeZone(std::clamp(quarters, -48, 52) * 15 * 60));
     const QDateTime local = stamped.toLocalTime();
     return QDateTime(local.date(), local.time());
+}
+
+// A time of seven bytes: years since 1900, month, day, hour, minute, second and the offset.
+std::optional<QDateTime> shortTime(QByteArrayView bytes)
+{
+    return localTime(QDate(1900 + uchar(bytes[0]), uchar(bytes[1]), uchar(bytes[2])),
+                     QTime(uchar(bytes[3]), uchar(bytes[4]), uchar(bytes[5])), qint8(bytes[6]));
+}
+
+// A time of seventeen bytes: "YYYYMMDDHHMMSScc" in digits (to the hundredth), then the offset.
+std::optional<QDateTime> longTime(QByteArrayView bytes)
+{
+    const auto number = [bytes](qsizetype at, qsizetype length) {
+        return bytes.sliced(at, length).toByteArray().toInt();
+    };
+    return localTime(QDate(number(0, 4), number(4, 2), number(6, 2)), QTime(number(8, 2), number(10, 2), number(12, 2)),
+                     qint8(bytes[16]));
+}
+
+// A directory record's recording time; dates out of range read as 1 January 1980.
+QDateTime recordingTime(QByteArrayView bytes)
+{
+    return shortTime(bytes).value_or(QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
 }
 
 bool readAt(QIODevice &device, qint64 offset, char *data, qint64 length)
@@ -100,16 +121,21 @@ bool readAt(QIODevice &device, qint64 offset, char *data, qint64 length)
     return device.seek(offset) && device.read(data, length) == length;
 }
 
-// A file of the image: a range of its bytes; random access, read-only.
+// Where each part of a file lies in the image and how long it is.
+using Pieces = QList<std::pair<qint64, qint64>>;
+
+// A file of the image: ranges of its bytes, one after another; random access, read-only.
 class IsoFile final : public QIODevice
 {
 public:
-    IsoFile(std::shared_ptr<QIODevice> image, QString name, qint64 offset, qint64 size)
+    IsoFile(std::shared_ptr<QIODevice> image, QString name, Pieces pieces)
         : m_image(std::move(image))
         , m_name(std::move(name))
-        , m_offset(offset)
-        , m_size(size)
+        , m_pieces(std::move(pieces))
     {
+        for (const auto &piece : m_pieces) {
+            m_size += piece.second;
+        }
         // Unbuffered, so that pos() in readData is the position to read from.
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -119,15 +145,25 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        const qint64 length = std::min(maxSize, m_size - pos());
-        if (length <= 0) {
-            return 0;
+        qint64 done = 0;
+        qint64 at = pos(); // within the piece reached
+        for (const auto &[offset, length] : m_pieces) {
+            if (done == maxSize) {
+                break;
+            }
+            if (at >= length) {
+                at -= length;
+                continue;
+            }
+            const qint64 part = std::min(maxSize - done, length - at);
+            if (!readAt(*m_image, offset + at, data + done, part)) {
+                setErrorString(QStringLiteral("Cannot read %1").arg(m_name));
+                return -1;
+            }
+            done += part;
+            at = 0;
         }
-        if (!readAt(*m_image, m_offset + pos(), data, length)) {
-            setErrorString(QStringLiteral("Cannot read %1").arg(m_name));
-            return -1;
-        }
-        return length;
+        return done;
     }
 
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -135,20 +171,28 @@ protected:
 private:
     std::shared_ptr<QIODevice> m_image;
     QString m_name;
-    qint64 m_offset;
-    qint64 m_size;
+    Pieces m_pieces;
+    qint64 m_size = 0;
 };
 
 } // namespace
 
-// What the System Use area of a record says of its name (Rock Ridge): the name, or nothing.
-struct IsoImage::Names
+// What the System Use area of a record says (Rock Ridge): its name (NM), its time of last
+// modification (TF), where the folder moved away from the record's place lies (CL), and whether
+// the record is of a folder moved away from its place (RE).
+struct IsoImage::RockRidge
 {
-    // Reads the NM entries of the area, following continuation areas (CE) into the image.
-    static std::optional<QString> rockRidgeName(QIODevice &image, QByteArray area)
+    std::optional<QString> name;
+    std::optional<QDateTime> modified;
+    std::optional<qint64> movedBlock;
+    bool moved = false;
+
+    // Reads the entries of the area, following continuation areas (CE) into the image.
+    static RockRidge read(QIODevice &image, QByteArray area)
     {
+        RockRidge said;
         QByteArray name;
-        bool found = false;
+        bool named = false;
         for (int continuations = 0; continuations <= maxContinuations; ++continuations) {
             std::optional<std::pair<qint64, qint64>> next;
             for (qsizetype at = 0; at + 4 <= area.size();) {
@@ -162,8 +206,16 @@ struct IsoImage::Names
                     const uchar flags = uchar(entry[4]);
                     if ((flags & 0x06) == 0) { // not the "." or ".." of a folder
                         name.append(entry.sliced(5, length - 5));
-                        found = true;
+                        named = true;
                     }
+                } else if (signature == "TF" && length >= 5) {
+                    if (const std::optional<QDateTime> modified = modifiedIn(entry.first(length))) {
+                        said.modified = modified;
+                    }
+                } else if (signature == "CL" && length >= 12) {
+                    said.movedBlock = le32(entry, 4);
+                } else if (signature == "RE") {
+                    said.moved = true;
                 } else if (signature == "CE" && length >= 28) {
                     next = std::pair{qint64(le32(entry, 4)) * sectorBytes + le32(entry, 12), qint64(le32(entry, 20))};
                 } else if (signature == "ST") {
@@ -179,10 +231,23 @@ struct IsoImage::Names
                 break;
             }
         }
-        if (!found || name.isEmpty()) {
+        if (named && !name.isEmpty()) {
+            said.name = QString::fromUtf8(name);
+        }
+        return said;
+    }
+
+    // The modification time of a TF entry: its flags say which times follow (creation first,
+    // then modification) and whether each takes 7 bytes or 17.
+    static std::optional<QDateTime> modifiedIn(QByteArrayView entry)
+    {
+        const uchar flags = uchar(entry[4]);
+        const qsizetype stampBytes = (flags & 0x80) ? 17 : 7;
+        const qsizetype at = 5 + ((flags & 0x01) ? stampBytes : 0);
+        if (!(flags & 0x02) || at + stampBytes > entry.size()) {
             return std::nullopt;
         }
-        return QString::fromUtf8(name);
+        return stampBytes == 7 ? shortTime(entry.sliced(at, 7)) : longTime(entry.sliced(at, 17));
     }
 };
 
@@ -257,9 +322,25 @@ QList<MediumEntry> IsoImage::list(const QString &folder)
         entries.append(label);
     }
     for (const Entry &entry : readFolder(found, folder)) {
-        entries.append(entry.entry);
+        if (!(folder.isEmpty() && isRelocationFolder(entry))) {
+            entries.append(entry.entry);
+        }
     }
     return entries;
+}
+
+bool IsoImage::isRelocationFolder(const Entry &entry)
+{
+    if (m_joliet || !entry.entry.folder ||
+        (entry.entry.name != QLatin1String("rr_moved") && entry.entry.name != QLatin1String(".rr_moved"))) {
+        return false;
+    }
+    int moved = 0;
+    try {
+        return readFolder(entry.extent, entry.entry.name, &moved).isEmpty() && moved > 0;
+    } catch (const MediumError &) {
+        return false; // listed, and reported damaged when it is walked
+    }
 }
 
 std::unique_ptr<QIODevice> IsoImage::open(const QString &path)
@@ -273,10 +354,14 @@ std::unique_ptr<QIODevice> IsoImage::open(const QString &path)
     if (file == entries.cend()) {
         throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
     }
-    if (file->extent.offset + file->extent.length > m_imageSize) {
-        throw MediumError(QStringLiteral("The file %1 in %2 is damaged.").arg(path, m_name));
+    Pieces pieces;
+    for (const Extent &piece : file->pieces) {
+        if (piece.offset + piece.length > m_imageSize) {
+            throw MediumError(QStringLiteral("The file %1 in %2 is damaged.").arg(path, m_name));
+        }
+        pieces.append({piece.offset, piece.length});
     }
-    return std::make_unique<IsoFile>(m_device, m_name, file->extent.offset, file->extent.length);
+    return std::make_unique<IsoFile>(m_device, m_name, pieces);
 }
 
 IsoImage::Extent IsoImage::findFolder(const QString &path)
@@ -299,7 +384,7 @@ IsoImage::Extent IsoImage::findFolder(const QString &path)
     return folder;
 }
 
-QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString &path)
+QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString &path, int *relocated)
 {
     if (folder.length > maxFolderBytes || folder.offset + folder.length > m_imageSize) {
         throw damagedFolder(path);
@@ -311,6 +396,10 @@ QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString 
 
     QList<Entry> entries;
     QSet<QString> names;
+    // A file of several extents has a record for each, of one identifier, all but the last
+    // flagged; the file is listed once its last is read.
+    std::optional<Entry> extended;
+    QByteArrayView extendedId;
     int skipped = 0; // the folder's own record, then its parent's, come first
     for (qsizetype at = 0; at < bytes.size();) {
         const int length = uchar(bytes[at]);
@@ -332,32 +421,77 @@ QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString 
             continue;
         }
         const uchar flags = uchar(record[25]);
-        Entry entry;
-        if (m_joliet) {
-            entry.entry.name = withoutVersion(fromUcs2(stored));
-        } else {
-            const qsizetype systemUse = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
-            const std::optional<QString> rockRidge =
-                systemUse < length ? Names::rockRidgeName(*m_device, record.sliced(systemUse).toByteArray())
-                                   : std::nullopt;
-            entry.entry.name = rockRidge ? *rockRidge : withoutVersion(QString::fromLatin1(stored));
+        const Extent extent{qint64(le32(record, 2)) * m_blockBytes, le32(record, 10)};
+        if (extended) {
+            if (stored != extendedId || (flags & Directory)) {
+                throw damagedFolder(path);
+            }
+            extended->pieces.append(extent);
+            extended->entry.size += extent.length;
+            if (!(flags & MultiExtent)) {
+                entries.append(*extended);
+                extended.reset();
+            }
+            continue;
         }
-        // Names that would break a path, twins, and files in several extents are damage; a walk
-        // could go round in circles on the first two.
+        RockRidge rockRidge;
+        const qsizetype systemUse = 33 + nameLength + (nameLength % 2 == 0 ? 1 : 0);
+        if (!m_joliet && systemUse < length) {
+            rockRidge = RockRidge::read(*m_device, record.sliced(systemUse).toByteArray());
+        }
+        if (rockRidge.moved) {
+            if (relocated) {
+                ++*relocated;
+            }
+            continue;
+        }
+        Entry entry;
+        entry.entry.name = m_joliet ? withoutVersion(fromUcs2(stored))
+                                    : rockRidge.name.value_or(withoutVersion(QString::fromLatin1(stored)));
+        // Names that would break a path, and twins, are damage: a walk could go round in circles.
         const QString &name = entry.entry.name;
         if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)) ||
-            names.contains(name) || (flags & MultiExtent)) {
+            names.contains(name) || ((flags & MultiExtent) && (flags & Directory))) {
             throw damagedFolder(path);
         }
         names.insert(name);
         entry.entry.folder = flags & Directory;
         entry.entry.hidden = flags & Hidden;
-        entry.extent = {qint64(le32(record, 2)) * m_blockBytes, le32(record, 10)};
-        entry.entry.size = entry.entry.folder ? 0 : entry.extent.length;
-        entry.entry.modified = recordingTime(record.sliced(18, 7));
+        entry.extent = extent;
+        entry.pieces = {extent};
+        entry.entry.size = entry.entry.folder ? 0 : extent.length;
+        entry.entry.modified = rockRidge.modified.value_or(recordingTime(record.sliced(18, 7)));
+        if (rockRidge.movedBlock && !entry.entry.folder) {
+            entry = movedFolder(entry, *rockRidge.movedBlock, path);
+        }
+        if (flags & MultiExtent) {
+            extended = entry;
+            extendedId = stored;
+            continue;
+        }
         entries.append(entry);
     }
+    if (extended) {
+        throw damagedFolder(path);
+    }
     return entries;
+}
+
+// The folder whose place the record holds, moved away to the block: its own record (the first
+// of its records) says how long it is.
+IsoImage::Entry IsoImage::movedFolder(const Entry &at, qint64 block, const QString &path)
+{
+    QByteArray self(34, Qt::Uninitialized);
+    const qint64 offset = block * m_blockBytes;
+    if (!readAt(*m_device, offset, self.data(), self.size()) || uchar(self[0]) < 34) {
+        throw damagedFolder(path);
+    }
+    Entry moved = at;
+    moved.entry.folder = true;
+    moved.entry.size = 0;
+    moved.extent = {offset, le32(self, 10)};
+    moved.pieces = {moved.extent};
+    return moved;
 }
 
 MediumError IsoImage::damagedFolder(const QString &path) const

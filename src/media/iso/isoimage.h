@@ -12,8 +12,12 @@
 // tree (UCS-2 names of up to 64 characters, as Windows shows them), from the Rock Ridge names
 // of the primary tree (NM entries in each record's System Use area), or as the primary tree
 // stores them ("README.TXT;1" reads "README.TXT", "NOTES." reads "NOTES"). The volume identifier
-// is listed in the root as the volume label. Files are single extents of the image; a file
-// recorded in several extents (over 4 GB) is damaged.
+// is listed in the root as the volume label. A file recorded in several extents (as files of
+// 4 GB and more are) is one file, its size the sum of theirs. Of the primary tree's Rock Ridge
+// entries the time of last modification (TF) is taken over the record's own, and folders moved
+// away for being nested too deep (CL where they belong, RE where they were moved to) are listed
+// where they belong and nowhere else; the folder they were moved to ("rr_moved" in the root) is
+// not listed when it holds nothing else.
 //
 // A damaged image never hangs or crashes the reader: one that holds no volume descriptor fails
 // to open; a damaged folder or file throws MediumError when it is listed or opened. A folder
@@ -42,10 +46,14 @@ public:
 private:
     struct Extent;
     struct Entry;
-    struct Names;
+    struct RockRidge;
 
     Extent findFolder(const QString &path);
-    QList<Entry> readFolder(const Extent &folder, const QString &path);
+    // The folder's entries; relocated, when given, counts the folders moved out to their place.
+    QList<Entry> readFolder(const Extent &folder, const QString &path, int *relocated = nullptr);
+    Entry movedFolder(const Entry &at, qint64 block, const QString &path);
+    // Whether a folder of the root is the one Rock Ridge moved deep folders to, and holds only them.
+    bool isRelocationFolder(const Entry &entry);
     MediumError damagedFolder(const QString &path) const;
 
     std::shared_ptr<QIODevice> m_device;

@@ -52,6 +52,27 @@ QStringList walkPaths(Medium &medium, const QString &folder = {})
     return paths;
 }
 
+// Every path below the folder, folders marked with a trailing "/".
+QStringList treePaths(const QString &root)
+{
+    QStringList paths;
+    QDirIterator walk(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        paths.append(walk.fileInfo().isDir() ? relative + u'/' : relative);
+    }
+    paths.sort();
+    return paths;
+}
+
+// Where the primary tree's record of a name starts, found by its name's length and bytes (which
+// lie at offset 32 of the record) after the volume descriptors.
+qsizetype recordOf(const QByteArray &image, QByteArrayView stored)
+{
+    return image.indexOf(stored.toByteArray(), 18 * 2048) - 32;
+}
+
 const MediumEntry *findEntry(const QList<MediumEntry> &entries, const QString &name)
 {
     const auto found =
@@ -238,11 +259,7 @@ private Q_SLOTS:
         // Each step before the last works; the last throws MediumError. No steps: no opening.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("message"); // how the error begins or ends
-        // The primary tree's record of a name, found by its length and bytes (at offset 32).
-        const auto record = [](const QByteArray &b, QByteArrayView stored) {
-            const qsizetype at = b.indexOf(stored.toByteArray(), 18 * 2048);
-            return at - 32;
-        };
+        const auto record = recordOf;
         const auto extentOf = [](const QByteArray &b, qsizetype at) {
             return qFromLittleEndian<quint32>(b.data() + at + 2);
         };
@@ -311,6 +328,134 @@ private Q_SLOTS:
                          error.text().contains(message),
                      qPrintable(error.text()));
         }
+    }
+
+    // Folders nested deeper than ISO 9660 allows: genisoimage moves them to a folder of the root
+    // and leaves a Rock Ridge pointer at their place, xorriso keeps them where they are. Either
+    // way the tree reads as it was put in, each folder once, at its place.
+    void deepFolders_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("genisoimage moves them") << "genisoimage" << QStringList{"-R"} << true;
+        QTest::newRow("genisoimage moves them to a hidden folder")
+            << "genisoimage" << QStringList{"-R", "-hide-rr-moved"} << true;
+        QTest::newRow("xorriso keeps them") << "xorriso" << QStringList{"-as", "mkisofs", "-R"} << false;
+    }
+
+    void deepFolders()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, options);
+        QFETCH(bool, moved);
+        const QString source = local(QStringLiteral("deep"));
+        const QString deepest = QStringLiteral("a/b/c/d/e/f/g/h/i/j/Deep file.txt");
+        writeMediumFile(source + u'/' + deepest, "at the bottom", m_stamp);
+        writeMediumFile(source + QStringLiteral("/a/b/c/d/e/f/g/h/Side.txt"), "beside", m_stamp);
+        writeMediumFile(source + QStringLiteral("/TOP.TXT"), "top", m_stamp);
+        // The moved folder dated as its files are.
+        run(QStringLiteral("touch"),
+            {"-d", m_stamp.toString(Qt::ISODate), source + QStringLiteral("/a/b/c/d/e/f/g/h")});
+        const QString image = local(QStringLiteral("deep.iso"));
+        QFile::remove(image);
+        run(program, options + QStringList{"-quiet", "-o", image, source});
+        copyFuzzSeed(image);
+        // Whether the tool moved folders shows in the tree isoinfo reads, which follows no pointer.
+        QCOMPARE(run(QStringLiteral("isoinfo"), {"-R", "-f", "-i", image}).contains("rr_moved/"), moved);
+        IsoImage iso(image);
+        QCOMPARE(walkPaths(iso), treePaths(source));
+        QCOMPARE(iso.open(deepest)->readAll(), QByteArray("at the bottom"));
+        const QList<MediumEntry> seventh = iso.list(QStringLiteral("a/b/c/d/e/f/g"));
+        const MediumEntry *moving = findEntry(seventh, QStringLiteral("h"));
+        QVERIFY(moving && moving->folder);
+        QCOMPARE(moving->modified, m_stamp);
+    }
+
+    // A file of several extents (as a file of 4 GB or more is written) is one file: its records
+    // follow one another with one identifier, all but the last flagged. A xorriso image of two
+    // files is made into one file of two extents by flagging the first and naming the second
+    // as it.
+    void severalExtents_data()
+    {
+        QTest::addColumn<bool>("renamed"); // the second record named as the first
+        QTest::addColumn<bool>("lastFlagged");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("two extents, one file") << true << false << false;
+        QTest::newRow("an extent followed by another file") << false << false << true;
+        QTest::newRow("the last extent flagged too") << true << true << true;
+    }
+
+    void severalExtents()
+    {
+        QFETCH(bool, renamed);
+        QFETCH(bool, lastFlagged);
+        QFETCH(bool, damaged);
+        const QString source = local(QStringLiteral("parts"));
+        writeMediumFile(source + QStringLiteral("/PART1.DAT"), QByteArray(4096, 'a'), m_stamp);
+        writeMediumFile(source + QStringLiteral("/PART2.DAT"), QByteArray(2000, 'b'), m_stamp);
+        const QString made = local(QStringLiteral("parts.iso"));
+        QFile::remove(made);
+        run(QStringLiteral("xorriso"), {"-as", "mkisofs", "-quiet", "-R", "-o", made, source});
+        QByteArray bytes = DiskImages::readFile(made);
+        const qsizetype first = recordOf(bytes, "\x0BPART1.DAT;1");
+        const qsizetype second = recordOf(bytes, "\x0BPART2.DAT;1");
+        QVERIFY(first > 0 && second > first);
+        bytes[first + 25] = char(bytes[first + 25] | 0x80);
+        if (lastFlagged) {
+            bytes[second + 25] = char(bytes[second + 25] | 0x80);
+        }
+        if (renamed) {
+            bytes.replace(second + 33, 11, "PART1.DAT;1");
+        }
+        const QString image = local(QStringLiteral("extents.iso"));
+        DiskImages::writeFile(image, bytes);
+        copyFuzzSeed(image);
+        IsoImage iso(image);
+        if (damaged) {
+            QVERIFY_THROWS_EXCEPTION(MediumError, iso.list(QString()));
+            return;
+        }
+        QCOMPARE(walkPaths(iso), QStringList{"PART1.DAT"});
+        const QList<MediumEntry> root = iso.list(QString());
+        const MediumEntry *file = findEntry(root, QStringLiteral("PART1.DAT"));
+        QVERIFY(file);
+        QCOMPARE(file->size, 6096);
+        const std::unique_ptr<QIODevice> read = iso.open(QStringLiteral("PART1.DAT"));
+        QCOMPARE(read->size(), 6096);
+        QCOMPARE(read->readAll(), QByteArray(4096, 'a') + QByteArray(2000, 'b'));
+        // A read across the extents' border.
+        QVERIFY(read->seek(4090));
+        QCOMPARE(read->read(10), QByteArray(6, 'a') + QByteArray(4, 'b'));
+    }
+
+    // A file's time is Rock Ridge's time of last modification where it is recorded, the
+    // record's own otherwise: the records' times are changed to 1 January 2001.
+    void rockRidgeTime_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("rockRidge");
+        QTest::newRow("Rock Ridge") << QStringList{"-R"} << true;
+        QTest::newRow("no Rock Ridge") << QStringList{"--norock"} << false;
+    }
+
+    void rockRidgeTime()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, rockRidge);
+        QByteArray bytes = DiskImages::readFile(makeIso(QStringLiteral("time.iso"), options));
+        const qsizetype at = recordOf(bytes, "\x0CREADME.TXT;1");
+        QVERIFY(at > 0);
+        bytes.replace(at + 18, 7, QByteArray("\x65\x01\x01\x00\x00\x00\x00", 7));
+        const QString image = local(QStringLiteral("retimed.iso"));
+        DiskImages::writeFile(image, bytes);
+        copyFuzzSeed(image);
+        IsoImage iso(image);
+        const QList<MediumEntry> root = iso.list(QString());
+        const MediumEntry *file = findEntry(root, QStringLiteral("README.TXT"));
+        QVERIFY(file);
+        const QDateTime recorded = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toLocalTime();
+        QCOMPARE(file->modified, rockRidge ? m_stamp : QDateTime(recorded.date(), recorded.time()));
     }
 
     // Only .iso files must be CD images; other files are left to the other readers.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <utility>
+
+// RAR archives built byte for byte, as no free tool writes them: the headers as RAR writes them,
+// each file's data after its header. A file given as stored holds its data as they are; one
+// given as compressed claims three times their size uncompressed (only the headers are ever
+// read, the data never unpacked).
+using RarFiles = QList<std::pair<QByteArray, QByteArray>>; // name, data
+
+// The uncompressed size a RAR fixture's file claims.
+qint64 rarUnpackedSize(const QByteArray &data, bool stored);
+
+// A RAR 4 archive of files, each with its DOS date and time (date in the high half), by the
+// method byte (0x30 stored to 0x35 best) and with the 64 KB dictionary.
+QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method = 0x30);
+// A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
+// dictionary of 128 KB shifted left by dictionaryShift.
+QByteArray rar5Archive(const RarFiles &files, quint32 unixTime, quint64 method = 0, quint64 dictionaryShift = 0);
