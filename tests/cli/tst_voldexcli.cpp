@@ -296,9 +296,15 @@ private Q_SLOTS:
                                       QStringLiteral("removed\tDOOM.ZIP"), QStringLiteral("changed\tA:\\README.TXT")};
         QCOMPARE(linesOf(refused.out), differences);
 
+        // Updated: the differences, then the report of what changed.
         const Result updated = run(command + QStringList{QStringLiteral("--yes")});
         QCOMPARE(updated.status, 0);
-        QCOMPARE(linesOf(updated.out), differences);
+        QCOMPARE(linesOf(updated.out),
+                 differences +
+                     QStringList({"Update of \"Games 1\"", "Files: 1 added, 1 removed, 1 changed, 0 unchanged",
+                                  "Archive entries: 0 added, 0 removed, 0 changed, 0 unchanged", "",
+                                  "Added files:", "  A:\\NEW.TXT", "", "Removed files:", "  A:\\GAMES\\DOOM.ZIP", "",
+                                  "Changed files:", "  A:\\README.TXT"}));
         const QStringList files = linesOf(run({QStringLiteral("files"), QStringLiteral("1")}).out);
         QCOMPARE(files.size(), 3);
         QVERIFY(files.at(1).startsWith(QLatin1String("A:\\README.TXT\t")));
