@@ -312,6 +312,28 @@ private Q_SLOTS:
         QVERIFY(files.at(2).startsWith(QLatin1String("A:\\NEW.TXT\t")));
     }
 
+    // The notes of DESCRIPT.ION are taken unless --no-descriptions says not to, by add and update.
+    void noDescriptions()
+    {
+        writeMediumFile(m_medium + QStringLiteral("/DESCRIPT.ION"), "README.TXT The shareware release\r\n");
+        addMedium(QStringLiteral("With"));
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Without"), QStringLiteral("--medium"), m_medium,
+                      QStringLiteral("--no-descriptions")})
+                     .status,
+                 0);
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--note"), QStringLiteral("shareware")};
+        const QString heading = QStringLiteral("Name\tWhere\tDisk or archive\tDisk ID");
+        QCOMPARE(linesOf(run(search).out), QStringList({heading, QStringLiteral("README.TXT\ton disk\tWith\t1")}));
+
+        const QStringList update{QStringLiteral("update"), QStringLiteral("Without"), QStringLiteral("--medium"),
+                                 m_medium, QStringLiteral("--yes")};
+        QCOMPARE(run(update + QStringList{QStringLiteral("--no-descriptions")}).status, 0);
+        QCOMPARE(linesOf(run(search).out).size(), 2);
+        QCOMPARE(run(update).status, 0);
+        QCOMPARE(linesOf(run(search).out), QStringList({heading, QStringLiteral("README.TXT\ton disk\tWith\t1"),
+                                                        QStringLiteral("README.TXT\ton disk\tWithout\t2")}));
+    }
+
     // Delete asks as update does; a name two disks share is refused with their IDs.
     void deleteAndChoice()
     {
