@@ -11,7 +11,6 @@
 #include "support/zipfixture.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,19 +41,7 @@ private:
     {
         writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, logged);
     }
-    // Runs a shell command in the diskette's folder; false, with its errors, when it fails.
-    bool shell(const QString &command)
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_floppy);
-        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            qWarning("%s: %s", qPrintable(command), process.readAllStandardError().constData());
-            return false;
-        }
-        return true;
-    }
+    bool shell(const QString &command) { return shellIn(m_floppy, command).has_value(); }
     // The notes of the disk's rows, "A:\PATH\NAME=note" each, in the order logged.
     QStringList notes(qint64 disk) const
     {
