@@ -191,7 +191,8 @@ void DiskDescriptions::folderBegun(const QString &filePath, const QList<MediumEn
             readSideFile(m_medium, filePath, descriptIon, files, descriptIonLimit)) {
         m_descriptions = FolderDescriptions(*bytes);
     }
-    if (filePath == driveRoot(1) || filePath == driveRoot(2)) { // the root: its FILE_ID.DIZ tells what the diskette is
+    // The root's FILE_ID.DIZ tells what the diskette is.
+    if (filePath == driveRoot(1) || filePath == driveRoot(2)) {
         const QString diz = QLatin1String(fileIdDizName);
         if (const std::optional<QByteArray> bytes = readSideFile(m_medium, filePath, diz, files, fileIdDizLimit)) {
             if (const QString text = dizText(*bytes); !text.isEmpty()) {
