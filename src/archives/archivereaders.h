@@ -19,6 +19,12 @@ ArchiveListing readArcDirectory(QIODevice &archive);
 // LZH, CAB, 7z, RAR and TAR (compressed or not) through libarchive, every entry's header read
 // and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
+// The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
+// one in a folder), unpacked in memory, at most limit bytes of it; through libarchive, so of a
+// ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the archive holds no such
+// entry or it cannot be read (damaged, encrypted, the device failing).
+std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
+                                              qint64 limit);
 
 // What CAB's, 7z's and RAR's own headers say of an entry that libarchive does not tell: its
 // method in the format's terms ("MSZIP", "LZX:21"; "LZMA2:24", "BCJ LZMA:24"; "m5:22",

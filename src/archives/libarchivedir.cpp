@@ -118,10 +118,26 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
         archive_read_support_format_tar(handle);
         break;
     case ArchiveFormat::Zip:
+        archive_read_support_format_zip_seekable(handle);
+        break;
     case ArchiveFormat::Arj:
     case ArchiveFormat::Arc:
         break;
     }
+}
+
+using Handle = std::unique_ptr<struct archive, int (*)(struct archive *)>;
+
+// A reader of the format over the source's device, not opened yet.
+Handle newReader(ArchiveFormat format, Source &source)
+{
+    Handle handle(archive_read_new(), archive_read_free);
+    supportFormat(handle.get(), format);
+    archive_read_set_read_callback(handle.get(), readCallback);
+    archive_read_set_seek_callback(handle.get(), seekCallback);
+    archive_read_set_skip_callback(handle.get(), skipCallback);
+    archive_read_set_callback_data(handle.get(), &source);
+    return handle;
 }
 
 // The entry's name: 7z and RAR hold Unicode names, the others the bytes DOS or Unix wrote.
@@ -201,13 +217,8 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     if (!device.seek(0)) {
         throw DeviceFailed{};
     }
-    const std::unique_ptr<struct archive, int (*)(struct archive *)> handle(archive_read_new(), archive_read_free);
-    supportFormat(handle.get(), format);
     Source source{device};
-    archive_read_set_read_callback(handle.get(), readCallback);
-    archive_read_set_seek_callback(handle.get(), seekCallback);
-    archive_read_set_skip_callback(handle.get(), skipCallback);
-    archive_read_set_callback_data(handle.get(), &source);
+    const Handle handle = newReader(format, source);
     bool opened = false;
     const auto failure = [&] {
         if (source.failed) {
@@ -284,5 +295,48 @@ ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
         return readWithLibarchive(archive, bytes, format);
     } catch (const DeviceFailed &) {
         return listed(ZipDir::DriveNotReady);
+    }
+}
+
+std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
+                                              qint64 limit)
+{
+    if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc || !archive.seek(0)) {
+        return std::nullopt;
+    }
+    Source source{archive};
+    const Handle handle = newReader(format, source);
+    if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
+        return std::nullopt;
+    }
+    for (;;) {
+        struct archive_entry *header = nullptr;
+        if (archive_read_next_header(handle.get(), &header) < ARCHIVE_WARN) {
+            return std::nullopt; // the end of the archive, or a header that cannot be read
+        }
+        QString entry = entryName(header, format);
+        if (entry.startsWith(QLatin1String("./"))) { // as TAR tools name the top
+            entry.remove(0, 2);
+        }
+        if (archive_entry_filetype(header) != AE_IFREG || entry.compare(name, Qt::CaseInsensitive) != 0) {
+            if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        QByteArray data;
+        while (data.size() < limit) {
+            char block[16 * 1024];
+            const la_ssize_t got =
+                archive_read_data(handle.get(), block, size_t(qMin<qint64>(sizeof block, limit - data.size())));
+            if (got < 0) {
+                return std::nullopt; // damaged, or encrypted
+            }
+            if (got == 0) {
+                break;
+            }
+            data.append(block, got);
+        }
+        return data;
     }
 }

@@ -126,3 +126,19 @@ qint64 countZipEntries(const Catalog &catalog)
 {
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM ZipInfo"));
 }
+
+QList<ZipEntryStamp> zipEntryStampsOfDisk(const Catalog &catalog, qint64 diskId)
+{
+    QSqlQuery query = prepare(catalog, QStringLiteral("SELECT z.ItemID, f.FilePath || f.FileName, z.ItemFileName, "
+                                                      "z.ItemDate, z.ItemTime, z.ItemUncompressed FROM ZipInfo z "
+                                                      "JOIN Files f ON f.FileID = z.FileID WHERE f.ID = ? "
+                                                      "ORDER BY z.ItemID"));
+    query.addBindValue(diskId);
+    CatalogStatements::execute(query);
+    QList<ZipEntryStamp> rows;
+    while (query.next()) {
+        rows.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                     query.value(3).toString(), query.value(4).toString(), query.value(5).toLongLong()});
+    }
+    return rows;
+}

@@ -52,3 +52,16 @@ void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId);
 
 // Every entry, also those whose archive row an update has swept away.
 qint64 countZipEntries(const Catalog &catalog);
+
+// What an update's report compares of a disk's archive entries: each entry of the disk's
+// archives with its archive's catalog path ("A:\GAMES\DOOM.ZIP"), in the order they were logged.
+struct ZipEntryStamp
+{
+    qint64 ItemID = 0;
+    QString ArchivePath;
+    QString ItemFileName;
+    QString ItemDate;
+    QString ItemTime;
+    qint64 ItemUncompressed = 0;
+};
+QList<ZipEntryStamp> zipEntryStampsOfDisk(const Catalog &catalog, qint64 diskId);

@@ -93,3 +93,9 @@ qint64 countDisks(const Catalog &catalog)
 {
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM DISKS"));
 }
+
+void offerDiskDescription(Catalog &catalog, qint64 diskId, const QString &description)
+{
+    run(catalog, QStringLiteral("UPDATE DISKS SET Description = ? WHERE ID = ? AND Description = ''"),
+        {text(description), diskId});
+}

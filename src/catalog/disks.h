@@ -15,3 +15,6 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB);
 void deleteDisk(Catalog &catalog, qint64 diskId);
 
 qint64 countDisks(const Catalog &catalog);
+
+// Sets the disk's note when its row holds none; a note it holds stays.
+void offerDiskDescription(Catalog &catalog, qint64 diskId, const QString &description);

@@ -330,12 +330,12 @@ QString FileRows::markSeenText(qsizetype rows)
 
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 {
-    QSqlQuery query =
-        selectFiles(catalog, QStringLiteral("FilePath, FileName, FileSize, TimeStamp"), diskId, FileOrder::Natural);
+    QSqlQuery query = selectFiles(catalog, QStringLiteral("FilePath, FileName, FileSize, TimeStamp, FileID"), diskId,
+                                  FileOrder::Natural);
     QList<FileStamp> result;
     while (query.next()) {
         result.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
-                       query.value(3).toString()});
+                       query.value(3).toString(), query.value(4).toLongLong()});
     }
     return result;
 }
@@ -375,4 +375,19 @@ void deleteFilesOfDisk(Catalog &catalog, qint64 diskId)
 qint64 countFiles(const Catalog &catalog)
 {
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM Files"));
+}
+
+bool fileHasNote(const Catalog &catalog, qint64 fileId)
+{
+    QSqlQuery query =
+        CatalogStatements::prepare(catalog, QStringLiteral("SELECT FileDesc <> '' FROM Files WHERE FileID = ?"));
+    query.addBindValue(fileId);
+    execute(query);
+    return query.next() && query.value(0).toBool();
+}
+
+void offerFileNote(Catalog &catalog, qint64 fileId, const QString &note)
+{
+    run(catalog, QStringLiteral("UPDATE Files SET FileDesc = ? WHERE FileID = ? AND FileDesc = ''"),
+        {text(note), fileId});
 }

@@ -95,6 +95,7 @@ struct FileStamp
     QString FileName;
     qint64 FileSize = 0;
     QString TimeStamp; // as the row holds it
+    qint64 FileID = 0;
 };
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
@@ -118,3 +119,8 @@ void sweepFilesNotFound(Catalog &catalog, qint64 diskId);
 void deleteFilesOfDisk(Catalog &catalog, qint64 diskId);
 
 qint64 countFiles(const Catalog &catalog);
+
+// Whether the file's row holds a note.
+bool fileHasNote(const Catalog &catalog, qint64 fileId);
+// Sets the file's note when its row holds none; a note it holds, typed or offered before, stays.
+void offerFileNote(Catalog &catalog, qint64 fileId, const QString &note);

@@ -48,9 +48,9 @@ namespace {
 
 constexpr int longestDiskName = 25;
 const char *const commandSummary = "Commands:\n"
-                                   "  add NAME (--drive A|B | --medium PATH) [--zip]\n"
-                                   "  add-images [--zip] [--name-from label|file] IMAGE...\n"
-                                   "  update DISK [--drive A|B | --medium PATH] [--zip] [--yes]\n"
+                                   "  add NAME (--drive A|B | --medium PATH) [--zip] [--no-descriptions]\n"
+                                   "  add-images [--zip] [--no-descriptions] [--name-from label|file] IMAGE...\n"
+                                   "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes]\n"
                                    "  delete DISK [--yes]\n"
                                    "  disks | files DISK | entries DISK FILENAME\n"
                                    "  search (--name PATTERN | --note TEXT)\n"
@@ -101,6 +101,9 @@ struct Options
                               QStringLiteral("Read this folder, block device or diskette image as drive A."),
                               QStringLiteral("PATH")};
     QCommandLineOption zip{QStringLiteral("zip"), QStringLiteral("Log the entries of the ZIP archives found.")};
+    QCommandLineOption noDescriptions{
+        QStringLiteral("no-descriptions"),
+        QStringLiteral("Leave the notes empty that the disk's DESCRIPT.ION and FILE_ID.DIZ would give.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
     QCommandLineOption nameFrom{QStringLiteral("name-from"),
                                 QStringLiteral("Name each image's disk after its volume label or its file."),
@@ -137,6 +140,7 @@ private:
     QString argument(qsizetype index, const char *what) const;
     void expectArguments(qsizetype count) const;
     ListingFormat listingFormat() const;
+    bool descriptions() const { return !m_parser.isSet(m_options.noDescriptions); }
 
     CatalogLocation location() const;
     // Where repair and compaction write their copy: the home folder, made when missing, as it is
@@ -309,7 +313,8 @@ int Run::add()
     }
     LoggingContext logging = context();
     begin(QStringLiteral("Logging \"%1\"...").arg(name));
-    const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
+    const std::optional<AddedDisk> added =
+        addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip), descriptions());
     m_progress.clear();
     if (!added) {
         return CliFailed;
@@ -369,7 +374,8 @@ int Run::addImages()
         }
         m_drives.setEntry(1, check.entry);
         m_drives.setEntry(2, QString());
-        const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
+        const std::optional<AddedDisk> added =
+            addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip), descriptions());
         m_progress.clear();
         if (!added) {
             ++failed;
@@ -412,8 +418,16 @@ int Run::update()
         return CliFailed;
     }
     begin(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
-    const UpdateOutcome outcome = applyUpdate(logging, chosen.ID, m_parser.isSet(m_options.zip));
+    UpdateReport report;
+    const UpdateOutcome outcome =
+        applyUpdate(logging, chosen.ID, m_parser.isSet(m_options.zip), descriptions(), &report);
     m_progress.clear();
+    if (outcome == UpdateOutcome::Undone) {
+        return CliFailed;
+    }
+    for (const QString &line : updateReportLines(report, chosen.DiskName)) {
+        writeLine(line);
+    }
     return outcome == UpdateOutcome::Updated ? CliDone : CliFailed;
 }
 
@@ -669,8 +683,8 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
-    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.yes, options.nameFrom,
-                       options.name, options.note, options.format, options.disk, options.output});
+    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.noDescriptions, options.yes,
+                       options.nameFrom, options.name, options.note, options.format, options.disk, options.output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

@@ -8,7 +8,8 @@
 #include "media/driveprobe.h"
 #include "platform/messagebox.h"
 
-std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip)
+std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip,
+                                          bool descriptions)
 {
     const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
     if (!probed) {
@@ -27,7 +28,7 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
         disk.Capacity = format->Capacity;
         disk.SpaceAvailable = format->freeKB;
         const qint64 diskId = context.catalog.addDisk(disk);
-        if (!LogDiskFiles(context, diskId, {getZip, false})) {
+        if (!LogDiskFiles(context, diskId, {getZip, false, descriptions})) {
             return std::nullopt; // the guard undoes the disk's row
         }
         transaction.commit();

@@ -17,4 +17,6 @@ struct AddedDisk
 // Nothing, with the catalog as it was, after showing why: no diskette (a root that does not
 // list), "Invalid Parameter", "Invalid parameter", a diskette taken out during the walk, a
 // failure of the engine, or the user's cancel through the context's progress.
-std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip);
+// With descriptions, the notes DESCRIPT.ION and FILE_ID.DIZ give are taken (DiskDescriptions).
+std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip,
+                                          bool descriptions = true);

@@ -1,5 +1,6 @@
 #include "logging/diskupdate.h"
 
+#include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
@@ -9,6 +10,7 @@
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "media/driveprobe.h"
+#include "platform/countformat.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
@@ -29,29 +31,140 @@ void append(QStringList &list, const QString &name, qsizetype capacity)
     list.append(name);
 }
 
-// The names of one list that the other does not hold, counted.
-QStringList namesNotIn(const QStringList &names, const QStringList &other)
+// The indexes of the names of one list that the other does not hold, counted.
+QList<qsizetype> indexesNotIn(const QStringList &names, const QStringList &other)
 {
     QHash<QString, int> left;
     for (const QString &name : other) {
         ++left[name];
     }
-    QStringList missing;
-    for (const QString &name : names) {
-        if (left.value(name) > 0) {
-            --left[name];
+    QList<qsizetype> missing;
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (left.value(names.at(index)) > 0) {
+            --left[names.at(index)];
         } else {
-            missing.append(name);
+            missing.append(index);
         }
     }
     return missing;
+}
+
+QStringList namesAt(const QStringList &names, const QList<qsizetype> &indexes)
+{
+    QStringList result;
+    for (const qsizetype index : indexes) {
+        result.append(names.at(index));
+    }
+    return result;
+}
+
+// The rows of one kind before and after, each row known by its ID (key), changed when same says
+// so, listed by its path.
+template <typename Stamp, typename Key, typename Same, typename Path>
+UpdateChanges compareStamps(const QList<Stamp> &before, const QList<Stamp> &after, Key key, Same same, Path path)
+{
+    UpdateChanges changes;
+    QHash<qint64, const Stamp *> old;
+    for (const Stamp &stamp : before) {
+        old.insert(key(stamp), &stamp);
+    }
+    for (const Stamp &stamp : after) {
+        const Stamp *was = old.take(key(stamp));
+        if (!was) {
+            changes.added.append(path(stamp));
+        } else if (!same(*was, stamp)) {
+            changes.changed.append(path(stamp));
+        } else {
+            ++changes.unchanged;
+        }
+    }
+    for (const Stamp &stamp : before) {
+        if (old.contains(key(stamp))) {
+            changes.removed.append(path(stamp));
+        }
+    }
+    return changes;
+}
+
+QString countsLine(const QString &caption, qsizetype added, qsizetype removed, qsizetype changed, qsizetype unchanged)
+{
+    return QStringLiteral("%1%2 added, %3 removed, %4 changed, %5 unchanged")
+        .arg(caption, formatCount(added), formatCount(removed), formatCount(changed), formatCount(unchanged));
+}
+
+// The disk's rows as the report compares them.
+struct DiskStamps
+{
+    QList<FileStamp> files;
+    QList<ZipEntryStamp> entries;
+};
+
+DiskStamps diskStamps(const Catalog &catalog, qint64 diskId)
+{
+    return {fileStamps(catalog, diskId), zipEntryStampsOfDisk(catalog, diskId)};
+}
+
+UpdateReport reportOf(const DiskStamps &before, const DiskStamps &after)
+{
+    return {compareStamps(
+                before.files, after.files, [](const FileStamp &file) { return file.FileID; },
+                [](const FileStamp &was, const FileStamp &now) {
+                    return was.FileSize == now.FileSize && was.TimeStamp == now.TimeStamp;
+                },
+                [](const FileStamp &file) { return QString(file.FilePath + file.FileName); }),
+            compareStamps(
+                before.entries, after.entries, [](const ZipEntryStamp &entry) { return entry.ItemID; },
+                [](const ZipEntryStamp &was, const ZipEntryStamp &now) {
+                    return was.ItemDate == now.ItemDate && was.ItemTime == now.ItemTime &&
+                           was.ItemUncompressed == now.ItemUncompressed;
+                },
+                [](const ZipEntryStamp &entry) {
+                    return QString(entry.ArchivePath + QStringLiteral(": ") + entry.ItemFileName);
+                })};
 }
 
 } // namespace
 
 UpdateDifferences updateDifferences(const ConfirmListNames &names)
 {
-    return {namesNotIn(names.updated, names.current), namesNotIn(names.current, names.updated), names.changed};
+    return {namesAt(names.updated, indexesNotIn(names.updated, names.current)),
+            namesAt(names.current, indexesNotIn(names.current, names.updated)), names.changed};
+}
+
+ConfirmListMarks confirmListMarks(const ConfirmListNames &names)
+{
+    ConfirmListMarks marks{indexesNotIn(names.current, names.updated), indexesNotIn(names.updated, names.current), {}};
+    const qsizetype both = names.current.size() - marks.removed.size();
+    const qsizetype changed = qMin(both, names.changed.size());
+    marks.counts = countsLine(QString(), marks.added.size(), marks.removed.size(), changed, both - changed);
+    return marks;
+}
+
+QStringList updateReportLines(const UpdateReport &report, const QString &diskName)
+{
+    const auto counts = [](const QString &caption, const UpdateChanges &changes) {
+        return countsLine(caption, changes.added.size(), changes.removed.size(), changes.changed.size(),
+                          changes.unchanged);
+    };
+    QStringList lines{QStringLiteral("Update of \"%1\"").arg(diskName), counts(QStringLiteral("Files: "), report.files),
+                      counts(QStringLiteral("Archive entries: "), report.entries)};
+    const auto list = [&lines](const QString &caption, const QStringList &paths) {
+        if (paths.isEmpty()) {
+            return;
+        }
+        lines.append(QString());
+        lines.append(caption);
+        for (const QString &path : paths) {
+            lines.append(QStringLiteral("  ") + path);
+        }
+    };
+    list(QStringLiteral("Added files:"), report.files.added);
+    list(QStringLiteral("Removed files:"), report.files.removed);
+    list(QStringLiteral("Changed files:"), report.files.changed);
+    list(QStringLiteral("Added archive entries:"), report.entries.added);
+    list(QStringLiteral("Removed archive entries:"), report.entries.removed);
+    list(QStringLiteral("Changed archive entries:"), report.entries.changed);
+    return lines;
 }
 
 std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 diskId, qsizetype capacity)
@@ -108,12 +221,16 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
     return names;
 }
 
-UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip)
+UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, bool descriptions, UpdateReport *report)
 {
     try {
         CatalogTransaction transaction(context.catalog);
+        std::optional<DiskStamps> before;
+        if (report) {
+            before = diskStamps(context.catalog, diskId);
+        }
         markFilesNotFound(context.catalog, diskId);
-        if (!LogDiskFiles(context, diskId, {getZip, true})) {
+        if (!LogDiskFiles(context, diskId, {getZip, true, descriptions})) {
             return UpdateOutcome::Undone; // the guard undoes the mark and what the walk wrote
         }
         // Only this disk's rows: whatever another disk holds is never swept.
@@ -122,7 +239,12 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip)
         if (probed) {
             setSpaceAvailable(context.catalog, diskId, probed->freeKB);
         }
+        const std::optional<UpdateReport> changes =
+            before ? std::optional(reportOf(*before, diskStamps(context.catalog, diskId))) : std::nullopt;
         transaction.commit();
+        if (changes) {
+            *report = *changes;
+        }
         if (!probed) {
             showNoDiskette(context.messages);
             return UpdateOutcome::SpaceNotMeasured;

@@ -30,6 +30,19 @@ struct UpdateDifferences
 
 UpdateDifferences updateDifferences(const ConfirmListNames &names);
 
+// What the confirmation window marks in its lists: the indexes of the names of the first list the
+// second does not hold (removed), and of the second the first does not hold (added), counted as
+// updateDifferences counts them; and the line above the lists ("1 added, 1 removed, 2 changed,
+// 19,996 unchanged"), where a changed file is one of the names both lists hold.
+struct ConfirmListMarks
+{
+    QList<qsizetype> removed;
+    QList<qsizetype> added;
+    QString counts;
+};
+
+ConfirmListMarks confirmListMarks(const ConfirmListNames &names);
+
 // How many names one list of the confirmation window takes: as many as a 16-bit index reaches,
 // far more than a diskette holds.
 constexpr qsizetype confirmListCapacity = 32767;
@@ -42,6 +55,24 @@ constexpr qsizetype confirmListCapacity = 32767;
 // context's progress: the update then ends.
 std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 diskId,
                                               qsizetype capacity = confirmListCapacity);
+
+// What an update changed, as the report after it shows it: the catalog paths of the files added,
+// removed and changed (another size or time stamp), and the archive entries added, removed and
+// changed (another date, time or size; "A:\GAMES\DOOM.ZIP: doom.wad"), with what stayed as it
+// was. The entries of an archive the update removed count as removed, those of an archive logged
+// now as added.
+struct UpdateChanges
+{
+    QStringList added;
+    QStringList removed;
+    QStringList changed;
+    qsizetype unchanged = 0;
+};
+struct UpdateReport
+{
+    UpdateChanges files;
+    UpdateChanges entries;
+};
 
 enum class UpdateOutcome {
     // The rows are in line with the diskette and the free space is measured again.
@@ -60,4 +91,14 @@ enum class UpdateOutcome {
 // again are removed, and SpaceAvailable takes the free space measured then. All of it is one
 // transaction: a walk that stops early leaves every row, note and flag as it was. The rows of
 // entries the walk skipped as unreadable count as found and stay as they are.
-UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip);
+//
+// With descriptions, the notes the diskette's DESCRIPT.ION and FILE_ID.DIZ give go to the rows
+// whose note is empty, as on an add; a note already there stays. With report, the update's
+// changes are written there once it went through.
+UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, bool descriptions = true,
+                          UpdateReport *report = nullptr);
+
+// The report as lines of text, the same in the window, on paper, in a saved file and on voldex-cli's
+// output: a heading naming the disk, a line of counts for the files and one for the archive
+// entries, then each list that is not empty under its caption, one path a line.
+QStringList updateReportLines(const UpdateReport &report, const QString &diskName);

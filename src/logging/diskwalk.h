@@ -62,6 +62,9 @@ public:
     // The entries skipped so far, in walk order (by name within a folder).
     const QList<SkippedEntry> &skipped() const { return m_skipped; }
 
+    // The medium walked, for what is read beside the walk (the files that describe a folder's).
+    Medium &medium() const { return *m_medium; }
+
 private:
     void skip(const QString &filePath, const QList<MediumEntry> &unreadable);
     void checkStillListed(const MediumEntry &folder, const QString &filePath, const QString &reason);

@@ -4,6 +4,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "catalog/namematch.h"
+#include "logging/diskdescriptions.h"
 #include "logging/diskwalk.h"
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
@@ -56,9 +57,11 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     const QStringList listed = walk->folderPaths();
     context.playEventSound(SoundEvent::ReadingDisk);
     context.progress.restart();
+    DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
+            descriptions.folderBegun(filePath, files);
             // One look at the rows this folder already has; then each file is found by its name.
             FileRows::Folder known =
                 rows.inFolder(diskId, filePath, otherCases(filePath, catalogued, listed), namesOf(files));
@@ -67,6 +70,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 const bool archive = isArchiveName(file.name);
                 if (const std::optional<FileRows::Found> found = known.take(file.name)) {
                     rows.markFound(*found, filePath, file.name, file.modified, file.size);
+                    descriptions.fileLogged(found->FileID, file.name, false);
                     if (options.updateInProgress && found->ZipInfo && archive) {
                         LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name,
                                       found->FileID, &context.progress);
@@ -74,6 +78,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     continue;
                 }
                 const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
+                descriptions.fileLogged(fileId, file.name, true);
                 if (options.getZip && archive) {
                     LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId,
                                   &context.progress);
@@ -81,6 +86,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             }
         });
         rows.finish();
+        descriptions.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
         return false; // the guard undoes what the walk wrote

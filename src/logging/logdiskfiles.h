@@ -11,6 +11,9 @@ struct LogOptions
     bool getZip = false;
     // The update command is running: re-read the archives found again whose entries are logged.
     bool updateInProgress = false;
+    // The add-disk dialog's "Use descriptions from the disk": the notes DESCRIPT.ION and
+    // FILE_ID.DIZ give (DiskDescriptions) go to the rows whose note is empty.
+    bool descriptions = false;
 };
 
 // The logging engine: walks the diskette in the drive (A:, unless A: does not answer) and writes

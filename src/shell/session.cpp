@@ -66,6 +66,16 @@ void Session::readSettings()
     Init.setKey(QStringLiteral("MyWinFile"));
     Init.setHoldsPath(false);
     settings.FileManagerPath = Init.value();
+
+    addDisk.descriptions = descriptionsSetting().value() != QLatin1String("0");
+}
+
+IniAccessor Session::descriptionsSetting() const
+{
+    IniAccessor accessor(QStringLiteral("Options"));
+    accessor.setFileName(settingsPath());
+    accessor.setKey(QStringLiteral("Descriptions"));
+    return accessor;
 }
 
 void Session::openCatalog()

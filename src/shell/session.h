@@ -41,10 +41,13 @@ public:
 
     // The add-disk dialog's option "Automatically log *.ZIP file information", kept in step by the
     // dialog while it exists (hidden after Cancel included); false when none exists, the state a
-    // new dialog starts in. An update reads the new archives by it too.
+    // new dialog starts in. An update reads the new archives by it too. Beside it "Use
+    // descriptions from the disk", which voldex.ini remembers ([Options] Descriptions, 1 unless
+    // it says 0) and the update follows too.
     struct AddDiskOptions
     {
         bool getZip = false;
+        bool descriptions = true;
     };
     AddDiskOptions addDisk;
 
@@ -93,6 +96,8 @@ public:
     // Writes the accessor's entry of the settings file. When the file cannot be written the
     // reason is shown and false returned.
     bool writeSetting(const IniAccessor &accessor, const QString &value);
+    // The entry of voldex.ini that remembers addDisk.descriptions.
+    IniAccessor descriptionsSetting() const;
 
     // Re-fills the file view with the current disk's files in the FileSortColumn order.
     void RequeryFiles();

@@ -37,18 +37,7 @@ private:
     static QDateTime stamp() { return QDateTime(QDate(1998, 3, 7), QTime(14, 7, 8)); }
 
     // Runs a shell command in the folder of the files; its standard output.
-    QString shell(const QString &command)
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_files);
-        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            qWarning("%s: %s", qPrintable(command), process.readAllStandardError().constData());
-            return QStringLiteral("failed");
-        }
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
-    }
+    QString shell(const QString &command) { return shellIn(m_files, command).value_or(QStringLiteral("failed")); }
 
     void write(const QString &name, const QByteArray &bytes)
     {

@@ -327,14 +327,42 @@ private Q_SLOTS:
                                       QStringLiteral("removed\tDOOM.ZIP"), QStringLiteral("changed\tA:\\README.TXT")};
         QCOMPARE(linesOf(refused.out), differences);
 
+        // Updated: the differences, then the report of what changed.
         const Result updated = run(command + QStringList{QStringLiteral("--yes")});
         QCOMPARE(updated.status, 0);
-        QCOMPARE(linesOf(updated.out), differences);
+        QCOMPARE(linesOf(updated.out),
+                 differences +
+                     QStringList({"Update of \"Games 1\"", "Files: 1 added, 1 removed, 1 changed, 0 unchanged",
+                                  "Archive entries: 0 added, 0 removed, 0 changed, 0 unchanged", "",
+                                  "Added files:", "  A:\\NEW.TXT", "", "Removed files:", "  A:\\GAMES\\DOOM.ZIP", "",
+                                  "Changed files:", "  A:\\README.TXT"}));
         const QStringList files = linesOf(run({QStringLiteral("files"), QStringLiteral("1")}).out);
         QCOMPARE(files.size(), 3);
         QVERIFY(files.at(1).startsWith(QLatin1String("A:\\README.TXT\t")));
         QVERIFY(files.at(1).endsWith(QLatin1String("\t18")));
         QVERIFY(files.at(2).startsWith(QLatin1String("A:\\NEW.TXT\t")));
+    }
+
+    // The notes of DESCRIPT.ION are taken unless --no-descriptions says not to, by add and update.
+    void noDescriptions()
+    {
+        writeMediumFile(m_medium + QStringLiteral("/DESCRIPT.ION"), "README.TXT The shareware release\r\n");
+        addMedium(QStringLiteral("With"));
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Without"), QStringLiteral("--medium"), m_medium,
+                      QStringLiteral("--no-descriptions")})
+                     .status,
+                 0);
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--note"), QStringLiteral("shareware")};
+        const QString heading = QStringLiteral("Name\tWhere\tDisk or archive\tDisk ID");
+        QCOMPARE(linesOf(run(search).out), QStringList({heading, QStringLiteral("README.TXT\ton disk\tWith\t1")}));
+
+        const QStringList update{QStringLiteral("update"), QStringLiteral("Without"), QStringLiteral("--medium"),
+                                 m_medium, QStringLiteral("--yes")};
+        QCOMPARE(run(update + QStringList{QStringLiteral("--no-descriptions")}).status, 0);
+        QCOMPARE(linesOf(run(search).out).size(), 2);
+        QCOMPARE(run(update).status, 0);
+        QCOMPARE(linesOf(run(search).out), QStringList({heading, QStringLiteral("README.TXT\ton disk\tWith\t1"),
+                                                        QStringLiteral("README.TXT\ton disk\tWithout\t2")}));
     }
 
     // Delete asks as update does; a name two disks share is refused with their IDs.

@@ -143,6 +143,43 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->standIns.sound.played.count(QStringLiteral("add.wav")), 3);
     }
 
+    // "Use descriptions from the disk" starts ticked, and voldex.ini keeps the user's choice for the
+    // next run; the add takes the notes of DESCRIPT.ION only when it is ticked.
+    void descriptionsOption_isRememberedAndDecidesTheNotes()
+    {
+        writeMediumFile(m_floppy + QStringLiteral("/DESCRIPT.ION"), "README.TXT Read me first\r\n");
+        const auto readmeNote = [this] {
+            for (int row = 0; row < m_fixture->session.FileData.rowCount(); ++row) {
+                if (m_fixture->session.FileData.at(row).FileName == QLatin1String("README.TXT")) {
+                    return m_fixture->session.FileData.at(row).FileDesc;
+                }
+            }
+            return QStringLiteral("no README.TXT");
+        };
+        add([](AddDisk &dialog) {
+            auto *option = control<QCheckBox>(dialog, "Descriptions");
+            QVERIFY(option->isChecked());
+            option->setChecked(false);
+            QTest::keyClicks(nameBox(dialog), QStringLiteral("plain"));
+            QTest::mouseClick(control<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
+        });
+        QCOMPARE(readmeNote(), QString());
+        QCOMPARE(m_fixture->session.descriptionsSetting().value(), QStringLiteral("0"));
+
+        m_fixture->session.readSettings(); // as the next run starts
+        QVERIFY(!m_fixture->session.addDisk.descriptions);
+        add([](AddDisk &dialog) {
+            auto *option = control<QCheckBox>(dialog, "Descriptions");
+            QVERIFY(!option->isChecked());
+            option->setChecked(true);
+            QTest::keyClicks(nameBox(dialog), QStringLiteral("described"));
+            QTest::mouseClick(control<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
+        });
+        QCOMPARE(readmeNote(), QStringLiteral("Read me first"));
+        QCOMPARE(m_fixture->session.descriptionsSetting().value(), QStringLiteral("1"));
+        QVERIFY(m_fixture->session.addDisk.descriptions);
+    }
+
     void acceptAfterCancel_asksForAName()
     {
         add([](AddDisk &dialog) {

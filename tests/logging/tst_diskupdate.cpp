@@ -115,6 +115,121 @@ private Q_SLOTS:
         QCOMPARE(updateDifferences(*names).removed, names->current);
     }
 
+    // The report counts and lists the files and the archive entries the update added, removed and
+    // changed; an update undone reports nothing.
+    void apply_reportsWhatChanged()
+    {
+        const QDateTime logged(QDate(1995, 6, 1), QTime(12, 0));
+        put(QStringLiteral("KEEP.TXT"), "same", logged);
+        put(QStringLiteral("GROW.TXT"), "small", logged);
+        put(QStringLiteral("OLD/GONE.TXT"), "gone", logged);
+        put(QStringLiteral("GAMES.ZIP"), craftZip({{"A.EXE", "a", 0}, {"B.DAT", "b", 0}, {"C.TXT", "c", 0}}), logged);
+        LoggingContext adding = context();
+        QVERIFY(LogDiskFiles(adding, m_disk, {true, false}));
+
+        put(QStringLiteral("GROW.TXT"), "grown a good deal", logged);
+        QVERIFY(QFile::remove(m_floppy + QStringLiteral("/OLD/GONE.TXT")));
+        put(QStringLiteral("ADDED.TXT"), "new", logged);
+        put(QStringLiteral("GAMES.ZIP"),
+            craftZip({{"A.EXE", "a", 0}, {"B.DAT", "b, longer", 0}, {"D.TXT", "d", 0, dosDate(1999, 1, 2)}}),
+            logged.addDays(1));
+
+        UpdateReport report;
+        LoggingContext updating = context();
+        QCOMPARE(int(applyUpdate(updating, m_disk, false, false, &report)), int(UpdateOutcome::Updated));
+        QCOMPARE(report.files.added, QStringList({"A:\\ADDED.TXT"}));
+        QCOMPARE(report.files.removed, QStringList({"A:\\OLD\\GONE.TXT"}));
+        QCOMPARE(report.files.changed, QStringList({"A:\\GAMES.ZIP", "A:\\GROW.TXT"}));
+        QCOMPARE(report.files.unchanged, 1);
+        QCOMPARE(report.entries.added, QStringList({"A:\\GAMES.ZIP: d.txt"}));
+        QCOMPARE(report.entries.removed, QStringList({"A:\\GAMES.ZIP: c.txt"}));
+        QCOMPARE(report.entries.changed, QStringList({"A:\\GAMES.ZIP: b.dat"}));
+        QCOMPARE(report.entries.unchanged, 1);
+        QCOMPARE(updateReportLines(report, QStringLiteral("Games")),
+                 QStringList({"Update of \"Games\"",
+                              "Files: 1 added, 1 removed, 2 changed, 1 unchanged",
+                              "Archive entries: 1 added, 1 removed, 1 changed, 1 unchanged",
+                              "",
+                              "Added files:",
+                              "  A:\\ADDED.TXT",
+                              "",
+                              "Removed files:",
+                              "  A:\\OLD\\GONE.TXT",
+                              "",
+                              "Changed files:",
+                              "  A:\\GAMES.ZIP",
+                              "  A:\\GROW.TXT",
+                              "",
+                              "Added archive entries:",
+                              "  A:\\GAMES.ZIP: d.txt",
+                              "",
+                              "Removed archive entries:",
+                              "  A:\\GAMES.ZIP: c.txt",
+                              "",
+                              "Changed archive entries:",
+                              "  A:\\GAMES.ZIP: b.dat"}));
+
+        // Read again unchanged: nothing but what stayed.
+        UpdateReport again;
+        QCOMPARE(int(applyUpdate(updating, m_disk, false, false, &again)), int(UpdateOutcome::Updated));
+        QVERIFY(again.files.added.isEmpty() && again.files.removed.isEmpty() && again.files.changed.isEmpty());
+        QCOMPARE(again.files.unchanged, 4);
+        QCOMPARE(again.entries.unchanged, 3);
+        QCOMPARE(updateReportLines(again, QStringLiteral("Games")).size(), 3);
+
+        QVERIFY(QDir(m_floppy).removeRecursively());
+        m_messages.expect(MessageBox::Ok);
+        UpdateReport undone;
+        QCOMPARE(int(applyUpdate(updating, m_disk, false, false, &undone)), int(UpdateOutcome::Undone));
+        QCOMPARE(undone.files.unchanged, 0);
+        QVERIFY(undone.files.removed.isEmpty());
+    }
+
+    void confirmMarks_data()
+    {
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QStringList>("updated");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QList<qsizetype>>("removed");
+        QTest::addColumn<QList<qsizetype>>("added");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("one each") << QStringList{"A", "B", "C"} << QStringList{"A", "C", "D"} << QStringList{}
+                                  << QList<qsizetype>{1} << QList<qsizetype>{2}
+                                  << "1 added, 1 removed, 0 changed, 2 unchanged";
+        QTest::newRow("a name twice on the diskette")
+            << QStringList{"A", "B"} << QStringList{"B", "A", "B"} << QStringList{"A:\\B"} << QList<qsizetype>{}
+            << QList<qsizetype>{2} << "1 added, 0 removed, 1 changed, 1 unchanged";
+        QTest::newRow("nothing read") << QStringList{"A", "B"} << QStringList{} << QStringList{}
+                                      << QList<qsizetype>{0, 1} << QList<qsizetype>{}
+                                      << "0 added, 2 removed, 0 changed, 0 unchanged";
+    }
+
+    void confirmMarks()
+    {
+        QFETCH(QStringList, current);
+        QFETCH(QStringList, updated);
+        QFETCH(QStringList, changed);
+        const ConfirmListMarks marks = confirmListMarks({current, updated, changed});
+        QTEST(marks.removed, "removed");
+        QTEST(marks.added, "added");
+        QTEST(marks.counts, "counts");
+    }
+
+    // One difference among many names is counted, with the thousands separated.
+    void confirmMarks_ofManyNames()
+    {
+        QStringList current;
+        for (int name = 0; name < 20000; ++name) {
+            current.append(QStringLiteral("F%1.TXT").arg(name));
+        }
+        QStringList updated = current;
+        updated[7000] = QStringLiteral("NEW.TXT");
+        const ConfirmListMarks marks = confirmListMarks({current, updated, {}});
+        QCOMPARE(marks.removed, QList<qsizetype>{7000});
+        QCOMPARE(marks.added, QList<qsizetype>{7000});
+        QCOMPARE(marks.counts, QStringLiteral("1 added, 1 removed, 0 changed, 19,999 unchanged"));
+    }
+
     void apply_outcomes_data()
     {
         QTest::addColumn<QString>("diskette");

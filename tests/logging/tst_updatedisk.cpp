@@ -6,6 +6,7 @@
 #include "logging/windows/confirmlists.h"
 #include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
+#include "logging/windows/updatereport.h"
 #include "media/foldermedium.h"
 #include "platform/eventsounds.h"
 #include "platform/privateprofile.h"
@@ -17,9 +18,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cerrno>
@@ -36,7 +42,8 @@ void accept(ConfirmLists &window)
     QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton);
 }
 
-QStringList items(const ConfirmLists &window, const char *list)
+// The list's lines as shown, an added or removed name with its mark ("+ NEW.TXT").
+QStringList markedItems(const ConfirmLists &window, const char *list)
 {
     QStringList texts;
     const auto *widget = child<QListWidget>(&window, list);
@@ -44,6 +51,13 @@ QStringList items(const ConfirmLists &window, const char *list)
         texts.append(widget->item(row)->text());
     }
     return texts;
+}
+
+// The list's names, without the marks.
+QStringList items(const ConfirmLists &window, const char *list)
+{
+    static const QRegularExpression mark(QStringLiteral("^[+-] "));
+    return markedItems(window, list).replaceInStrings(mark, QString());
 }
 
 } // namespace
@@ -268,19 +282,26 @@ private Q_SLOTS:
 
         QStringList current;
         QStringList updated;
+        QString counts;
+        QString removedSaid;
         messages().expect(MessageBox::Ok);
         QVERIFY(update([&](ConfirmLists &window) {
             QCOMPARE(window.windowTitle(), QStringLiteral("Update Confirmation"));
-            current = items(window, "CurrentList");
-            updated = items(window, "UpdatedList");
+            current = markedItems(window, "CurrentList");
+            updated = markedItems(window, "UpdatedList");
+            counts = child<QLabel>(&window, "Counts")->text();
+            removedSaid = child<QListWidget>(&window, "CurrentList")->item(2)->data(Qt::AccessibleTextRole).toString();
             accept(window);
             QCOMPARE(window.result(), int(QDialog::Accepted));
         }));
         QVERIFY(!m_hourglassOverWindow);
         // The catalog's names in the order they were logged; the diskette's in walk order (folders
-        // from the last to the first, then the root), a name in two folders twice.
-        QCOMPARE(current, QStringList({"MOVED.TXT", "STAY.TXT", "GONE.ZIP", "GROW.TXT", "KEEP.TXT"}));
-        QCOMPARE(updated, QStringList({"STAY.TXT", "KEEP.TXT", "MOVED.TXT", "ADDED.TXT", "GROW.TXT", "KEEP.TXT"}));
+        // from the last to the first, then the root), a name in two folders twice. What only one
+        // side holds is marked, the second KEEP.TXT as added.
+        QCOMPARE(current, QStringList({"MOVED.TXT", "STAY.TXT", "- GONE.ZIP", "GROW.TXT", "KEEP.TXT"}));
+        QCOMPARE(updated, QStringList({"STAY.TXT", "KEEP.TXT", "MOVED.TXT", "+ ADDED.TXT", "GROW.TXT", "+ KEEP.TXT"}));
+        QCOMPARE(counts, QStringLiteral("2 added, 1 removed, 1 changed, 3 unchanged"));
+        QCOMPARE(removedSaid, QStringLiteral("GONE.ZIP, removed"));
         QCOMPARE(messages().shown(),
                  (QList<ScriptedMessageBox::Shown>{{QStringLiteral("Please insert the disk you've named\n\"Games\".\n\n"
                                                                    "Click OK to begin the update."),
@@ -293,6 +314,37 @@ private Q_SLOTS:
         QCOMPARE(session().FileData.diskId(), disk);
         QCOMPARE(session().FileData.order(), FileOrder::FileSize);
         QCOMPARE(session().FileData.rowCount(), 6);
+
+        // The report stays open beside the main window; it prints and saves what it shows.
+        auto *report = m_main->findChild<UpdateReportWindow *>();
+        QVERIFY(report);
+        QVERIFY(report->isVisible());
+        const QStringList lines = child<QPlainTextEdit>(report, "ReportText")->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 3),
+                 QStringList({"Update of \"Games\"", "Files: 3 added, 2 removed, 1 changed, 2 unchanged",
+                              "Archive entries: 0 added, 2 removed, 0 changed, 0 unchanged"}));
+        QVERIFY(lines.contains(QStringLiteral("  A:\\GONE.ZIP: a.txt")));
+
+        RecordingPrintTarget &printer = m_fixture->standIns.printer;
+        QTest::mouseClick(child<QPushButton>(report, "btnPrint"), Qt::LeftButton);
+        QCOMPARE(printer.asked, 1);
+        QVERIFY(
+            printer.steps.contains(QStringLiteral("text 500,800 Files: 3 added, 2 removed, 1 changed, 2 unchanged")));
+        QCOMPARE(printer.steps.constLast(), QStringLiteral("end"));
+
+        const QString saved = m_dir.filePath(QStringLiteral("report.txt"));
+        ModalScript script;
+        script.then("ReportFile", [&](QWidget &window) {
+            auto &chooser = static_cast<QFileDialog &>(window);
+            chooser.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(saved);
+            static_cast<QDialog &>(chooser).accept();
+        });
+        QTest::mouseClick(child<QPushButton>(report, "btnSave"), Qt::LeftButton);
+        QVERIFY(script.done());
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QVERIFY(messages().allAnswered());
     }
 
     void cancel_changesNothing_data()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QtEndian>
 
@@ -228,4 +229,16 @@ QString testCaseName()
         name += QLatin1Char('-') + QString::fromLatin1(row);
     }
     return name.replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+std::optional<QString> shellIn(const QString &folder, const QString &command)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(command), process.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
 }

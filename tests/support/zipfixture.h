@@ -69,6 +69,10 @@ void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTi
 // in a name), making its folders: for names that are not UTF-8, made without the program's own
 // conversion.
 void writeNativeFile(const QByteArray &path, const QByteArray &bytes, const QDateTime &modified = {});
+// Runs a shell command (a real archiver, as "zip -q A.ZIP *") in the folder: its standard output,
+// or nothing, with a warning holding its errors, when it fails.
+std::optional<QString> shellIn(const QString &folder, const QString &command);
+
 // Removes everything in the folder, whatever bytes the names hold (QTemporaryDir leaves a name
 // that is not UTF-8 behind), and keeps the folder.
 void removeNativeContents(const QString &folder);

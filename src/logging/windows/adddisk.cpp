@@ -46,7 +46,14 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     optionFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     const QString option = QStringLiteral("Automatically log *.ZIP file information");
     m_GetZip = named(new QCheckBox(option, optionFrame), QStringLiteral("GetZip"), option);
-    (new QVBoxLayout(optionFrame))->addWidget(m_GetZip);
+    const QString descriptions = QStringLiteral("Use &descriptions from the disk");
+    m_Descriptions = named(new QCheckBox(descriptions, optionFrame), QStringLiteral("Descriptions"),
+                           QStringLiteral("Use descriptions from the disk"));
+    m_Descriptions->setToolTip(QStringLiteral("Files without a note take the one DESCRIPT.ION or FILE_ID.DIZ gives"));
+    m_Descriptions->setChecked(m_session.addDisk.descriptions);
+    auto *options = new QVBoxLayout(optionFrame);
+    options->addWidget(m_GetZip);
+    options->addWidget(m_Descriptions);
 
     m_btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     m_btnAccept->setEnabled(false);
@@ -61,6 +68,10 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
 
     m_session.addDisk.getZip = false;
     connect(m_GetZip, &QCheckBox::toggled, this, [this](bool ticked) { m_session.addDisk.getZip = ticked; });
+    connect(m_Descriptions, &QCheckBox::toggled, this, [this](bool ticked) {
+        m_session.addDisk.descriptions = ticked;
+        m_session.writeSetting(m_session.descriptionsSetting(), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     // Only what the user does to the text decides about Accept; clearing it on a showing does not.
     connect(m_NewName, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_btnAccept->setEnabled(!text.isEmpty()); });
@@ -104,7 +115,7 @@ void AddDisk::AcceptNewDisk()
     {
         ProgressWindow progress(m_session, QStringLiteral("Adding the disk"), this);
         LoggingContext context = loggingContext(m_session, progress);
-        added = addDiskToCatalog(context, name, m_GetZip->isChecked());
+        added = addDiskToCatalog(context, name, m_GetZip->isChecked(), m_Descriptions->isChecked());
     }
     if (!added) {
         return;

@@ -29,6 +29,7 @@ private:
     Session &m_session;
     QLineEdit *m_NewName;
     QCheckBox *m_GetZip;
+    QCheckBox *m_Descriptions;
     QPushButton *m_btnAccept;
 };
 

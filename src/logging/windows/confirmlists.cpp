@@ -4,6 +4,7 @@
 #include "logging/logdiskfiles.h"
 #include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
+#include "logging/windows/updatereport.h"
 #include "media/driveprobe.h"
 #include "platform/eventsounds.h"
 #include "platform/messagebox.h"
@@ -12,6 +13,7 @@
 #include "platform/qt/waitcursor.h"
 #include "shell/session.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +26,18 @@
 
 namespace {
 
-// A frame holding a caption above an unsorted list of names.
+// How a list shows the names only it holds: "+ NAME" in green for one the update adds, "- NAME"
+// in red for one it removes, and the word for a screen reader.
+struct Mark
+{
+    QString sign;
+    QColor colour;
+    QString word;
+};
+
+// A frame holding a caption above an unsorted list of names, those at the marked indexes marked.
 QFrame *namesFrame(const QString &frameName, const QString &caption, const QString &listName, const QStringList &names,
-                   QWidget *parent)
+                   const QList<qsizetype> &marked, const Mark &mark, QWidget *parent)
 {
     QFrame *frame = panel(frameName, parent);
     auto *label = new QLabel(caption, frame);
@@ -34,6 +45,12 @@ QFrame *namesFrame(const QString &frameName, const QString &caption, const QStri
     auto *list = named(new QListWidget(frame), listName, caption);
     list->setUniformItemSizes(true); // a long list is laid out without measuring every name
     list->addItems(names);
+    for (const qsizetype index : marked) {
+        QListWidgetItem *item = list->item(int(index));
+        item->setText(mark.sign + item->text());
+        item->setForeground(mark.colour);
+        item->setData(Qt::AccessibleTextRole, QString(names.at(index) + QStringLiteral(", ") + mark.word));
+    }
     label->setBuddy(list);
     auto *layout = new QVBoxLayout(frame);
     layout->addWidget(label);
@@ -50,17 +67,22 @@ ConfirmLists::ConfirmLists(Session &session, const ConfirmListNames &names, QWid
     setObjectName(QStringLiteral("ConfirmLists"));
     setWindowTitle(QStringLiteral("Update Confirmation"));
 
+    const ConfirmListMarks marks = confirmListMarks(names);
+    auto *counts = named(new QLabel(marks.counts, this), QStringLiteral("Counts"), marks.counts);
     auto *lists = new QHBoxLayout;
     lists->addWidget(namesFrame(QStringLiteral("Mh3dFrame1"), QStringLiteral("Current files:"),
-                                QStringLiteral("CurrentList"), names.current, this));
+                                QStringLiteral("CurrentList"), names.current, marks.removed,
+                                {QStringLiteral("- "), QColor(Qt::darkRed), QStringLiteral("removed")}, this));
     lists->addWidget(namesFrame(QStringLiteral("Mh3dFrame2"), QStringLiteral("After update:"),
-                                QStringLiteral("UpdatedList"), names.updated, this));
+                                QStringLiteral("UpdatedList"), names.updated, marks.added,
+                                {QStringLiteral("+ "), QColor(Qt::darkGreen), QStringLiteral("added")}, this));
 
     QPushButton *btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     QPushButton *btnCancel = commandButton(QStringLiteral("btnCancel"), QStringLiteral("&Cancel"), this);
     QHBoxLayout *buttons = buttonRow({btnAccept, btnCancel});
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(counts);
     layout->addLayout(lists);
     layout->addLayout(buttons);
     resize(480, 360);
@@ -121,14 +143,23 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
     hourglass.emplace();
     const FileOrder fileOrder = session.FileData.order();
     UpdateOutcome outcome = UpdateOutcome::Undone;
+    UpdateReport report;
     {
         ProgressWindow progress(session, QStringLiteral("Updating the disk"), parent);
         LoggingContext context = loggingContext(session, progress);
-        outcome = applyUpdate(context, disk.ID, session.addDisk.getZip);
+        outcome = applyUpdate(context, disk.ID, session.addDisk.getZip, session.addDisk.descriptions, &report);
     }
     showDisk(session, disk.ID, fileOrder);
     hourglass.reset();
+    if (outcome == UpdateOutcome::Undone) {
+        return;
+    }
     if (outcome == UpdateOutcome::Updated) {
         session.PlayEventSound(SoundEvent::EndUpdate);
     }
+    // Beside the main window, not in front of it: the user may look at the rows it names.
+    auto *window = new UpdateReportWindow(session, updateReportLines(report, disk.DiskName), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    CenterForm(window, session.services.screen);
+    window->show();
 }

@@ -6,8 +6,9 @@ class Session;
 struct ConfirmListNames;
 
 // The update's confirmation window, "Update Confirmation": the names the catalog holds for the
-// disk beside the names on the diskette now. Accept ends it accepted; Cancel, or closing the
-// window any other way, rejected. Every showing plays ConfirmUpdate.
+// disk beside the names on the diskette now, those only the first holds marked "- " (removed),
+// those only the second holds "+ " (added), under a line that counts them (confirmListMarks). Accept ends it accepted;
+// Cancel, or closing the window any other way, rejected. Every showing plays ConfirmUpdate.
 class ConfirmLists final : public QDialog
 {
     Q_OBJECT
@@ -25,5 +26,6 @@ private:
 
 // The update command: asks for the named disk's diskette, shows the confirmation window and, on
 // Accept, reads the diskette again into the disk's rows and measures its free space. Returns
-// when the command ends; the views then show the disk and its rows.
+// when the command ends; the views then show the disk and its rows, and an update that went
+// through leaves its report open beside them (UpdateReportWindow, not modal).
 void UpdateCurrentDisk(Session &session, QWidget *parent);
