@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 QStringList namesOf(const QList<MediumEntry> &files)
@@ -23,6 +25,22 @@ QStringList namesOf(const QList<MediumEntry> &files)
         names.append(file.name);
     }
     return names;
+}
+
+// The catalogued folders whose rows a skipped folder holds: itself and every folder inside it, in
+// whatever letter case the catalog holds them, unless another folder of the medium is listed under
+// that case (on a medium that tells case apart).
+QStringList foldersInside(const QString &folderPath, const QStringList &catalogued, const QStringList &listed)
+{
+    const QString folded = folderPath.toCaseFolded();
+    QStringList folders;
+    for (const QString &path : catalogued) {
+        const QString holder = path.first(std::min(path.size(), folderPath.size()));
+        if (holder == folderPath || (holder.toCaseFolded() == folded && !listed.contains(holder))) {
+            folders.append(path);
+        }
+    }
+    return folders;
 }
 
 } // namespace
@@ -41,7 +59,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     FileRows rows(context.catalog);
     std::optional<DiskWalk> walk;
     try {
-        walk.emplace(context.drives.medium(drive), drive);
+        walk.emplace(context.drives.medium(drive), drive,
+                     options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
     } catch (const MediumError &failure) {
         if (options.updateInProgress) {
             // The update's confirmation window has read this diskette: now it is gone.
@@ -53,7 +72,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     }
     // The folders as the catalog holds them, to find one listed now in another letter case.
     const QStringList catalogued = rows.folderPaths(diskId);
-    const QStringList listed = walk->folderPaths();
+    // The folders listed so far: a walk of every level lists the deeper ones as it reaches them.
+    const QStringList &listed = walk->folderPaths();
     context.playEventSound(SoundEvent::ReadingDisk);
     context.progress.restart();
     try {
@@ -88,11 +108,10 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     // What was not read is not gone: an update keeps its rows, their FileIDs and notes. An entry
     // of unknown kind may be a folder whose files the catalog holds, or a file.
     for (const SkippedEntry &skipped : walk->skipped()) {
-        // The folder's rows, in whatever letter case the catalog holds its path.
+        // The rows of the folder and of the folders inside it.
         const QString folderPath = skipped.filePath + skipped.name + QLatin1Char('\\');
-        markFilesKept(context.catalog, diskId, folderPath);
-        for (const QString &other : otherCases(folderPath, catalogued, listed)) {
-            markFilesKept(context.catalog, diskId, other);
+        for (const QString &folder : foldersInside(folderPath, catalogued, listed)) {
+            markFilesKept(context.catalog, diskId, folder);
         }
         if (!skipped.folder) {
             markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);
