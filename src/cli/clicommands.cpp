@@ -48,8 +48,8 @@ namespace {
 
 constexpr int longestDiskName = 25;
 const char *const commandSummary = "Commands:\n"
-                                   "  add NAME (--drive A|B | --medium PATH) [--zip]\n"
-                                   "  add-images [--zip] [--name-from label|file] IMAGE...\n"
+                                   "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels]\n"
+                                   "  add-images [--zip] [--all-levels] [--name-from label|file] IMAGE...\n"
                                    "  update DISK [--drive A|B | --medium PATH] [--zip] [--yes]\n"
                                    "  delete DISK [--yes]\n"
                                    "  disks | files DISK | entries DISK FILENAME\n"
@@ -101,6 +101,9 @@ struct Options
                               QStringLiteral("Read this folder, block device or diskette image as drive A."),
                               QStringLiteral("PATH")};
     QCommandLineOption zip{QStringLiteral("zip"), QStringLiteral("Log the entries of the ZIP archives found.")};
+    QCommandLineOption allLevels{QStringLiteral("all-levels"),
+                                 QStringLiteral("Log every folder level, not only the root and its folders; "
+                                                "the disk's updates then walk as deep.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
     QCommandLineOption nameFrom{QStringLiteral("name-from"),
                                 QStringLiteral("Name each image's disk after its volume label or its file."),
@@ -309,7 +312,8 @@ int Run::add()
     }
     LoggingContext logging = context();
     begin(QStringLiteral("Logging \"%1\"...").arg(name));
-    const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
+    const std::optional<AddedDisk> added =
+        addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip), m_parser.isSet(m_options.allLevels));
     m_progress.clear();
     if (!added) {
         return CliFailed;
@@ -369,7 +373,8 @@ int Run::addImages()
         }
         m_drives.setEntry(1, check.entry);
         m_drives.setEntry(2, QString());
-        const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip));
+        const std::optional<AddedDisk> added =
+            addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip), m_parser.isSet(m_options.allLevels));
         m_progress.clear();
         if (!added) {
             ++failed;
@@ -669,8 +674,8 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
-    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.yes, options.nameFrom,
-                       options.name, options.note, options.format, options.disk, options.output});
+    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels, options.yes,
+                       options.nameFrom, options.name, options.note, options.format, options.disk, options.output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

@@ -24,8 +24,8 @@ FileOrder fileOrderFor(qint16 fileSortColumn)
     }
 }
 
-// PlaySounds holds "0" or "1"; anything absent, empty or not a number means no sounds.
-qint16 soundSwitch(const QString &value)
+// PlaySounds and the options hold "0" or "1"; anything absent, empty or not a number means off.
+qint16 switchValue(const QString &value)
 {
     bool ok = false;
     const short number = value.trimmed().toShort(&ok);
@@ -49,7 +49,7 @@ void Session::readSettings()
 
     SndIni.setFileName(settingsPath());
     SndIni.setKey(QStringLiteral("PlaySounds"));
-    settings.SoundsOn = soundSwitch(SndIni.value());
+    settings.SoundsOn = switchValue(SndIni.value());
 
     if (settings.CatalogOverride.isEmpty()) {
         const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
@@ -66,6 +66,16 @@ void Session::readSettings()
     Init.setKey(QStringLiteral("MyWinFile"));
     Init.setHoldsPath(false);
     settings.FileManagerPath = Init.value();
+
+    settings.AllLevels = switchValue(option(QStringLiteral("AllLevels")).value()) != 0;
+}
+
+IniAccessor Session::option(const QString &key) const
+{
+    IniAccessor accessor(QStringLiteral("Options"));
+    accessor.setFileName(settingsPath());
+    accessor.setKey(key);
+    return accessor;
 }
 
 void Session::openCatalog()

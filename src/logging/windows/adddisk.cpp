@@ -46,7 +46,13 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     optionFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     const QString option = QStringLiteral("Automatically log *.ZIP file information");
     m_GetZip = named(new QCheckBox(option, optionFrame), QStringLiteral("GetZip"), option);
-    (new QVBoxLayout(optionFrame))->addWidget(m_GetZip);
+    const QString levels = QStringLiteral("All &folder levels");
+    m_AllLevels =
+        named(new QCheckBox(levels, optionFrame), QStringLiteral("AllLevels"), QStringLiteral("All folder levels"));
+    m_AllLevels->setChecked(m_session.settings.AllLevels);
+    auto *options = new QVBoxLayout(optionFrame);
+    options->addWidget(m_GetZip);
+    options->addWidget(m_AllLevels);
 
     m_btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     m_btnAccept->setEnabled(false);
@@ -104,10 +110,15 @@ void AddDisk::AcceptNewDisk()
     {
         ProgressWindow progress(m_session, QStringLiteral("Adding the disk"), this);
         LoggingContext context = loggingContext(m_session, progress);
-        added = addDiskToCatalog(context, name, m_GetZip->isChecked());
+        added = addDiskToCatalog(context, name, m_GetZip->isChecked(), m_AllLevels->isChecked());
     }
     if (!added) {
         return;
+    }
+    if (m_AllLevels->isChecked() != m_session.settings.AllLevels &&
+        m_session.writeSetting(m_session.option(QStringLiteral("AllLevels")),
+                               m_AllLevels->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))) {
+        m_session.settings.AllLevels = m_AllLevels->isChecked();
     }
     // The new disk's files in the order they were logged.
     showDisk(m_session, added->ID, FileOrder::Natural);
