@@ -360,6 +360,26 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->session.catalog()->disks(DiskOrder::DiskName).constFirst().AllLevels, allLevels);
     }
 
+    // A CD-ROM image made by xorriso is walked to every level as a FAT image is, under its Joliet
+    // names.
+    void allLevels_ofACdRomImage()
+    {
+        const QString tree = local(QStringLiteral("cdtree"));
+        writeMediumFile(tree + QStringLiteral("/Read me.txt"), "readme");
+        writeMediumFile(tree + QStringLiteral("/Games/Doom II/Master Levels/Virgil.wad"), "wad");
+        writeMediumFile(tree + QStringLiteral("/Games/Doom II/Doom2.wad"), "wad");
+        const QString image = local(QStringLiteral("deep.iso"));
+        QFile::remove(image);
+        QProcess xorriso;
+        xorriso.start(QStringLiteral("xorriso"),
+                      {"-as", "mkisofs", "-quiet", "-J", "-R", "-V", "DEEP CD", "-o", image, tree});
+        QVERIFY(xorriso.waitForFinished() && xorriso.exitStatus() == QProcess::NormalExit && xorriso.exitCode() == 0);
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("CD"), true);
+        QCOMPARE(fullNames(onlyDiskId()), QStringList({"A:\\Games\\Doom II\\Master Levels\\Virgil.wad",
+                                                       "A:\\Games\\Doom II\\Doom2.wad", "A:\\Read me.txt"}));
+    }
+
     // Walking every level, a damaged image whose folder holds a folder above it (its first
     // cluster the other's) skips that folder and ends; an update keeps what the catalog holds of it.
     void allLevels_damagedFolderLoop_endsTheWalk()
