@@ -63,6 +63,15 @@ private:
         }
         return std::nullopt;
     }
+    // The one message that names the skipped entries, given a line each.
+    static ScriptedMessageBox::Shown skippedMessage(const QString &lines, bool update)
+    {
+        return {QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n") + lines +
+                    (update ? QStringLiteral("\n\nEverything else was read again. What the catalog holds of the "
+                                             "skipped entries is kept as it was.")
+                            : QStringLiteral("\n\nEverything else was recorded.")),
+                int(MessageBox::Exclamation), QStringLiteral("Voldex")};
+    }
     void markForUpdate()
     {
         CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {m_disk});
@@ -277,14 +286,10 @@ private Q_SLOTS:
         }
         const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
         QCOMPARE(m_messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{
-                     {QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
-                                     "A:\\TWO\\SELF: %1\nA:\\ONE\\: Input/output error\nA:\\DIR: %1\nA:\\L1: %1\n"
-                                     "A:\\L2: %1\nA:\\WAS.TXT: %1\n\n"
-                                     "Everything else was read again. What the catalog holds of the skipped entries "
-                                     "is kept as it was.")
-                          .arg(loop),
-                      int(MessageBox::Exclamation), QStringLiteral("Voldex")}}));
+                 QList{skippedMessage(QStringLiteral("A:\\TWO\\SELF: %1\nA:\\ONE\\: Input/output error\nA:\\DIR: %1\n"
+                                                     "A:\\L1: %1\nA:\\L2: %1\nA:\\WAS.TXT: %1")
+                                          .arg(loop),
+                                      true)});
     }
 
     // A medium three folder levels deep. Walking every level, each folder's folders come before
@@ -354,14 +359,12 @@ private Q_SLOTS:
         QVERIFY(logDisk({false, false, true}));
         QCOMPARE(fullNames(), QStringList({"A:\\TWO\\C.TXT", "A:\\ONE\\SUB\\SIDE\\C.TXT", "A:\\ONE\\SUB\\B.TXT",
                                            "A:\\ONE\\A.TXT", "A:\\ROOT.TXT"}));
-        QCOMPARE(m_messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{
-                     {QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
-                                     "A:\\ONE\\SUB\\SELF\\: Leads back to A:\\ONE\\SUB\\, which holds it\n"
-                                     "A:\\ONE\\BACK\\: Leads back to A:\\, which holds it\n"
-                                     "A:\\LOOP\\: Leads back to A:\\, which holds it\n\n"
-                                     "Everything else was recorded."),
-                      int(MessageBox::Exclamation), QStringLiteral("Voldex")}}));
+        QCOMPARE(
+            m_messages.shown(),
+            QList{skippedMessage(QStringLiteral("A:\\ONE\\SUB\\SELF\\: Leads back to A:\\ONE\\SUB\\, which holds it\n"
+                                                "A:\\ONE\\BACK\\: Leads back to A:\\, which holds it\n"
+                                                "A:\\LOOP\\: Leads back to A:\\, which holds it"),
+                                 false)});
     }
 
     // A folder below the first level that cannot be listed keeps its rows and those of the
