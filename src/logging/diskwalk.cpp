@@ -89,11 +89,10 @@ void DiskWalk::visitFolder(const Place &parent, const MediumEntry &folder, const
     const Place place{parent.path.isEmpty() ? folder.name : parent.path + QLatin1Char('/') + folder.name,
                       parent.filePath + folder.name + QLatin1Char('\\')};
     const bool deeper = m_depth == WalkDepth::AllLevels;
-    if (deeper) {
-        if (const QString loop = loopReason(place.path); !loop.isEmpty()) {
-            m_skipped.append({parent.filePath, folder.name, true, loop});
-            return;
-        }
+    const QByteArray identity = deeper ? m_medium->folderIdentity(place.path) : QByteArray();
+    if (const QString loop = loopReason(identity); !loop.isEmpty()) {
+        m_skipped.append({parent.filePath, folder.name, true, loop});
+        return;
     }
     QList<MediumEntry> entries;
     try {
@@ -111,16 +110,15 @@ void DiskWalk::visitFolder(const Place &parent, const MediumEntry &folder, const
         for (const MediumEntry &inner : listedFolders(entries)) {
             m_folderPaths.append(place.filePath + inner.name + QLatin1Char('\\'));
         }
-        m_holders.append({m_medium->folderIdentity(place.path), place.filePath});
+        m_holders.append({identity, place.filePath});
         visitFolders(place, entries, visit);
         m_holders.removeLast();
     }
     visit(place.filePath, listedFiles(entries));
 }
 
-QString DiskWalk::loopReason(const QString &path)
+QString DiskWalk::loopReason(const QByteArray &identity) const
 {
-    const QByteArray identity = m_medium->folderIdentity(path);
     if (identity.isEmpty()) {
         return {};
     }

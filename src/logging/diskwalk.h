@@ -80,8 +80,9 @@ private:
     };
     void visitFolder(const Place &parent, const MediumEntry &folder, const Visit &visit);
     void visitFolders(const Place &place, const QList<MediumEntry> &entries, const Visit &visit);
-    // The reason to skip a folder that is one of those holding it; empty for any other.
-    QString loopReason(const QString &path);
+    // The reason to skip the folder of that identity when it is one of those holding it; empty
+    // for any other, and for a folder whose identity the medium does not tell.
+    QString loopReason(const QByteArray &identity) const;
     void skip(const QString &filePath, const QList<MediumEntry> &unreadable);
     void checkStillListed(const Place &parent, const MediumEntry &folder, const QString &filePath,
                           const QString &reason);
