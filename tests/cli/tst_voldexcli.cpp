@@ -340,6 +340,15 @@ private Q_SLOTS:
         QCOMPARE(paths(QStringLiteral("Deep")),
                  QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\README.TXT", "A:\\GAMES\\DOOM\\WADS\\DOOM2.WAD"}));
         QCOMPARE(paths(QStringLiteral("Flat")), QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\README.TXT"}));
+
+        // A deep file on two disks is paired as any other, in its whole folder.
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Deep 2"), QStringLiteral("--medium"), m_medium,
+                      QStringLiteral("--all-levels")})
+                     .status,
+                 0);
+        QCOMPARE(linesOf(run({QStringLiteral("duplicates")}).out).filter(QStringLiteral("DOOM2.WAD")),
+                 QStringList({"3\tDOOM2.WAD\t3\t1\tDeep\tA:\\GAMES\\DOOM\\WADS\\\t",
+                              "3\tDOOM2.WAD\t3\t3\tDeep 2\tA:\\GAMES\\DOOM\\WADS\\\t"}));
     }
 
     // Delete asks as update does; a name two disks share is refused with their IDs.
