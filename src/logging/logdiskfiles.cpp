@@ -13,6 +13,7 @@
 #include "platform/messagebox.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 
@@ -26,6 +27,29 @@ QStringList namesOf(const QList<MediumEntry> &files)
     }
     return names;
 }
+
+// The catalogued folders by case-folded path: the ones a folder listed now may be in another
+// letter case are found without a pass over every catalogued folder for each folder walked (a walk
+// of every level may meet thousands).
+class CataloguedFolders final
+{
+public:
+    explicit CataloguedFolders(const QStringList &paths)
+    {
+        for (const QString &path : paths) {
+            m_byFolded[path.toCaseFolded()].append(path);
+        }
+    }
+
+    // otherCases' folders of the path.
+    QStringList otherCases(const QString &path, const QStringList &listed) const
+    {
+        return ::otherCases(path, m_byFolded.value(path.toCaseFolded()), listed);
+    }
+
+private:
+    QHash<QString, QStringList> m_byFolded;
+};
 
 // The catalogued folders whose rows a skipped folder holds: itself and every folder inside it, in
 // whatever letter case the catalog holds them, unless another folder of the medium is listed under
@@ -72,6 +96,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     }
     // The folders as the catalog holds them, to find one listed now in another letter case.
     const QStringList catalogued = rows.folderPaths(diskId);
+    const CataloguedFolders cataloguedFolders(catalogued);
     // The folders listed so far: a walk of every level lists the deeper ones as it reaches them.
     const QStringList &listed = walk->folderPaths();
     context.playEventSound(SoundEvent::ReadingDisk);
@@ -81,7 +106,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             context.progress.folderBegun(filePath);
             // One look at the rows this folder already has; then each file is found by its name.
             FileRows::Folder known =
-                rows.inFolder(diskId, filePath, otherCases(filePath, catalogued, listed), namesOf(files));
+                rows.inFolder(diskId, filePath, cataloguedFolders.otherCases(filePath, listed), namesOf(files));
             for (const MediumEntry &file : files) {
                 context.progress.fileRead();
                 const bool archive = isArchiveName(file.name);
