@@ -20,7 +20,7 @@ public:
 
     bool cancel = false;
     int asked = 0;
-    int pageWidth = 12240; // a Letter page less 500 twips of margin on each side
+    int pageWidth = 12240;    // a Letter page less 500 twips of margin on each side
     int characterWidth = 120; // every character of a text as wide, about Arial 12's average
     QStringList steps;
 
