@@ -80,6 +80,14 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB)
     run(catalog, QStringLiteral("UPDATE DISKS SET SpaceAvailable = ? WHERE ID = ?"), {freeKB, diskId});
 }
 
+bool walksAllLevels(const Catalog &catalog, qint64 diskId)
+{
+    QSqlQuery query = CatalogStatements::prepare(catalog, QStringLiteral("SELECT AllLevels FROM DISKS WHERE ID = ?"));
+    query.addBindValue(diskId);
+    execute(query);
+    return query.next() && query.value(0).toBool();
+}
+
 void deleteDisk(Catalog &catalog, qint64 diskId)
 {
     CatalogTransaction transaction(catalog);

@@ -47,17 +47,18 @@
 namespace {
 
 constexpr int longestDiskName = 25;
-const char *const commandSummary = "Commands:\n"
-                                   "  add NAME (--drive A|B | --medium PATH) [--zip] [--no-descriptions]\n"
-                                   "  add-images [--zip] [--no-descriptions] [--name-from label|file] IMAGE...\n"
-                                   "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes]\n"
-                                   "  delete DISK [--yes]\n"
-                                   "  disks | files DISK | entries DISK FILENAME\n"
-                                   "  search (--name PATTERN | --note TEXT)\n"
-                                   "  duplicates\n"
-                                   "  stats | check | compact\n"
-                                   "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
-                                   "DISK is a disk's ID or its exact name.";
+const char *const commandSummary =
+    "Commands:\n"
+    "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions]\n"
+    "  add-images [--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...\n"
+    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes]\n"
+    "  delete DISK [--yes]\n"
+    "  disks | files DISK | entries DISK FILENAME\n"
+    "  search (--name PATTERN | --note TEXT)\n"
+    "  duplicates\n"
+    "  stats | check | compact\n"
+    "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
+    "DISK is a disk's ID or its exact name.";
 
 // A command line that cannot run as given.
 struct UsageError
@@ -104,6 +105,9 @@ struct Options
     QCommandLineOption noDescriptions{
         QStringLiteral("no-descriptions"),
         QStringLiteral("Leave the notes empty that the disk's DESCRIPT.ION and FILE_ID.DIZ would give.")};
+    QCommandLineOption allLevels{QStringLiteral("all-levels"),
+                                 QStringLiteral("Log every folder level, not only the root and its folders; "
+                                                "the disk's updates then walk as deep.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
     QCommandLineOption nameFrom{QStringLiteral("name-from"),
                                 QStringLiteral("Name each image's disk after its volume label or its file."),
@@ -313,8 +317,8 @@ int Run::add()
     }
     LoggingContext logging = context();
     begin(QStringLiteral("Logging \"%1\"...").arg(name));
-    const std::optional<AddedDisk> added =
-        addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip), descriptions());
+    const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip),
+                                                            m_parser.isSet(m_options.allLevels), descriptions());
     m_progress.clear();
     if (!added) {
         return CliFailed;
@@ -374,8 +378,8 @@ int Run::addImages()
         }
         m_drives.setEntry(1, check.entry);
         m_drives.setEntry(2, QString());
-        const std::optional<AddedDisk> added =
-            addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip), descriptions());
+        const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip),
+                                                                m_parser.isSet(m_options.allLevels), descriptions());
         m_progress.clear();
         if (!added) {
             ++failed;
@@ -683,8 +687,9 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
-    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.noDescriptions, options.yes,
-                       options.nameFrom, options.name, options.note, options.format, options.disk, options.output});
+    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
+                       options.noDescriptions, options.yes, options.nameFrom, options.name, options.note,
+                       options.format, options.disk, options.output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

@@ -20,6 +20,8 @@ constexpr int firstRowY = 800;
 constexpr int rowPitch = 350;
 constexpr int pageLimit = 14000;
 constexpr int ruleWidth = 6;
+// The least room between a path and the next text of its row.
+constexpr int textGap = 120;
 
 QString quoted(const QString &text)
 {
@@ -70,7 +72,7 @@ QList<ListingText> fileHeadings(const QString &diskName)
 
 QList<ListingText> fileRow(const FileRecord &file)
 {
-    return QList<ListingText>{{500, file.FilePath + file.FileName}, {6000, formatCount(file.FileSize)}} +
+    return QList<ListingText>{{500, file.FilePath + file.FileName, true}, {6000, formatCount(file.FileSize)}} +
            timeStamp(8000, file.TimeStamp);
 }
 
@@ -134,8 +136,13 @@ ListingPrinter::ListingPrinter(PrintPage &page, QList<ListingText> headings)
 
 void ListingPrinter::row(const QList<ListingText> &cells)
 {
-    for (const ListingText &cell : cells) {
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const ListingText &cell = cells.at(i);
         m_page.text({cell.x, m_y}, cell.text);
+        if (cell.ownLineWhenWide && i + 1 < cells.size() &&
+            cell.x + m_page.textWidth(cell.text) + textGap > cells.at(i + 1).x) {
+            m_y += rowPitch;
+        }
     }
     m_y += rowPitch;
     // The break follows the row that reaches the limit, whether or not another row comes.

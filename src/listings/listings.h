@@ -12,11 +12,14 @@ class PrintPage;
 enum class Listing : int { DisketteCatalog = 0, CurrentDiskFiles = 1, CurrentZipFiles = 2 };
 
 // A text of a listing with its left edge at x (twips). It is neither cut nor wrapped: a long one
-// runs on over the next column.
+// runs on over the next column, unless it is a path (ownLineWhenWide) that would reach the next
+// text of its row: the path then has a line of its own and the row's other texts follow on the
+// next line.
 struct ListingText
 {
     int x = 0;
     QString text;
+    bool ownLineWhenWide = false;
 };
 
 // A listing ready to print: the heading texts every page starts with, then one line per row.
@@ -34,8 +37,8 @@ ListingPages diskFilesListing(const QString &diskName, const QList<FileRecord> &
 ListingPages zipFilesListing(const QString &archiveName, const QList<ZipEntryRecord> &entries);
 
 // One print job of a listing, drawn as its rows come: Arial 12, the page heading, then the rows
-// 350 twips apart from y = 800; after a row that brings y past 14000 a new page starts with the
-// heading again.
+// 350 twips apart from y = 800 (a row whose path has a line of its own takes two); after a row
+// that brings y past 14000 a new page starts with the heading again.
 class ListingPrinter final
 {
     Q_DISABLE_COPY_MOVE(ListingPrinter)

@@ -8,7 +8,7 @@
 #include "media/driveprobe.h"
 #include "platform/messagebox.h"
 
-std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip,
+std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip, bool allLevels,
                                           bool descriptions)
 {
     const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
@@ -27,8 +27,9 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
         disk.Format = format->Format;
         disk.Capacity = format->Capacity;
         disk.SpaceAvailable = format->freeKB;
+        disk.AllLevels = allLevels;
         const qint64 diskId = context.catalog.addDisk(disk);
-        if (!LogDiskFiles(context, diskId, {getZip, false, descriptions})) {
+        if (!LogDiskFiles(context, diskId, {getZip, false, allLevels, descriptions})) {
             return std::nullopt; // the guard undoes the disk's row
         }
         transaction.commit();

@@ -185,7 +185,8 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
         }
         std::optional<DiskWalk> walk;
         try {
-            walk.emplace(context.drives.medium(probed->drive), probed->drive);
+            walk.emplace(context.drives.medium(probed->drive), probed->drive,
+                         walksAllLevels(context.catalog, diskId) ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
         } catch (const MediumError &failure) {
             ReportNoDiskette(context, unreadableRootText(probed->drive, failure.text()));
             return std::nullopt;
@@ -230,7 +231,8 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
             before = diskStamps(context.catalog, diskId);
         }
         markFilesNotFound(context.catalog, diskId);
-        if (!LogDiskFiles(context, diskId, {getZip, true, descriptions})) {
+        // As deep as the add walked, whatever the add dialog's option says now.
+        if (!LogDiskFiles(context, diskId, {getZip, true, walksAllLevels(context.catalog, diskId), descriptions})) {
             return UpdateOutcome::Undone; // the guard undoes the mark and what the walk wrote
         }
         // Only this disk's rows: whatever another disk holds is never swept.

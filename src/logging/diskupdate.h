@@ -7,10 +7,10 @@
 struct LoggingContext;
 
 // What the update's confirmation window lists: the names the catalog holds for the disk, in the
-// order they were logged, and the names on the diskette now, in the order the walk meets them.
-// Bare names, so a name found in two folders is listed twice. Beside them, the catalog paths
-// ("A:\GAMES\DOOM.ZIP") of the diskette's files whose row, in the same folder under the same name,
-// has another size or time stamp: the rows the update rewrites.
+// order they were logged, and the names on the diskette now, in the order the walk meets them (as
+// deep as the add walked the disk). Bare names, so a name found in two folders is listed twice.
+// Beside them, the catalog paths ("A:\GAMES\DOOM.ZIP") of the diskette's files whose row, in the
+// same folder under the same name, has another size or time stamp: the rows the update rewrites.
 struct ConfirmListNames
 {
     QStringList current;
@@ -87,10 +87,11 @@ enum class UpdateOutcome {
 
 // The second step, once the user accepted the lists: reads the disk's diskette again into the
 // disk's Files rows. Every row is marked not found, the walk (LogDiskFiles as an update, reading
-// the new archives with getZip) marks or adds the files it finds, the rows not found
-// again are removed, and SpaceAvailable takes the free space measured then. All of it is one
-// transaction: a walk that stops early leaves every row, note and flag as it was. The rows of
-// entries the walk skipped as unreadable count as found and stay as they are.
+// the new archives with getZip, as deep as the disk's AllLevels says the add walked) marks or adds
+// the files it finds, the rows not found again are removed, and SpaceAvailable takes the free space
+// measured then. All of it is one transaction: a walk that stops early leaves every row, note and
+// flag as it was. The rows of entries the walk skipped as unreadable count as found and stay as
+// they are.
 //
 // With descriptions, the notes the diskette's DESCRIPT.ION and FILE_ID.DIZ give go to the rows
 // whose note is empty, as on an add; a note already there stays. With report, the update's

@@ -53,34 +53,81 @@ QString SkippedEntry::path() const
     return folder ? QString(entry + QLatin1Char('\\')) : entry;
 }
 
-DiskWalk::DiskWalk(std::unique_ptr<Medium> medium, int drive)
+DiskWalk::DiskWalk(std::unique_ptr<Medium> medium, int drive, WalkDepth depth)
     : m_medium(std::move(medium))
+    , m_depth(depth)
     , m_root(driveRoot(drive))
 {
     m_rootEntries = m_medium->list(QString());
-    m_folders = listedFolders(m_rootEntries);
+    m_folderPaths.append(m_root);
+    for (const MediumEntry &folder : listedFolders(m_rootEntries)) {
+        m_folderPaths.append(m_root + folder.name + QLatin1Char('\\'));
+    }
 }
 
 void DiskWalk::run(const Visit &visit)
 {
-    for (auto folder = m_folders.crbegin(); folder != m_folders.crend(); ++folder) {
-        const QString filePath = m_root + folder->name + QLatin1Char('\\');
-        QList<MediumEntry> entries;
-        try {
-            entries = m_medium->list(folder->name);
-        } catch (const MediumError &failure) {
-            checkStillListed(*folder, filePath, failure.text());
-            m_skipped.append({m_root, folder->name, true, failure.text()});
-            continue;
-        }
-        if (const QList<MediumEntry> unreadable = unreadableEntries(entries); !unreadable.isEmpty()) {
-            checkStillListed(*folder, filePath, unreadable.constFirst().unreadable);
-            skip(filePath, unreadable);
-        }
-        visit(filePath, listedFiles(entries));
+    const Place root{QString(), m_root};
+    if (m_depth == WalkDepth::AllLevels) {
+        m_holders = {{m_medium->folderIdentity(QString()), m_root}};
     }
+    visitFolders(root, m_rootEntries, visit);
     skip(m_root, unreadableEntries(m_rootEntries));
     visit(m_root, listedFiles(m_rootEntries));
+}
+
+void DiskWalk::visitFolders(const Place &place, const QList<MediumEntry> &entries, const Visit &visit)
+{
+    const QList<MediumEntry> folders = listedFolders(entries);
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
+        visitFolder(place, *folder, visit);
+    }
+}
+
+void DiskWalk::visitFolder(const Place &parent, const MediumEntry &folder, const Visit &visit)
+{
+    const Place place{parent.path.isEmpty() ? folder.name : parent.path + QLatin1Char('/') + folder.name,
+                      parent.filePath + folder.name + QLatin1Char('\\')};
+    const bool deeper = m_depth == WalkDepth::AllLevels;
+    const QByteArray identity = deeper ? m_medium->folderIdentity(place.path) : QByteArray();
+    if (const QString loop = loopReason(identity); !loop.isEmpty()) {
+        m_skipped.append({parent.filePath, folder.name, true, loop});
+        return;
+    }
+    QList<MediumEntry> entries;
+    try {
+        entries = m_medium->list(place.path);
+    } catch (const MediumError &failure) {
+        checkStillListed(parent, folder, place.filePath, failure.text());
+        m_skipped.append({parent.filePath, folder.name, true, failure.text()});
+        return;
+    }
+    if (const QList<MediumEntry> unreadable = unreadableEntries(entries); !unreadable.isEmpty()) {
+        checkStillListed(parent, folder, place.filePath, unreadable.constFirst().unreadable);
+        skip(place.filePath, unreadable);
+    }
+    if (deeper) {
+        for (const MediumEntry &inner : listedFolders(entries)) {
+            m_folderPaths.append(place.filePath + inner.name + QLatin1Char('\\'));
+        }
+        m_holders.append({identity, place.filePath});
+        visitFolders(place, entries, visit);
+        m_holders.removeLast();
+    }
+    visit(place.filePath, listedFiles(entries));
+}
+
+QString DiskWalk::loopReason(const QByteArray &identity) const
+{
+    if (identity.isEmpty()) {
+        return {};
+    }
+    for (const auto &[holder, filePath] : m_holders) {
+        if (holder == identity) {
+            return QStringLiteral("Leads back to %1, which holds it").arg(filePath);
+        }
+    }
+    return {};
 }
 
 void DiskWalk::skip(const QString &filePath, const QList<MediumEntry> &unreadable)
@@ -90,17 +137,19 @@ void DiskWalk::skip(const QString &filePath, const QList<MediumEntry> &unreadabl
     }
 }
 
-void DiskWalk::checkStillListed(const MediumEntry &folder, const QString &filePath, const QString &reason)
+void DiskWalk::checkStillListed(const Place &parent, const MediumEntry &folder, const QString &filePath,
+                                const QString &reason)
 {
-    // A folder that fails while the root still lists it is unreadable on its own; a root that no
-    // longer lists, or lists without that folder, is a diskette taken out or changed meanwhile.
-    QList<MediumEntry> root;
+    // A folder that fails while the folder holding it still lists it is unreadable on its own; a
+    // holder that no longer lists, or lists without that folder, is a diskette taken out or
+    // changed meanwhile.
+    QList<MediumEntry> listing;
     try {
-        root = listedFolders(m_medium->list(QString()));
+        listing = listedFolders(m_medium->list(parent.path));
     } catch (const MediumError &) {
         throw WalkInterrupted{filePath, reason};
     }
-    if (std::none_of(root.cbegin(), root.cend(),
+    if (std::none_of(listing.cbegin(), listing.cend(),
                      [&folder](const MediumEntry &entry) { return entry.name == folder.name; })) {
         throw WalkInterrupted{filePath, reason};
     }
@@ -130,13 +179,4 @@ void showWalkInterrupted(MessageBox &messages, const WalkInterrupted &interrupte
                                         "Nothing was changed in the catalog.")
                              .arg(interrupted.filePath, interrupted.reason);
     messages.show(text, MessageBox::Exclamation, programTitle());
-}
-
-QStringList DiskWalk::folderPaths() const
-{
-    QStringList paths{m_root};
-    for (const MediumEntry &folder : m_folders) {
-        paths.append(m_root + folder.name + QLatin1Char('\\'));
-    }
-    return paths;
 }

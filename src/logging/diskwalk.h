@@ -17,8 +17,9 @@ class MessageBox;
 QList<MediumEntry> listedFolders(const QList<MediumEntry> &entries);
 QList<MediumEntry> listedFiles(const QList<MediumEntry> &entries);
 
-// An entry the walk could not read and went past: a folder of the root that could not be listed,
-// or an entry of a visited folder that could not be looked at (its kind unknown).
+// An entry the walk could not read and went past: a folder that could not be listed (or, walking
+// every level, one that leads back to a folder that holds it), or an entry of a visited folder
+// that could not be looked at (its kind unknown).
 struct SkippedEntry
 {
     QString filePath; // the catalog path of the folder that holds it ("A:\", "A:\GAMES\")
@@ -38,21 +39,29 @@ struct WalkInterrupted
     QString reason;
 };
 
+// How deep the walk goes below the root.
+enum class WalkDepth {
+    // The root and the folders directly inside it: their folders are not visited.
+    FirstLevel,
+    // Every folder level. A folder that is one of the folders holding it (a link back to a
+    // folder above it) is skipped, so a loop on the medium ends the walk there.
+    AllLevels,
+};
+
 // The walk over a diskette: the folders of the root from the last in name order to the first,
-// then the root itself. Folders inside those folders are not visited. An entry that cannot be
-// read is skipped, unless the root no longer lists it: then the diskette is gone.
+// then the root itself. Walking every level, each folder's own folders come before it the same
+// way: A:\ONE\TWO\ before A:\ONE\, A:\ONE\ before A:\. An entry that cannot be read is
+// skipped, unless the folder that holds it no longer lists it: then the diskette is gone.
 class DiskWalk final
 {
 public:
     // Lists the root of the medium, which the walk keeps. Throws MediumError when the root cannot
     // be listed.
-    DiskWalk(std::unique_ptr<Medium> medium, int drive);
+    DiskWalk(std::unique_ptr<Medium> medium, int drive, WalkDepth depth = WalkDepth::FirstLevel);
 
-    // The folders of the root the walk visits.
-    qsizetype folderCount() const { return m_folders.size(); }
-    // The catalog paths of the root's folders and of the root ("A:\GAMES\", "A:\"), every one the
-    // root lists.
-    QStringList folderPaths() const;
+    // The catalog paths of the folders listed so far ("A:\GAMES\", "A:\"), every one its folder
+    // lists: before the walk the root and its folders, after it every folder the walk reached.
+    const QStringList &folderPaths() const { return m_folderPaths; }
 
     // Calls visit with each visited folder's catalog path ("A:\GAMES\", the root "A:\") and its
     // files, in walk order. Throws WalkInterrupted.
@@ -66,13 +75,29 @@ public:
     Medium &medium() const { return *m_medium; }
 
 private:
+    // A folder of the medium as the walk reaches it.
+    struct Place
+    {
+        QString path;     // the medium's ("GAMES/DOOM", "" for the root)
+        QString filePath; // the catalog's ("A:\GAMES\DOOM\")
+    };
+    void visitFolder(const Place &parent, const MediumEntry &folder, const Visit &visit);
+    void visitFolders(const Place &place, const QList<MediumEntry> &entries, const Visit &visit);
+    // The reason to skip the folder of that identity when it is one of those holding it; empty
+    // for any other, and for a folder whose identity the medium does not tell.
+    QString loopReason(const QByteArray &identity) const;
     void skip(const QString &filePath, const QList<MediumEntry> &unreadable);
-    void checkStillListed(const MediumEntry &folder, const QString &filePath, const QString &reason);
+    void checkStillListed(const Place &parent, const MediumEntry &folder, const QString &filePath,
+                          const QString &reason);
 
     std::unique_ptr<Medium> m_medium;
+    WalkDepth m_depth;
     QString m_root;
-    QList<MediumEntry> m_folders;
     QList<MediumEntry> m_rootEntries;
+    QStringList m_folderPaths;
+    // Walking every level: the identities of the folders holding the one being read, the root's
+    // first, with their catalog paths.
+    QList<std::pair<QByteArray, QString>> m_holders;
     QList<SkippedEntry> m_skipped;
 };
 

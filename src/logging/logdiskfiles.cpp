@@ -14,6 +14,9 @@
 #include "platform/messagebox.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,45 @@ QStringList namesOf(const QList<MediumEntry> &files)
         names.append(file.name);
     }
     return names;
+}
+
+// The catalogued folders by case-folded path: the ones a folder listed now may be in another
+// letter case are found without a pass over every catalogued folder for each folder walked (a walk
+// of every level may meet thousands).
+class CataloguedFolders final
+{
+public:
+    explicit CataloguedFolders(const QStringList &paths)
+    {
+        for (const QString &path : paths) {
+            m_byFolded[path.toCaseFolded()].append(path);
+        }
+    }
+
+    // otherCases' folders of the path.
+    QStringList otherCases(const QString &path, const QStringList &listed) const
+    {
+        return ::otherCases(path, m_byFolded.value(path.toCaseFolded()), listed);
+    }
+
+private:
+    QHash<QString, QStringList> m_byFolded;
+};
+
+// The catalogued folders whose rows a skipped folder holds: itself and every folder inside it, in
+// whatever letter case the catalog holds them, unless another folder of the medium is listed under
+// that case (on a medium that tells case apart).
+QStringList foldersInside(const QString &folderPath, const QStringList &catalogued, const QStringList &listed)
+{
+    const QString folded = folderPath.toCaseFolded();
+    QStringList folders;
+    for (const QString &path : catalogued) {
+        const QString holder = path.first(std::min(path.size(), folderPath.size()));
+        if (holder == folderPath || (holder.toCaseFolded() == folded && !listed.contains(holder))) {
+            folders.append(path);
+        }
+    }
+    return folders;
 }
 
 } // namespace
@@ -42,7 +84,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     FileRows rows(context.catalog);
     std::optional<DiskWalk> walk;
     try {
-        walk.emplace(context.drives.medium(drive), drive);
+        walk.emplace(context.drives.medium(drive), drive,
+                     options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
     } catch (const MediumError &failure) {
         if (options.updateInProgress) {
             // The update's confirmation window has read this diskette: now it is gone.
@@ -54,7 +97,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     }
     // The folders as the catalog holds them, to find one listed now in another letter case.
     const QStringList catalogued = rows.folderPaths(diskId);
-    const QStringList listed = walk->folderPaths();
+    const CataloguedFolders cataloguedFolders(catalogued);
+    // The folders listed so far: a walk of every level lists the deeper ones as it reaches them.
+    const QStringList &listed = walk->folderPaths();
     context.playEventSound(SoundEvent::ReadingDisk);
     context.progress.restart();
     DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
@@ -64,7 +109,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             descriptions.folderBegun(filePath, files);
             // One look at the rows this folder already has; then each file is found by its name.
             FileRows::Folder known =
-                rows.inFolder(diskId, filePath, otherCases(filePath, catalogued, listed), namesOf(files));
+                rows.inFolder(diskId, filePath, cataloguedFolders.otherCases(filePath, listed), namesOf(files));
             for (const MediumEntry &file : files) {
                 context.progress.fileRead();
                 const bool archive = isArchiveName(file.name);
@@ -94,11 +139,10 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     // What was not read is not gone: an update keeps its rows, their FileIDs and notes. An entry
     // of unknown kind may be a folder whose files the catalog holds, or a file.
     for (const SkippedEntry &skipped : walk->skipped()) {
-        // The folder's rows, in whatever letter case the catalog holds its path.
+        // The rows of the folder and of the folders inside it.
         const QString folderPath = skipped.filePath + skipped.name + QLatin1Char('\\');
-        markFilesKept(context.catalog, diskId, folderPath);
-        for (const QString &other : otherCases(folderPath, catalogued, listed)) {
-            markFilesKept(context.catalog, diskId, other);
+        for (const QString &folder : foldersInside(folderPath, catalogued, listed)) {
+            markFilesKept(context.catalog, diskId, folder);
         }
         if (!skipped.folder) {
             markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);

@@ -11,6 +11,8 @@ struct LogOptions
     bool getZip = false;
     // The update command is running: re-read the archives found again whose entries are logged.
     bool updateInProgress = false;
+    // Walk every folder level, not only the root and its folders (the disk's AllLevels).
+    bool allLevels = false;
     // The add-disk dialog's "Use descriptions from the disk": the notes DESCRIPT.ION and
     // FILE_ID.DIZ give (DiskDescriptions) go to the rows whose note is empty.
     bool descriptions = false;
@@ -24,8 +26,9 @@ struct LogOptions
 // and note. Archives are handed to the ZIP logger by the options' rules.
 //
 // An entry that cannot be read (a folder without permission, a symbolic link that loops, a
-// damaged folder of an image) is skipped; its rows, when the catalog holds any, stay marked
-// found, so an update keeps them with their notes. After the walk one message names every
+// damaged folder of an image; walking every level, a folder that leads back to one holding it)
+// is skipped; its rows, and those of the folders inside a skipped folder, when the catalog holds
+// any, stay marked found, so an update keeps them with their notes. After the walk one message names every
 // skipped entry and why.
 //
 // Returns true when the walk went through. False when there was nothing to read (the root does

@@ -118,3 +118,13 @@ std::unique_ptr<QIODevice> FolderMedium::open(const QString &path)
     }
     return file;
 }
+
+QByteArray FolderMedium::folderIdentity(const QString &folder)
+{
+    struct stat info
+    {};
+    if (stat(nativeFromName(fullPath(folder)).constData(), &info) != 0) {
+        return {};
+    }
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+}

@@ -15,6 +15,8 @@ public:
 
     QList<MediumEntry> list(const QString &folder) override;
     std::unique_ptr<QIODevice> open(const QString &path) override;
+    // The file system's device and inode of the folder a link leads to.
+    QByteArray folderIdentity(const QString &folder) override;
 
 private:
     QString fullPath(const QString &path) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
 #include <QList>
@@ -53,4 +54,14 @@ public:
 
     // The file's contents, open for reading and seekable. Throws MediumError.
     virtual std::unique_ptr<QIODevice> open(const QString &path) = 0;
+
+    // What tells the folder apart from every other folder of the medium however it is reached (a
+    // link leads to the folder it names): two paths of one identity are one folder. Empty when the
+    // medium does not tell or the folder cannot be looked at; the image readers refuse a folder
+    // reached under a second path themselves.
+    virtual QByteArray folderIdentity(const QString &folder)
+    {
+        Q_UNUSED(folder);
+        return {};
+    }
 };

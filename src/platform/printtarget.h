@@ -21,6 +21,8 @@ public:
     virtual void setLineWidth(int width) = 0;
     virtual void line(QPoint from, QPoint to) = 0;
     virtual void text(QPoint at, const QString &text) = 0;
+    // How wide the text is drawn in the font set, in twips.
+    virtual int textWidth(const QString &text) const = 0;
     virtual void newPage() = 0;
     // Ends the job: the printer gets it now.
     virtual void end() = 0;

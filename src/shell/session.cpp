@@ -24,8 +24,8 @@ FileOrder fileOrderFor(qint16 fileSortColumn)
     }
 }
 
-// PlaySounds holds "0" or "1"; anything absent, empty or not a number means no sounds.
-qint16 soundSwitch(const QString &value)
+// PlaySounds and the options hold "0" or "1"; anything absent, empty or not a number means off.
+qint16 switchValue(const QString &value)
 {
     bool ok = false;
     const short number = value.trimmed().toShort(&ok);
@@ -49,7 +49,7 @@ void Session::readSettings()
 
     SndIni.setFileName(settingsPath());
     SndIni.setKey(QStringLiteral("PlaySounds"));
-    settings.SoundsOn = soundSwitch(SndIni.value());
+    settings.SoundsOn = switchValue(SndIni.value());
 
     if (settings.CatalogOverride.isEmpty()) {
         const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
@@ -67,14 +67,15 @@ void Session::readSettings()
     Init.setHoldsPath(false);
     settings.FileManagerPath = Init.value();
 
-    addDisk.descriptions = descriptionsSetting().value() != QLatin1String("0");
+    addDisk.descriptions = option(QStringLiteral("Descriptions")).value() != QLatin1String("0");
+    settings.AllLevels = switchValue(option(QStringLiteral("AllLevels")).value()) != 0;
 }
 
-IniAccessor Session::descriptionsSetting() const
+IniAccessor Session::option(const QString &key) const
 {
     IniAccessor accessor(QStringLiteral("Options"));
     accessor.setFileName(settingsPath());
-    accessor.setKey(QStringLiteral("Descriptions"));
+    accessor.setKey(key);
     return accessor;
 }
 

@@ -36,6 +36,9 @@ public:
         QString CatalogOverride;
         QString FileManagerPath;
         qint16 SoundsOn = 0;
+        // [Options] AllLevels: a new disk is walked to every folder level (the add-disk dialog's
+        // "All folder levels" starts from it and writes it back when an add is accepted).
+        bool AllLevels = false;
     };
     Settings settings;
 
@@ -79,9 +82,11 @@ public:
     QString settingsPath() const { return programFolder + QStringLiteral("/voldex.ini"); }
     Catalog *catalog() const { return m_catalog.get(); }
 
-    // Reads the sound switch, the catalog folder (or takes CatalogOverride) and the file-manager
-    // command line.
+    // Reads the sound switch, the catalog folder (or takes CatalogOverride), the file-manager
+    // command line and the options.
     void readSettings();
+    // The entry of voldex.ini's [Options] section of that key.
+    IniAccessor option(const QString &key) const;
     // Opens the catalog at CatalogPath, or makes an empty one when no file is there. Throws
     // CatalogError, with the engine's text, when the file is not a catalog or cannot be made.
     void openCatalog();
@@ -96,8 +101,6 @@ public:
     // Writes the accessor's entry of the settings file. When the file cannot be written the
     // reason is shown and false returned.
     bool writeSetting(const IniAccessor &accessor, const QString &value);
-    // The entry of voldex.ini that remembers addDisk.descriptions.
-    IniAccessor descriptionsSetting() const;
 
     // Re-fills the file view with the current disk's files in the FileSortColumn order.
     void RequeryFiles();

@@ -365,6 +365,55 @@ private Q_SLOTS:
                                                         QStringLiteral("README.TXT\ton disk\tWithout\t2")}));
     }
 
+    // add --all-levels walks every folder level, and the disk keeps its depth: an update, which
+    // takes no such option, walks as deep again; a disk added without it stays at the first level.
+    void addAllLevels()
+    {
+        writeMediumFile(m_medium + QStringLiteral("/GAMES/DOOM/WADS/DOOM1.WAD"), "wad");
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Deep"), QStringLiteral("--medium"), m_medium,
+                      QStringLiteral("--all-levels")})
+                     .status,
+                 0);
+        addMedium(QStringLiteral("Flat"));
+        const auto paths = [this](const QString &disk) {
+            QStringList names;
+            for (const QString &line : linesOf(run({QStringLiteral("files"), disk}).out).mid(1)) {
+                names.append(line.section(u'\t', 0, 0));
+            }
+            return names;
+        };
+        QCOMPARE(paths(QStringLiteral("Deep")),
+                 QStringList({"A:\\GAMES\\DOOM\\WADS\\DOOM1.WAD", "A:\\GAMES\\DOOM.ZIP", "A:\\README.TXT"}));
+        QCOMPARE(paths(QStringLiteral("Flat")), QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\README.TXT"}));
+
+        QVERIFY(QFile::remove(m_medium + QStringLiteral("/GAMES/DOOM/WADS/DOOM1.WAD")));
+        writeMediumFile(m_medium + QStringLiteral("/GAMES/DOOM/WADS/DOOM2.WAD"), "wad");
+        for (const QString &disk : {QStringLiteral("Deep"), QStringLiteral("Flat")}) {
+            const Result updated =
+                run({QStringLiteral("update"), disk, QStringLiteral("--medium"), m_medium, QStringLiteral("--yes")});
+            QCOMPARE(updated.status, 0);
+            // The differences asked about, before the report of what the update changed.
+            const QStringList lines = linesOf(updated.out);
+            QCOMPARE(lines.mid(0, lines.indexOf(QRegularExpression(QStringLiteral("^Update of "))))
+                         .filter(QStringLiteral("\t")),
+                     disk == QLatin1String("Deep")
+                         ? QStringList({"Change\tFile", "added\tDOOM2.WAD", "removed\tDOOM1.WAD"})
+                         : QStringList{"Change\tFile"});
+        }
+        QCOMPARE(paths(QStringLiteral("Deep")),
+                 QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\README.TXT", "A:\\GAMES\\DOOM\\WADS\\DOOM2.WAD"}));
+        QCOMPARE(paths(QStringLiteral("Flat")), QStringList({"A:\\GAMES\\DOOM.ZIP", "A:\\README.TXT"}));
+
+        // A deep file on two disks is paired as any other, in its whole folder.
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Deep 2"), QStringLiteral("--medium"), m_medium,
+                      QStringLiteral("--all-levels")})
+                     .status,
+                 0);
+        QCOMPARE(linesOf(run({QStringLiteral("duplicates")}).out).filter(QStringLiteral("DOOM2.WAD")),
+                 QStringList({"3\tDOOM2.WAD\t3\t1\tDeep\tA:\\GAMES\\DOOM\\WADS\\\t",
+                              "3\tDOOM2.WAD\t3\t3\tDeep 2\tA:\\GAMES\\DOOM\\WADS\\\t"}));
+    }
+
     // Delete asks as update does; a name two disks share is refused with their IDs.
     void deleteAndChoice()
     {

@@ -189,6 +189,23 @@ private Q_SLOTS:
                            "text 500,1500 A:\\X",
                            "text 6000,1500 1",
                            "text 8000,1500 05-Mar-94 14:07:09"};
+        // A path that would reach the size (45 characters of 120 twips and the gap from 500 on) has
+        // a line of its own, the rest of its row below; one a character shorter stays beside them.
+        const QString wide = QStringLiteral("A:\\GAMES\\ID SOFTWARE\\DOOM 2\\MASTER\\");
+        QTest::newRow("current disk's deep files")
+            << diskFilesListing(QStringLiteral("Deep"),
+                                {{1, 1, QStringLiteral("VIRGIL.WAD"), wide, 10, stamp, true, false, {}},
+                                 {2, 1, QStringLiteral("VIRGIL.WA"), wide, 20, stamp, true, false, {}}})
+            << QStringList{"text 500,250 Files on \"Deep\"",
+                           "text 6000,250 Size",
+                           "text 8000,250 Date & Time",
+                           "bold italic off",
+                           "text 500,800 " + wide + "VIRGIL.WAD",
+                           "text 6000,1150 10",
+                           "text 8000,1150 05-Mar-94 14:07:09",
+                           "text 500,1500 " + wide + "VIRGIL.WA",
+                           "text 6000,1500 20",
+                           "text 8000,1500 05-Mar-94 14:07:09"};
         // The sizes stand 200 twips right of their headings.
         QTest::newRow("current ZIP's files")
             << zipFilesListing(QStringLiteral("DOOM.ZIP"), {{1,

@@ -1,6 +1,7 @@
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "logging/windows/adddisk.h"
+#include "platform/privateprofile.h"
 #include "shell/session.h"
 #include "support/modalscript.h"
 #include "support/sessionfixture.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
             QTest::mouseClick(control<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
         });
         QCOMPARE(readmeNote(), QString());
-        QCOMPARE(m_fixture->session.descriptionsSetting().value(), QStringLiteral("0"));
+        QCOMPARE(m_fixture->session.option(QStringLiteral("Descriptions")).value(), QStringLiteral("0"));
 
         m_fixture->session.readSettings(); // as the next run starts
         QVERIFY(!m_fixture->session.addDisk.descriptions);
@@ -176,8 +177,63 @@ private Q_SLOTS:
             QTest::mouseClick(control<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
         });
         QCOMPARE(readmeNote(), QStringLiteral("Read me first"));
-        QCOMPARE(m_fixture->session.descriptionsSetting().value(), QStringLiteral("1"));
+        QCOMPARE(m_fixture->session.option(QStringLiteral("Descriptions")).value(), QStringLiteral("1"));
         QVERIFY(m_fixture->session.addDisk.descriptions);
+    }
+
+    // "All folder levels", reached with Alt+F, starts as [Options] AllLevels says and is written
+    // back only when an add is accepted; the disk added records the depth it was walked to.
+    void allLevels_startsFromTheSettingAndIsWrittenBackOnAccept()
+    {
+        writeMediumFile(m_floppy + QStringLiteral("/GAMES/DOOM/WADS/DOOM1.WAD"), "wad");
+        QVERIFY(m_fixture->writeSetting(QStringLiteral("Options"), QStringLiteral("AllLevels"), QStringLiteral("1")));
+        m_fixture->session.readSettings();
+        const auto setting = [this] {
+            return PrivateProfile::read(m_fixture->session.settingsPath(), QStringLiteral("Options"),
+                                        QStringLiteral("AllLevels"));
+        };
+        const auto toggle = [](AddDisk &dialog) {
+            auto *box = control<QCheckBox>(dialog, "AllLevels");
+            const bool before = box->isChecked();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+            QTRY_COMPARE(box->isChecked(), !before); // a mnemonic clicks with a delay
+        };
+        add([&toggle](AddDisk &dialog) {
+            QVERIFY(control<QCheckBox>(dialog, "AllLevels")->isChecked());
+            toggle(dialog);
+            dialog.reject();
+        });
+        QCOMPARE(setting(), QStringLiteral("1"));
+
+        add([](AddDisk &dialog) {
+            QVERIFY(!control<QCheckBox>(dialog, "AllLevels")->isChecked()); // as the user left it
+            QTest::keyClicks(nameBox(dialog), QStringLiteral("first level"));
+            QTest::keyClick(nameBox(dialog), Qt::Key_Return);
+        });
+        QCOMPARE(setting(), QStringLiteral("0"));
+        QVERIFY(!m_fixture->session.settings.AllLevels);
+
+        add([&toggle](AddDisk &dialog) {
+            QVERIFY(!control<QCheckBox>(dialog, "AllLevels")->isChecked());
+            toggle(dialog);
+            QTest::keyClicks(nameBox(dialog), QStringLiteral("every level"));
+            QTest::keyClick(nameBox(dialog), Qt::Key_Return);
+        });
+        QCOMPARE(setting(), QStringLiteral("1"));
+        QVERIFY(m_fixture->session.settings.AllLevels);
+
+        QStringList depths;
+        for (const DiskRecord &disk : m_fixture->session.catalog()->disks(DiskOrder::DiskName)) {
+            QStringList paths;
+            for (const FileRecord &file : m_fixture->session.catalog()->files(disk.ID, FileOrder::Natural)) {
+                paths.append(file.FilePath + file.FileName);
+            }
+            depths.append(QStringLiteral("%1 %2: %3").arg(disk.DiskName).arg(disk.AllLevels).arg(paths.join(u' ')));
+        }
+        QCOMPARE(depths,
+                 QStringList({"every level 1: A:\\GAMES\\DOOM\\WADS\\DOOM1.WAD A:\\GAMES\\DOOM.ZIP A:\\README.TXT",
+                              "first level 0: A:\\GAMES\\DOOM.ZIP A:\\README.TXT"}));
     }
 
     void acceptAfterCancel_asksForAName()

@@ -63,7 +63,8 @@ private:
     qint64 add(bool descriptions)
     {
         LoggingContext adding = context();
-        const std::optional<AddedDisk> added = addDiskToCatalog(adding, QStringLiteral("Games"), false, descriptions);
+        const std::optional<AddedDisk> added =
+            addDiskToCatalog(adding, QStringLiteral("Games"), false, false, descriptions);
         return added ? added->ID : 0;
     }
 

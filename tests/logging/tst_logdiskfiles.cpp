@@ -63,6 +63,15 @@ private:
         }
         return std::nullopt;
     }
+    // The one message that names the skipped entries, given a line each.
+    static ScriptedMessageBox::Shown skippedMessage(const QString &lines, bool update)
+    {
+        return {QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n") + lines +
+                    (update ? QStringLiteral("\n\nEverything else was read again. What the catalog holds of the "
+                                             "skipped entries is kept as it was.")
+                            : QStringLiteral("\n\nEverything else was recorded.")),
+                int(MessageBox::Exclamation), QStringLiteral("Voldex")};
+    }
     void markForUpdate()
     {
         CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {m_disk});
@@ -277,14 +286,123 @@ private Q_SLOTS:
         }
         const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
         QCOMPARE(m_messages.shown(),
-                 (QList<ScriptedMessageBox::Shown>{
-                     {QStringLiteral("These entries of the diskette could not be read and were skipped:\n\n"
-                                     "A:\\TWO\\SELF: %1\nA:\\ONE\\: Input/output error\nA:\\DIR: %1\nA:\\L1: %1\n"
-                                     "A:\\L2: %1\nA:\\WAS.TXT: %1\n\n"
-                                     "Everything else was read again. What the catalog holds of the skipped entries "
-                                     "is kept as it was.")
-                          .arg(loop),
-                      int(MessageBox::Exclamation), QStringLiteral("Voldex")}}));
+                 QList{skippedMessage(QStringLiteral("A:\\TWO\\SELF: %1\nA:\\ONE\\: Input/output error\nA:\\DIR: %1\n"
+                                                     "A:\\L1: %1\nA:\\L2: %1\nA:\\WAS.TXT: %1")
+                                          .arg(loop),
+                                      true)});
+    }
+
+    // A medium three folder levels deep. Walking every level, each folder's folders come before
+    // its own files as the root's do, and an archive down there is read as any other; the walk of
+    // the first level leaves the deeper files out.
+    void depth_ofTheWalk_data()
+    {
+        QTest::addColumn<bool>("allLevels");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first level") << false
+                                     << QStringList(
+                                            {"A:\\TWO\\M.TXT", "A:\\ONE\\A.TXT", "A:\\ONE\\Z.ZIP", "A:\\ROOT.TXT"});
+        QTest::newRow("all levels") << true
+                                    << QStringList({"A:\\TWO\\M.TXT", "A:\\ONE\\SUB2\\D.TXT",
+                                                    "A:\\ONE\\SUB\\DEEP\\C.TXT", "A:\\ONE\\SUB\\DEEP\\PACK.ZIP",
+                                                    "A:\\ONE\\SUB\\B.TXT", "A:\\ONE\\A.TXT", "A:\\ONE\\Z.ZIP",
+                                                    "A:\\ROOT.TXT"});
+    }
+
+    void depth_ofTheWalk()
+    {
+        QFETCH(bool, allLevels);
+        QFETCH(QStringList, expected);
+        put(QStringLiteral("ROOT.TXT"));
+        put(QStringLiteral("ONE/Z.ZIP"), craftZip({{"FIRST.TXT", "1", 0}}));
+        put(QStringLiteral("ONE/A.TXT"));
+        put(QStringLiteral("ONE/SUB/B.TXT"));
+        put(QStringLiteral("ONE/SUB/DEEP/C.TXT"));
+        put(QStringLiteral("ONE/SUB/DEEP/PACK.ZIP"), craftZip({{"IN.TXT", "in", 0}, {"TOO.TXT", "too", 0}}));
+        put(QStringLiteral("ONE/SUB/.HIDDEN/X.TXT")); // a hidden folder is not visited at any level
+        put(QStringLiteral("ONE/SUB2/D.TXT"));
+        put(QStringLiteral("TWO/M.TXT"));
+        QDir(m_floppy).mkpath(QStringLiteral("TWO/EMPTY/EMPTIER"));
+
+        QVERIFY(logDisk({true, false, allLevels}));
+        QCOMPARE(fullNames(), expected);
+        if (allLevels) {
+            const FileRecord deep = row(QStringLiteral("A:\\ONE\\SUB\\DEEP\\PACK.ZIP")).value();
+            QVERIFY(deep.ZipInfo);
+            QCOMPARE(ZipEntryRows(*m_catalog).ofArchive(deep.FileID).size(), 2);
+        }
+
+        // The update walks as deep again: every row is found where it was, none added.
+        const QList<FileRecord> before = rows();
+        markForUpdate();
+        QVERIFY(logDisk({false, true, allLevels}));
+        QCOMPARE(fullNames(), expected);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QCOMPARE(rows().at(i).FileID, before.at(i).FileID);
+            QVERIFY(rows().at(i).FoundOnUpdate);
+        }
+    }
+
+    // Walking every level, a folder that leads back to one holding it, through a symbolic link, is
+    // skipped and named; a link to a folder elsewhere is walked as a folder.
+    void allLevels_skipFoldersThatLoop()
+    {
+        put(QStringLiteral("ROOT.TXT"));
+        put(QStringLiteral("ONE/A.TXT"));
+        put(QStringLiteral("ONE/SUB/B.TXT"));
+        put(QStringLiteral("TWO/C.TXT"));
+        for (const auto &[link, target] : {std::pair{"ONE/BACK", ".."}, std::pair{"ONE/SUB/SELF", "."},
+                                           std::pair{"LOOP", "."}, std::pair{"ONE/SUB/SIDE", "../../TWO"}}) {
+            QVERIFY(QFile::link(QLatin1String(target), m_floppy + u'/' + QLatin1String(link)));
+        }
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(logDisk({false, false, true}));
+        QCOMPARE(fullNames(), QStringList({"A:\\TWO\\C.TXT", "A:\\ONE\\SUB\\SIDE\\C.TXT", "A:\\ONE\\SUB\\B.TXT",
+                                           "A:\\ONE\\A.TXT", "A:\\ROOT.TXT"}));
+        QCOMPARE(
+            m_messages.shown(),
+            QList{skippedMessage(QStringLiteral("A:\\ONE\\SUB\\SELF\\: Leads back to A:\\ONE\\SUB\\, which holds it\n"
+                                                "A:\\ONE\\BACK\\: Leads back to A:\\, which holds it\n"
+                                                "A:\\LOOP\\: Leads back to A:\\, which holds it"),
+                                 false)});
+    }
+
+    // A folder below the first level that cannot be listed keeps its rows and those of the
+    // folders inside it; rows of files gone elsewhere are not kept. A diskette taken out down
+    // there names the folder being read.
+    void allLevels_unreadableDeepFolder()
+    {
+        put(QStringLiteral("ONE/SUB/B.TXT"));
+        put(QStringLiteral("ONE/SUB/DEEP/C.TXT"));
+        put(QStringLiteral("ONE/SUBWAY/D.TXT")); // begins like the folder, is another
+        put(QStringLiteral("ONE/GONE.TXT"));
+        QVERIFY(logDisk({false, false, true}));
+        QVERIFY(QFile::remove(m_floppy + QStringLiteral("/ONE/GONE.TXT")));
+        QVERIFY(QFile::remove(m_floppy + QStringLiteral("/ONE/SUBWAY/D.TXT")));
+        const QString floppy = m_floppy;
+        m_drives.drive(1).openMedium = [floppy]() -> std::unique_ptr<Medium> {
+            return std::make_unique<FailingFolder>(floppy, QStringLiteral("ONE/SUB"));
+        };
+        markForUpdate();
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(logDisk({false, true, true}));
+        QStringList kept;
+        for (const FileRecord &file : rows()) {
+            if (file.FoundOnUpdate) {
+                kept.append(file.FilePath + file.FileName);
+            }
+        }
+        QCOMPARE(kept, QStringList({"A:\\ONE\\SUB\\DEEP\\C.TXT", "A:\\ONE\\SUB\\B.TXT"}));
+        QVERIFY(m_messages.shown().value(0).text.contains(QLatin1String("\n\nA:\\ONE\\SUB\\: Input/output error\n\n")));
+
+        m_drives.drive(1).openMedium = [floppy]() -> std::unique_ptr<Medium> {
+            return FailingFolder::takenOutAt(floppy, QStringLiteral("ONE/SUB"));
+        };
+        m_messages.expect(MessageBox::Ok);
+        QVERIFY(!logDisk({false, true, true}));
+        QCOMPARE(m_messages.shown().value(1).text,
+                 QStringLiteral("The diskette could no longer be read while A:\\ONE\\SUB\\ was being read:\n"
+                                "Input/output error\n\nNothing was changed in the catalog."));
     }
 
     void manyUnreadableEntries_areCountedAfterTheFirst15()

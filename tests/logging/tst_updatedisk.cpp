@@ -84,11 +84,11 @@ private:
     void remove(const QString &path) { QVERIFY(QFile::remove(m_floppy + QLatin1Char('/') + path)); }
 
     // Logs the floppy as a new disk, as the add command does, and makes it the current disk.
-    qint64 logDisk(const QString &name, bool getZip = true)
+    qint64 logDisk(const QString &name, bool getZip = true, bool allLevels = false)
     {
         ProgressWindow progress(session(), QString(), nullptr);
         LoggingContext context = loggingContext(session(), progress);
-        const std::optional<AddedDisk> added = addDiskToCatalog(context, name, getZip);
+        const std::optional<AddedDisk> added = addDiskToCatalog(context, name, getZip, allLevels);
         if (!added) {
             qFatal("the disk could not be logged");
         }
@@ -345,6 +345,59 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QVERIFY(messages().allAnswered());
+    }
+
+    // A disk keeps the depth it was added with: its update walks as deep, whatever the setting
+    // says now. Three levels down a file is added, one removed and one changed; a disk of the
+    // first level sees none of it.
+    void depth_isTheAddsWhateverTheSettingSays_data()
+    {
+        QTest::addColumn<bool>("allLevels");
+        QTest::newRow("all levels, the setting off now") << true;
+        QTest::newRow("first level, the setting on now") << false;
+    }
+
+    void depth_isTheAddsWhateverTheSettingSays()
+    {
+        QFETCH(bool, allLevels);
+        put(QStringLiteral("TOP.TXT"));
+        put(QStringLiteral("A/B/C/KEEP.TXT"));
+        put(QStringLiteral("A/B/C/OLD.TXT"));
+        put(QStringLiteral("A/B/MID.TXT"));
+        const qint64 disk = logDisk(QStringLiteral("Deep"), false, allLevels);
+        for (const FileRecord &file : m_fixture->catalog().files(disk, FileOrder::Natural)) {
+            m_fixture->catalog().setFileDescription(file.FileID, file.FileName + QStringLiteral(" note"));
+        }
+        QVERIFY(m_fixture->writeSetting(QStringLiteral("Options"), QStringLiteral("AllLevels"),
+                                        allLevels ? QStringLiteral("0") : QStringLiteral("1")));
+        session().readSettings();
+        QCOMPARE(session().settings.AllLevels, !allLevels);
+        remove(QStringLiteral("A/B/C/OLD.TXT"));
+        put(QStringLiteral("A/B/C/NEW.TXT"));
+        put(QStringLiteral("A/B/C/KEEP.TXT"), "grown", changed);
+        const QStringList before = rowTexts(disk);
+
+        QStringList updated;
+        messages().expect(MessageBox::Ok);
+        QVERIFY(update([&updated](ConfirmLists &window) {
+            updated = items(window, "UpdatedList");
+            accept(window);
+        }));
+
+        QCOMPARE(diskRow(disk).AllLevels, allLevels);
+        if (!allLevels) {
+            QCOMPARE(updated, QStringList{"TOP.TXT"});
+            QCOMPARE(rowTexts(disk), before);
+            return;
+        }
+        QCOMPARE(updated, QStringList({"KEEP.TXT", "NEW.TXT", "MID.TXT", "TOP.TXT"}));
+        QCOMPARE(fullNames(disk),
+                 QStringList({"A:\\A\\B\\C\\KEEP.TXT", "A:\\A\\B\\MID.TXT", "A:\\TOP.TXT", "A:\\A\\B\\C\\NEW.TXT"}));
+        const FileRecord keep = row(disk, QStringLiteral("A:\\A\\B\\C\\KEEP.TXT")).value();
+        QCOMPARE(keep.FileDesc, QStringLiteral("KEEP.TXT note"));
+        QCOMPARE(keep.FileSize, 5);
+        QCOMPARE(keep.TimeStamp, changed);
+        QCOMPARE(row(disk, QStringLiteral("A:\\A\\B\\MID.TXT")).value().FileDesc, QStringLiteral("MID.TXT note"));
     }
 
     void cancel_changesNothing_data()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -75,16 +76,19 @@ private:
         QVERIFY(PrivateProfile::write(m_fixture->session.settingsPath(), QStringLiteral("Drives"), key, value));
     }
 
-    // Adds a disk of that name through the add command, ZIP option ticked.
-    void add(const QString &name)
+    // Adds a disk of that name through the add command, ZIP option ticked, "All folder levels" as
+    // asked.
+    void add(const QString &name, bool allLevels = false)
     {
-        QVERIFY(whileModal<AddDisk>([this] { AddNewDisk(m_fixture->session, m_main.get()); },
-                                    [&name](AddDisk &dialog) {
-                                        dialog.findChild<QCheckBox *>(QStringLiteral("GetZip"))->setChecked(true);
-                                        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("NewName"));
-                                        QTest::keyClicks(box, name);
-                                        QTest::keyClick(box, Qt::Key_Return);
-                                    }));
+        QVERIFY(
+            whileModal<AddDisk>([this] { AddNewDisk(m_fixture->session, m_main.get()); },
+                                [&name, allLevels](AddDisk &dialog) {
+                                    dialog.findChild<QCheckBox *>(QStringLiteral("GetZip"))->setChecked(true);
+                                    dialog.findChild<QCheckBox *>(QStringLiteral("AllLevels"))->setChecked(allLevels);
+                                    auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("NewName"));
+                                    QTest::keyClicks(box, name);
+                                    QTest::keyClick(box, Qt::Key_Return);
+                                }));
     }
 
     QList<Row> loggedRows(qint64 diskId) const
@@ -282,6 +286,126 @@ private Q_SLOTS:
         const QList<Row> rows = loggedRows(onlyDiskId());
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last().path + rows.last().name, QStringLiteral("B:\\README.TXT"));
+    }
+
+    // An image three folder levels deep, made by mkfs.fat and filled by mtools, added with and
+    // without every level, then updated after a file was added and one removed down there with
+    // the setting turned the other way meanwhile: each walk reads the folders mdir lists, as
+    // deep as the add did.
+    void depth_ofAFatImage_data()
+    {
+        QTest::addColumn<bool>("allLevels");
+        QTest::newRow("first level") << false;
+        QTest::newRow("all levels") << true;
+    }
+
+    void depth_ofAFatImage()
+    {
+        QFETCH(bool, allLevels);
+        const QString image = local(QStringLiteral("deep%1.img").arg(allLevels));
+        QFile::remove(image);
+        QProcess mkfs;
+        mkfs.start(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), image, QStringLiteral("1440")});
+        QVERIFY(mkfs.waitForFinished() && mkfs.exitStatus() == QProcess::NormalExit && mkfs.exitCode() == 0);
+        const QString c = QStringLiteral("mcopy");
+        const QString m = QStringLiteral("-m");
+        QVERIFY(buildImage(image, {{"mmd", "::GAMES", "::GAMES/DOOM", "::GAMES/DOOM/WADS", "::DOCS"},
+                                   {c, m, local("README.TXT"), "::README.TXT"},
+                                   {c, m, local("LEVEL.DAT"), "::GAMES/LEVEL.DAT"},
+                                   {c, m, local("DOOM.ZIP"), "::GAMES/DOOM/DOOM.ZIP"},
+                                   {c, m, local("LEVEL.DAT"), "::GAMES/DOOM/WADS/DOOM1.WAD"},
+                                   {c, m, local("README.TXT"), "::GAMES/DOOM/WADS/README.TXT"},
+                                   {c, m, local("README.TXT"), "::DOCS/NOTE.TXT"}}));
+        // The folders in walk order, each folder's own folders before it.
+        const QStringList folders = allLevels ? QStringList({"GAMES/DOOM/WADS", "GAMES/DOOM", "GAMES", "DOCS", ""})
+                                              : QStringList({"GAMES", "DOCS", ""});
+        const auto mdirFiles = [&image, &folders] {
+            QList<Row> rows;
+            for (const QString &folder : folders) {
+                const QString path = QStringLiteral("A:\\") + QString(folder).replace(u'/', u'\\') +
+                                     (folder.isEmpty() ? QString() : QStringLiteral("\\"));
+                for (const MdirEntry &entry : mdir(image, folder, false)) {
+                    if (!entry.folder) {
+                        rows.append({path, entry.name, entry.size, entry.modified});
+                    }
+                }
+            }
+            return rows;
+        };
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("Deep"), allLevels);
+        const qint64 diskId = onlyDiskId();
+        QCOMPARE(loggedRows(diskId), mdirFiles());
+        QCOMPARE(loggedRows(diskId).size(), allLevels ? 6 : 3);
+        if (allLevels) {
+            const FileRecord archive = m_fixture->session.FileData.at(2);
+            QCOMPARE(archive.FilePath + archive.FileName, QStringLiteral("A:\\GAMES\\DOOM\\DOOM.ZIP"));
+            QVERIFY(archive.ZipInfo);
+            QCOMPARE(ZipEntryRows(*m_fixture->session.catalog()).ofArchive(archive.FileID).size(), 2);
+        }
+
+        QVERIFY(m_fixture->writeSetting(QStringLiteral("Options"), QStringLiteral("AllLevels"),
+                                        allLevels ? QStringLiteral("0") : QStringLiteral("1")));
+        m_fixture->session.readSettings();
+        QVERIFY(buildImage(image, {{"mdel", "::GAMES/DOOM/WADS/DOOM1.WAD"},
+                                   {c, m, local("LEVEL.DAT"), "::GAMES/DOOM/WADS/DOOM2.WAD"}}));
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
+        updateAccepted();
+        QList<Row> expected = mdirFiles();
+        if (allLevels) {
+            // The rows found again stay where they were logged; the new file comes last.
+            std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+        }
+        QCOMPARE(loggedRows(diskId), expected);
+        QCOMPARE(m_fixture->session.catalog()->disks(DiskOrder::DiskName).constFirst().AllLevels, allLevels);
+    }
+
+    // A CD-ROM image made by xorriso is walked to every level as a FAT image is, under its Joliet
+    // names.
+    void allLevels_ofACdRomImage()
+    {
+        const QString tree = local(QStringLiteral("cdtree"));
+        writeMediumFile(tree + QStringLiteral("/Read me.txt"), "readme");
+        writeMediumFile(tree + QStringLiteral("/Games/Doom II/Master Levels/Virgil.wad"), "wad");
+        writeMediumFile(tree + QStringLiteral("/Games/Doom II/Doom2.wad"), "wad");
+        const QString image = local(QStringLiteral("deep.iso"));
+        QFile::remove(image);
+        QProcess xorriso;
+        xorriso.start(QStringLiteral("xorriso"),
+                      {"-as", "mkisofs", "-quiet", "-J", "-R", "-V", "DEEP CD", "-o", image, tree});
+        QVERIFY(xorriso.waitForFinished() && xorriso.exitStatus() == QProcess::NormalExit && xorriso.exitCode() == 0);
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("CD"), true);
+        QCOMPARE(fullNames(onlyDiskId()), QStringList({"A:\\Games\\Doom II\\Master Levels\\Virgil.wad",
+                                                       "A:\\Games\\Doom II\\Doom2.wad", "A:\\Read me.txt"}));
+    }
+
+    // Walking every level, a damaged image whose folder holds a folder above it (its first
+    // cluster the other's) skips that folder and ends; an update keeps what the catalog holds of it.
+    void allLevels_damagedFolderLoop_endsTheWalk()
+    {
+        const QString image = local(QStringLiteral("loop.img"));
+        QFile::remove(image);
+        QVERIFY(buildImage(image, {{"mformat", "-C", "-f", "1440", "::"},
+                                   {"mmd", "::GAMES", "::GAMES/DOOM", "::GAMES/DOOM/WADS"},
+                                   {"mcopy", local("LEVEL.DAT"), "::GAMES/DOOM/WADS/DOOM1.WAD"},
+                                   {"mcopy", local("README.TXT"), "::GAMES/README.TXT"}}));
+        setDrive(QStringLiteral("A"), image);
+        add(QStringLiteral("Loop"), true);
+        const qint64 diskId = onlyDiskId();
+        QCOMPARE(fullNames(diskId), QStringList({"A:\\GAMES\\DOOM\\WADS\\DOOM1.WAD", "A:\\GAMES\\README.TXT"}));
+
+        QByteArray bytes = readFile(image);
+        const quint16 games = firstCluster(bytes, entryOffset(bytes, rootOffset, "GAMES      "));
+        const quint16 doom = firstCluster(bytes, entryOffset(bytes, clusterOffset(games), "DOOM       "));
+        setFirstCluster(bytes, entryOffset(bytes, clusterOffset(doom), "WADS       "), games);
+        writeFile(image, bytes);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
+        m_fixture->standIns.messages.expect(MessageBox::Ok);
+        updateAccepted();
+        QCOMPARE(fullNames(diskId), QStringList({"A:\\GAMES\\DOOM\\WADS\\DOOM1.WAD", "A:\\GAMES\\README.TXT"}));
+        QCOMPARE(m_fixture->standIns.messages.shown().value(1).text.section(u'\n', 2, 2),
+                 QStringLiteral("A:\\GAMES\\DOOM\\WADS\\: The folder GAMES/DOOM/WADS in %1 is damaged.").arg(image));
     }
 
     // The image changes between two runs (a file removed, one added, one rewritten); the update

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -373,6 +375,28 @@ private Q_SLOTS:
             QCOMPARE(fixture.child<QLabel>("StatBar")->text(), status);
             QCOMPARE(fixture.main->statusDisplayMode(), 0);
         }
+    }
+
+    // A path too wide for the file grid's column shows whole in the cell's tooltip; one that fits
+    // has none.
+    void fileGrid_showsAWidePathWholeInATooltip()
+    {
+        MainFixture fixture;
+        const qint64 disk = fixture.addDisk(QStringLiteral("Deep"));
+        const QString deep = QStringLiteral("A:\\GAMES\\ID SOFTWARE\\DOOM II HELL ON EARTH\\LEVELS\\MASTER LEVELS\\");
+        fixture.addFile(disk, QStringLiteral("R.TXT"));
+        fixture.addFile(disk, QStringLiteral("VIRGIL.WAD"), 0, {}, false, deep);
+        QVERIFY(fixture.show());
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+        const auto tooltipAt = [grdFiles](int row) {
+            QToolTip::hideText();
+            const QPoint at = rowPoint(grdFiles, row);
+            QHelpEvent help(QEvent::ToolTip, at, grdFiles->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grdFiles->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tooltipAt(0), QString());
+        QCOMPARE(tooltipAt(1), deep + QStringLiteral("VIRGIL.WAD"));
     }
 
     void headingPresses_inTheWindow()

@@ -38,6 +38,7 @@ public:
         return m_folder.list(folder);
     }
     std::unique_ptr<QIODevice> open(const QString &path) override { return m_folder.open(path); }
+    QByteArray folderIdentity(const QString &folder) override { return m_folder.folderIdentity(folder); }
 
 private:
     FolderMedium m_folder;

@@ -20,7 +20,8 @@ public:
 
     bool cancel = false;
     int asked = 0;
-    int pageWidth = 12240; // a Letter page less 500 twips of margin on each side
+    int pageWidth = 12240;    // a Letter page less 500 twips of margin on each side
+    int characterWidth = 120; // every character of a text as wide, about Arial 12's average
     QStringList steps;
 
 private:
@@ -46,6 +47,7 @@ private:
         {
             record(QStringLiteral("text %1,%2 %3").arg(at.x()).arg(at.y()).arg(text));
         }
+        int textWidth(const QString &text) const override { return int(text.size()) * m_target.characterWidth; }
         void newPage() override { record("new page"); }
         void end() override { record("end"); }
 

@@ -51,8 +51,13 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
                            QStringLiteral("Use descriptions from the disk"));
     m_Descriptions->setToolTip(QStringLiteral("Files without a note take the one DESCRIPT.ION or FILE_ID.DIZ gives"));
     m_Descriptions->setChecked(m_session.addDisk.descriptions);
+    const QString levels = QStringLiteral("All &folder levels");
+    m_AllLevels =
+        named(new QCheckBox(levels, optionFrame), QStringLiteral("AllLevels"), QStringLiteral("All folder levels"));
+    m_AllLevels->setChecked(m_session.settings.AllLevels);
     auto *options = new QVBoxLayout(optionFrame);
     options->addWidget(m_GetZip);
+    options->addWidget(m_AllLevels);
     options->addWidget(m_Descriptions);
 
     m_btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
@@ -70,7 +75,8 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     connect(m_GetZip, &QCheckBox::toggled, this, [this](bool ticked) { m_session.addDisk.getZip = ticked; });
     connect(m_Descriptions, &QCheckBox::toggled, this, [this](bool ticked) {
         m_session.addDisk.descriptions = ticked;
-        m_session.writeSetting(m_session.descriptionsSetting(), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        m_session.writeSetting(m_session.option(QStringLiteral("Descriptions")),
+                               ticked ? QStringLiteral("1") : QStringLiteral("0"));
     });
     // Only what the user does to the text decides about Accept; clearing it on a showing does not.
     connect(m_NewName, &QLineEdit::textEdited, this,
@@ -115,10 +121,16 @@ void AddDisk::AcceptNewDisk()
     {
         ProgressWindow progress(m_session, QStringLiteral("Adding the disk"), this);
         LoggingContext context = loggingContext(m_session, progress);
-        added = addDiskToCatalog(context, name, m_GetZip->isChecked(), m_Descriptions->isChecked());
+        added = addDiskToCatalog(context, name, m_GetZip->isChecked(), m_AllLevels->isChecked(),
+                                 m_Descriptions->isChecked());
     }
     if (!added) {
         return;
+    }
+    if (m_AllLevels->isChecked() != m_session.settings.AllLevels &&
+        m_session.writeSetting(m_session.option(QStringLiteral("AllLevels")),
+                               m_AllLevels->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))) {
+        m_session.settings.AllLevels = m_AllLevels->isChecked();
     }
     // The new disk's files in the order they were logged.
     showDisk(m_session, added->ID, FileOrder::Natural);

@@ -8,7 +8,8 @@ class QPushButton;
 class Session;
 
 // The dialog that names a new diskette. Cancel only hides it, so the next add finds it again with
-// its option as the user left it; a successful Accept ends it. Every showing clears the name and
+// its options as the user left them; a successful Accept ends it. "All folder levels" starts as
+// the settings' AllLevels says and, on a successful Accept, is written back to them. Every showing clears the name and
 // plays the AddDisk sound.
 class AddDisk final : public QDialog
 {
@@ -30,6 +31,7 @@ private:
     QLineEdit *m_NewName;
     QCheckBox *m_GetZip;
     QCheckBox *m_Descriptions;
+    QCheckBox *m_AllLevels;
     QPushButton *m_btnAccept;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -69,6 +70,12 @@ void QtPrintPage::text(QPoint at, const QString &text)
         const QPointF top = device(at);
         m_painter.drawText(QPointF(top.x(), top.y() + m_painter.fontMetrics().ascent()), text);
     }
+}
+
+int QtPrintPage::textWidth(const QString &text) const
+{
+    return qRound(QFontMetricsF(m_font, m_printer.get()).horizontalAdvance(text) * twipsPerInch /
+                  m_printer->logicalDpiX());
 }
 
 void QtPrintPage::newPage()

@@ -25,6 +25,7 @@ public:
     void setLineWidth(int width) override;
     void line(QPoint from, QPoint to) override;
     void text(QPoint at, const QString &text) override;
+    int textWidth(const QString &text) const override;
     void newPage() override;
     void end() override;
 

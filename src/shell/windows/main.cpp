@@ -104,6 +104,8 @@ Main::Main(Session &session, QWidget *parent)
     m_txtDisk->setGeometry(m_twips(300, 2280, 8955, 435));
     m_grdFiles = new CatalogGrid(QStringLiteral("grdFiles"), {40, 25, 23, 17}, m_client);
     m_grdFiles->setAccessibleName(QStringLiteral("Files on the diskette"));
+    // A deep path too wide for its column keeps its drive and first folders and its file name.
+    m_grdFiles->setTextElideMode(Qt::ElideMiddle);
     m_grdFiles->setGeometry(m_twips(300, 2940, 8955, 1455));
     m_txtFile = descriptionBox(QStringLiteral("txtFile"), QStringLiteral("File description"), m_client);
     m_txtFile->setGeometry(m_twips(300, 4500, 7875, 1575));
