@@ -80,6 +80,12 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB)
     run(catalog, QStringLiteral("UPDATE DISKS SET SpaceAvailable = ? WHERE ID = ?"), {freeKB, diskId});
 }
 
+void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, const QString &serial)
+{
+    run(catalog, QStringLiteral("UPDATE DISKS SET VolumeLabel = ?, VolumeSerial = ? WHERE ID = ?"),
+        {text(label), text(serial), diskId});
+}
+
 void deleteDisk(Catalog &catalog, qint64 diskId)
 {
     CatalogTransaction transaction(catalog);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class Catalog;
@@ -8,6 +9,7 @@ class Catalog;
 // defined here too. Failures throw CatalogError.
 
 void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB);
+void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, const QString &serial);
 
 // Removes the disk and everything recorded for it, children first: the ZipInfo rows of its files,
 // its Files rows, its DISKS row; all or nothing. ZipInfo rows that belong to no Files row (an

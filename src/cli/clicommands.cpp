@@ -15,6 +15,7 @@
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
+#include "logging/volumecheck.h"
 #include "media/driveprobe.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
@@ -50,7 +51,7 @@ constexpr int longestDiskName = 25;
 const char *const commandSummary = "Commands:\n"
                                    "  add NAME (--drive A|B | --medium PATH) [--zip]\n"
                                    "  add-images [--zip] [--name-from label|file] IMAGE...\n"
-                                   "  update DISK [--drive A|B | --medium PATH] [--zip] [--yes]\n"
+                                   "  update DISK [--drive A|B | --medium PATH] [--zip] [--yes] [--force]\n"
                                    "  delete DISK [--yes]\n"
                                    "  disks | files DISK | entries DISK FILENAME\n"
                                    "  search (--name PATTERN | --note TEXT)\n"
@@ -102,6 +103,8 @@ struct Options
                               QStringLiteral("PATH")};
     QCommandLineOption zip{QStringLiteral("zip"), QStringLiteral("Log the entries of the ZIP archives found.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QStringLiteral("Update from a diskette whose label or serial number is another.")};
     QCommandLineOption nameFrom{QStringLiteral("name-from"),
                                 QStringLiteral("Name each image's disk after its volume label or its file."),
                                 QStringLiteral("label|file"), QStringLiteral("label")};
@@ -387,8 +390,15 @@ int Run::update()
     expectArguments(1);
     chooseDrives();
     LoggingContext logging = context();
-    if (!ProbeDrive(m_drives)) {
+    const std::optional<ProbedDrive> probed = ProbeDrive(m_drives);
+    if (!probed) {
         ReportNoDiskette(logging);
+        return CliFailed;
+    }
+    // Another diskette than the disk's is refused, not asked about: --yes answers the questions.
+    const QString other = otherDisketteText(chosen, identityInDrive(m_drives, probed->drive), probed->drive);
+    if (!other.isEmpty() && !m_parser.isSet(m_options.force)) {
+        writeError(other + QStringLiteral(" Nothing was changed; give --force to update it anyway."));
         return CliFailed;
     }
     begin(QStringLiteral("Reading \"%1\"...").arg(chosen.DiskName));
@@ -436,8 +446,11 @@ int Run::disks()
     view.refresh();
     Table table = tableOf(view);
     table.headings.prepend(QStringLiteral("ID"));
+    table.headings << QStringLiteral("Volume Label") << QStringLiteral("Volume Serial");
     for (int row = 0; row < view.rowCount(); ++row) {
-        table.rows[row].prepend(QString::number(view.at(row).ID));
+        const DiskRecord &disk = view.at(row);
+        table.rows[row].prepend(QString::number(disk.ID));
+        table.rows[row] << disk.VolumeLabel << disk.VolumeSerial;
     }
     printTable(table, format);
     return CliDone;
@@ -669,8 +682,8 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
-    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.yes, options.nameFrom,
-                       options.name, options.note, options.format, options.disk, options.output});
+    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.yes, options.force,
+                       options.nameFrom, options.name, options.note, options.format, options.disk, options.output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

@@ -8,6 +8,7 @@
 #include "logging/diskwalk.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
+#include "logging/volumecheck.h"
 #include "media/driveprobe.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
@@ -121,6 +122,9 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip)
         const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
         if (probed) {
             setSpaceAvailable(context.catalog, diskId, probed->freeKB);
+            if (const VolumeIdentity identity = identityInDrive(context.drives, probed->drive); !identity.isEmpty()) {
+                setVolumeIdentity(context.catalog, diskId, identity.label, identity.serial);
+            }
         }
         transaction.commit();
         if (!probed) {
