@@ -12,9 +12,10 @@ struct AddedDisk
 };
 
 // Adds a diskette under the name given: finds the drive that holds it, reads the drive's format,
-// the free space and what the medium says of itself (label, serial), inserts the DISKS row and logs its files (and,
-// with getZip, the entries of its archives), all in one transaction; entries the walk could not read are skipped and
-// named. Nothing, with the catalog as it was, after showing why: no diskette (a root that does not list), "Invalid
-// Parameter", "Invalid parameter", a diskette taken out during the walk, a failure of the engine, or the user's cancel
-// through the context's progress.
+// the free space and what the medium says of itself (label, serial), inserts the DISKS row and
+// logs its files (and, with getZip, the entries of its archives), all in one transaction; entries
+// the walk could not read are skipped and named. Nothing, with the catalog as it was, after
+// showing why: no diskette (a root that does not list), "Invalid Parameter", "Invalid parameter",
+// a diskette taken out during the walk, a failure of the engine, or the user's cancel through the
+// context's progress.
 std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString &diskName, bool getZip);

@@ -57,8 +57,8 @@ enum class UpdateOutcome {
 // The second step, once the user accepted the lists: reads the disk's diskette again into the
 // disk's Files rows. Every row is marked not found, the walk (LogDiskFiles as an update, reading
 // the new archives with getZip) marks or adds the files it finds, the rows not found
-// again are removed, and SpaceAvailable takes the free space measured then, the volume label and
-// serial what the medium says of itself then (kept as they were when it says nothing). All of it is one
-// transaction: a walk that stops early leaves every row, note and flag as it was. The rows of
-// entries the walk skipped as unreadable count as found and stay as they are.
+// again are removed, SpaceAvailable takes the free space measured then and the volume label and
+// serial what the medium says of itself then (they stay as they were when it says nothing). All
+// of it is one transaction: a walk that stops early leaves every row, note and flag as it was.
+// The rows of entries the walk skipped as unreadable count as found and stay as they are.
 UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip);

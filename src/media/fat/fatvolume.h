@@ -19,12 +19,13 @@ struct FatLayout
     qint64 fatBytes = 0;   // the bytes of that copy that hold the entries of the volume's clusters
     qint64 rootOffset = 0; // FAT12 and FAT16: the root folder's area of its own
     int rootEntries = 0;
-    quint32 rootCluster = 0;     // FAT32: the first cluster of the root folder, a chain like any folder's
-    qint64 dataOffset = 0;       // where cluster 2, the first of the data area, begins
-    int clusterCount = 0;        // the data area holds clusters 2 to clusterCount + 1
-    int fatBits = 12;            // 12, 16 or 32 (of which FAT32 uses 28)
-    qint64 capacity = 0;         // the volume's size in bytes
-    bool parameterBlock = false; // read from the boot sector's parameter block, not a DOS 1.x default
+    quint32 rootCluster = 0; // FAT32: the first cluster of the root folder, a chain like any folder's
+    qint64 dataOffset = 0;   // where cluster 2, the first of the data area, begins
+    int clusterCount = 0;    // the data area holds clusters 2 to clusterCount + 1
+    int fatBits = 12;        // 12, 16 or 32 (of which FAT32 uses 28)
+    qint64 capacity = 0;     // the volume's size in bytes
+    // Read from the boot sector's parameter block, not the standard layout of a DOS 1.x diskette.
+    bool parameterBlock = false;
 };
 
 // The layout the image's first sectors describe: the boot sector's parameter block or, on DOS 1.x
