@@ -88,6 +88,12 @@ bool walksAllLevels(const Catalog &catalog, qint64 diskId)
     return query.next() && query.value(0).toBool();
 }
 
+void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, const QString &serial)
+{
+    run(catalog, QStringLiteral("UPDATE DISKS SET VolumeLabel = ?, VolumeSerial = ? WHERE ID = ?"),
+        {text(label), text(serial), diskId});
+}
+
 void deleteDisk(Catalog &catalog, qint64 diskId)
 {
     CatalogTransaction transaction(catalog);

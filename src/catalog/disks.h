@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class Catalog;
@@ -11,6 +12,7 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB);
 // Whether the disk was walked to every folder level (its AllLevels); false for a disk the catalog
 // does not hold.
 bool walksAllLevels(const Catalog &catalog, qint64 diskId);
+void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, const QString &serial);
 
 // Removes the disk and everything recorded for it, children first: the ZipInfo rows of its files,
 // its Files rows, its DISKS row; all or nothing. ZipInfo rows that belong to no Files row (an

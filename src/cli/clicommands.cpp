@@ -15,6 +15,7 @@
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
+#include "logging/volumecheck.h"
 #include "media/driveprobe.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
@@ -51,7 +52,7 @@ const char *const commandSummary =
     "Commands:\n"
     "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions]\n"
     "  add-images [--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...\n"
-    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes]\n"
+    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes] [--force]\n"
     "  delete DISK [--yes]\n"
     "  disks | files DISK | entries DISK FILENAME\n"
     "  search (--name PATTERN | --note TEXT)\n"
@@ -109,6 +110,8 @@ struct Options
                                  QStringLiteral("Log every folder level, not only the root and its folders; "
                                                 "the disk's updates then walk as deep.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QStringLiteral("Update from a diskette whose label or serial number is another.")};
     QCommandLineOption nameFrom{QStringLiteral("name-from"),
                                 QStringLiteral("Name each image's disk after its volume label or its file."),
                                 QStringLiteral("label|file"), QStringLiteral("label")};
@@ -397,8 +400,15 @@ int Run::update()
     expectArguments(1);
     chooseDrives();
     LoggingContext logging = context();
-    if (!ProbeDrive(m_drives)) {
+    const std::optional<ProbedDrive> probed = ProbeDrive(m_drives);
+    if (!probed) {
         ReportNoDiskette(logging);
+        return CliFailed;
+    }
+    // Another diskette than the disk's is refused, not asked about: --yes answers the questions.
+    const QString other = otherDisketteText(chosen, identityInDrive(m_drives, probed->drive), probed->drive);
+    if (!other.isEmpty() && !m_parser.isSet(m_options.force)) {
+        writeError(other + QStringLiteral(" Nothing was changed; give --force to update it anyway."));
         return CliFailed;
     }
     begin(QStringLiteral("Reading \"%1\"...").arg(chosen.DiskName));
@@ -454,8 +464,11 @@ int Run::disks()
     view.refresh();
     Table table = tableOf(view);
     table.headings.prepend(QStringLiteral("ID"));
+    table.headings << QStringLiteral("Volume Label") << QStringLiteral("Volume Serial");
     for (int row = 0; row < view.rowCount(); ++row) {
-        table.rows[row].prepend(QString::number(view.at(row).ID));
+        const DiskRecord &disk = view.at(row);
+        table.rows[row].prepend(QString::number(disk.ID));
+        table.rows[row] << disk.VolumeLabel << disk.VolumeSerial;
     }
     printTable(table, format);
     return CliDone;
@@ -688,7 +701,7 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
-                       options.noDescriptions, options.yes, options.nameFrom, options.name, options.note,
+                       options.noDescriptions, options.yes, options.force, options.nameFrom, options.name, options.note,
                        options.format, options.disk, options.output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));

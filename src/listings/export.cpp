@@ -36,8 +36,12 @@ struct ExportRow
     QStringList fields() const { return {archive, name, date, time, size, bytes, stamp, compressed, method, notes}; }
 };
 
-const QStringList diskHeadings{QStringLiteral("Disk Title"), QStringLiteral("Format"), QStringLiteral("Capacity"),
-                               QStringLiteral("Space Available"), QStringLiteral("Disk Notes")};
+const QStringList diskHeadings{QStringLiteral("Disk Title"),   QStringLiteral("Format"),
+                               QStringLiteral("Capacity"),     QStringLiteral("Space Available"),
+                               QStringLiteral("Volume Label"), QStringLiteral("Volume Serial"),
+                               QStringLiteral("Disk Notes")};
+constexpr qsizetype labelField = 4;
+constexpr qsizetype notesField = 6;
 const QStringList rowHeadings{QStringLiteral("Archive"),
                               QStringLiteral("File"),
                               QStringLiteral("File Date"),
@@ -51,8 +55,8 @@ const QStringList rowHeadings{QStringLiteral("Archive"),
 
 QStringList diskFields(const DiskRecord &disk)
 {
-    return {disk.DiskName, disk.Format, disk.Capacity, DisplayFormats::kilobytes(disk.SpaceAvailable),
-            disk.Description};
+    return {disk.DiskName,    disk.Format,       disk.Capacity,   DisplayFormats::kilobytes(disk.SpaceAvailable),
+            disk.VolumeLabel, disk.VolumeSerial, disk.Description};
 }
 
 ExportRow fileRow(const FileRecord &file)
@@ -210,11 +214,16 @@ public:
     void beginDisk(const DiskRecord &disk) override
     {
         const QStringList fields = diskFields(disk);
-        m_out << "<h2>" << htmlEscaped(disk.DiskName) << "</h2>\n<p>";
-        for (qsizetype i = 1; i < 4; ++i) {
-            m_out << (i == 1 ? "" : " &#183; ") << htmlEscaped(diskHeadings.at(i)) << ": " << htmlEscaped(fields.at(i));
+        // Under the name: the format, capacity and space, and the label and serial where the medium
+        // gave them.
+        QStringList details;
+        for (qsizetype i = 1; i < notesField; ++i) {
+            if (i < labelField || !fields.at(i).isEmpty()) {
+                details.append(htmlEscaped(diskHeadings.at(i)) + QStringLiteral(": ") + htmlEscaped(fields.at(i)));
+            }
         }
-        m_out << "</p>\n";
+        m_out << "<h2>" << htmlEscaped(disk.DiskName) << "</h2>\n<p>" << details.join(QStringLiteral(" &#183; "))
+              << "</p>\n";
         if (!disk.Description.isEmpty()) {
             m_out << "<p class=\"notes\">" << htmlEscaped(disk.Description) << "</p>\n";
         }

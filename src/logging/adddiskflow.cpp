@@ -5,6 +5,7 @@
 #include "catalog/catalogtransaction.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
+#include "logging/volumecheck.h"
 #include "media/driveprobe.h"
 #include "platform/messagebox.h"
 
@@ -28,6 +29,9 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
         disk.Capacity = format->Capacity;
         disk.SpaceAvailable = format->freeKB;
         disk.AllLevels = allLevels;
+        const VolumeIdentity identity = identityInDrive(context.drives, probed->drive);
+        disk.VolumeLabel = identity.label;
+        disk.VolumeSerial = identity.serial;
         const qint64 diskId = context.catalog.addDisk(disk);
         if (!LogDiskFiles(context, diskId, {getZip, false, allLevels, descriptions})) {
             return std::nullopt; // the guard undoes the disk's row

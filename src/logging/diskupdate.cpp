@@ -9,6 +9,7 @@
 #include "logging/diskwalk.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
+#include "logging/volumecheck.h"
 #include "media/driveprobe.h"
 #include "platform/countformat.h"
 #include "platform/drives.h"
@@ -240,6 +241,9 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
         const std::optional<ProbedDrive> probed = ProbeDrive(context.drives);
         if (probed) {
             setSpaceAvailable(context.catalog, diskId, probed->freeKB);
+            if (const VolumeIdentity identity = identityInDrive(context.drives, probed->drive); !identity.isEmpty()) {
+                setVolumeIdentity(context.catalog, diskId, identity.label, identity.serial);
+            }
         }
         const std::optional<UpdateReport> changes =
             before ? std::optional(reportOf(*before, diskStamps(context.catalog, diskId))) : std::nullopt;

@@ -2,7 +2,15 @@
 
 #include "platform/nativename.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -43,10 +51,89 @@ quint32 fatAttributes(int folder, const char *name)
     return attributes;
 }
 
+// The path (its bytes) with its links resolved; empty when it names nothing.
+QByteArray canonicalPath(const QByteArray &path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+// The value of the escape's digits in the base; -1 when one of them is none of its digits.
+int escapedValue(QByteArrayView digits, int base)
+{
+    int value = 0;
+    for (const char c : digits) {
+        const int lower = std::tolower(uchar(c));
+        const int digit = std::isdigit(lower) ? lower - '0' : std::isxdigit(lower) ? lower - 'a' + 10 : base;
+        if (digit >= base) {
+            return -1;
+        }
+        value = value * base + digit;
+    }
+    return value;
+}
+
+// The bytes with every escape decoded: the introducer ("\" in mount tables, "\x" in the names of
+// the system's links) and that many digits of the base.
+QByteArray decodeEscapes(const QByteArray &field, QByteArrayView introducer, qsizetype digits, int base)
+{
+    QByteArray text;
+    const qsizetype length = introducer.size() + digits;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QByteArrayView escape = QByteArrayView(field).sliced(i, std::min(length, field.size() - i));
+        const int code = escape.size() == length && escape.startsWith(introducer)
+                             ? escapedValue(escape.sliced(introducer.size()), base)
+                             : -1;
+        if (code >= 0 && code < 256) {
+            text.append(char(code));
+            i += length - 1;
+        } else {
+            text.append(field.at(i));
+        }
+    }
+    return text;
+}
+
+// The volume name of the first link of the folder that leads to the device; empty when none does.
+QString linkTo(const QString &linkFolder, const QByteArray &device)
+{
+    const QFileInfoList links =
+        QDir(linkFolder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &link : links) {
+        if (canonicalPath(QFile::encodeName(link.filePath())) == device) {
+            return QString::fromUtf8(decodeEscapes(QFile::encodeName(link.fileName()), "\\x", 2, 16));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-FolderMedium::FolderMedium(QString root)
+QString unescapeMountField(const QByteArray &field)
+{
+    return nameFromNative(decodeEscapes(field, "\\", 3, 8));
+}
+
+std::optional<QString> mountedDevice(const QByteArray &mountInfo, const QString &folder)
+{
+    std::optional<QString> device;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        // ID, parent, device number, root, mount point, options, optional fields up to "-",
+        // then the file system's type and its source.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const qsizetype separator = fields.indexOf("-", 6);
+        if (separator < 0 || separator + 2 >= fields.size() || unescapeMountField(fields.at(4)) != folder) {
+            continue;
+        }
+        const QString source = unescapeMountField(fields.at(separator + 2));
+        device = source.startsWith(u'/') ? std::optional(source) : std::nullopt;
+    }
+    return device;
+}
+
+FolderMedium::FolderMedium(QString root, MountFacts facts)
     : m_root(std::move(root))
+    , m_facts(std::move(facts))
 {
     struct statfs info
     {};
@@ -127,4 +214,23 @@ QByteArray FolderMedium::folderIdentity(const QString &folder)
         return {};
     }
     return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+}
+
+VolumeIdentity FolderMedium::volumeIdentity()
+{
+    QFile table(m_facts.mountInfo);
+    const QByteArray root = canonicalPath(nativeFromName(m_root));
+    const std::optional<QString> device = !root.isEmpty() && table.open(QIODevice::ReadOnly)
+                                              ? mountedDevice(table.readAll(), nameFromNative(root))
+                                              : std::nullopt;
+    const QByteArray resolved = device ? canonicalPath(nativeFromName(*device)) : QByteArray();
+    if (resolved.isEmpty()) {
+        return {}; // no mount point, or a source that names nothing here ("/dev/root")
+    }
+    const VolumeIdentity linked{linkTo(m_facts.diskLinks + QStringLiteral("/by-label"), resolved),
+                                linkTo(m_facts.diskLinks + QStringLiteral("/by-uuid"), resolved)};
+    if (!linked.isEmpty() || !m_facts.readDevice) {
+        return linked;
+    }
+    return m_facts.readDevice(nameFromNative(resolved));
 }

@@ -32,24 +32,6 @@ bool validDrive(int drive)
     return drive == 1 || drive == 2;
 }
 
-// "\040" and the like stand for blanks, tabs, new lines and backslashes in mount tables.
-QString unescapeMountField(const QByteArray &field)
-{
-    QByteArray text;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QByteArray digits = field.mid(i + 1, 3);
-        bool octal = false;
-        const int code = field.at(i) == '\\' && digits.size() == 3 ? digits.toInt(&octal, 8) : 0;
-        if (octal) {
-            text.append(char(code));
-            i += 3;
-        } else {
-            text.append(field.at(i));
-        }
-    }
-    return nameFromNative(text);
-}
-
 // What a path names, by the file system alone.
 struct PathKind
 {
@@ -158,6 +140,16 @@ DriveEntryCheck checkDriveEntry(const QString &path, const MediumOpener &openFil
         break;
     }
     return {entry, false, found.error};
+}
+
+VolumeIdentity deviceIdentity(const MediumOpener &openFile, const QString &device)
+{
+    try {
+        const std::optional<OpenedMedium> opened = openFile ? openFile(device) : std::nullopt;
+        return opened ? opened->medium->volumeIdentity() : VolumeIdentity();
+    } catch (const MediumError &) {
+        return {};
+    }
 }
 
 std::optional<QString> mountPointIn(const QByteArray &mountTable, const std::function<bool(const QString &)> &isDevice)
@@ -346,7 +338,9 @@ std::unique_ptr<Medium> SystemDrives::medium(int drive)
     }
     const Source source = resolve(drive);
     if (source.kind == Source::Folder) {
-        return std::make_unique<FolderMedium>(source.path);
+        MountFacts facts;
+        facts.readDevice = [openFile = m_openFile](const QString &device) { return deviceIdentity(openFile, device); };
+        return std::make_unique<FolderMedium>(source.path, std::move(facts));
     }
     if (source.kind == Source::File) {
         if (m_openFile) {

@@ -2,6 +2,7 @@
 
 #include "media/driveprobe.h"
 #include "platform/drives.h"
+#include "platform/medium.h"
 
 #include <QString>
 
@@ -59,6 +60,10 @@ private:
     QString m_mountTable;
     std::array<std::optional<QString>, 2> m_entries;
 };
+
+// What the device, read as openFile reads an image, says of its volume; nothing when the reader
+// takes no such volume or the device cannot be read.
+VolumeIdentity deviceIdentity(const MediumOpener &openFile, const QString &device);
 
 // The key of section [Drives] that names the drive: "A" for drive 1, "B" for drive 2.
 QString driveKey(int drive);

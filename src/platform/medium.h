@@ -40,6 +40,17 @@ private:
     QString m_text;
 };
 
+// What a medium says of itself: its volume label ("GAMES1") and its serial number ("1A2B-3C4D" on
+// FAT), each empty where the medium has none or does not tell.
+struct VolumeIdentity
+{
+    QString label;
+    QString serial;
+
+    bool isEmpty() const { return label.isEmpty() && serial.isEmpty(); }
+    friend bool operator==(const VolumeIdentity &, const VolumeIdentity &) = default;
+};
+
 // What the walk and the ZIP reader see of a diskette: a read-only tree of folders and files,
 // whatever holds it (a mounted folder, a diskette image). Paths are relative to the root and
 // separated by "/": "" is the root, "GAMES" a folder of the root, "GAMES/DOOM.ZIP" a file.
@@ -64,4 +75,7 @@ public:
         Q_UNUSED(folder);
         return {};
     }
+    // The medium's label and serial number; nothing from a medium that tells neither. What cannot
+    // be read counts as not told: it never throws.
+    virtual VolumeIdentity volumeIdentity() { return {}; }
 };

@@ -26,4 +26,13 @@ QString kilobytes(qint64 value)
     return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QStringLiteral(" Kb");
 }
 
+QString volumeIdentity(const QString &label, const QString &serial)
+{
+    if (label.isEmpty()) {
+        return serial.isEmpty() ? QString() : QStringLiteral("Serial ") + serial;
+    }
+    return serial.isEmpty() ? QStringLiteral("Label ") + label
+                            : QStringLiteral("Label %1, serial %2").arg(label, serial);
+}
+
 } // namespace DisplayFormats

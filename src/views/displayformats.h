@@ -14,5 +14,8 @@ QString shortDate(const QDateTime &stamp);
 QString shortTime(const QDateTime &stamp);
 // A number as text with a leading blank for its sign, then " Kb" (" 1000 Kb", "-5 Kb").
 QString kilobytes(qint64 value);
+// What a disk's medium says of itself: "Label GAMES1, serial 5E6F-7A8B", "Label GAMES1",
+// "Serial 5E6F-7A8B"; empty when it says neither.
+QString volumeIdentity(const QString &label, const QString &serial);
 
 } // namespace DisplayFormats

@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -414,6 +415,44 @@ private Q_SLOTS:
                               "3\tDOOM2.WAD\t3\t3\tDeep 2\tA:\\GAMES\\DOOM\\WADS\\\t"}));
     }
 
+    // The disk listing shows what the image said of itself; an update from another diskette is
+    // refused, --yes or not, unless --force is given, and then records the new one's identity.
+    void updateFromAnotherDiskette()
+    {
+        const QString folder = m_dir.filePath(testCaseName());
+        const QString games1 = folder + QStringLiteral("/games1.img");
+        const QString games2 = folder + QStringLiteral("/games2.img");
+        for (const auto &[image, label, serial] :
+             {std::tuple{games1, "GAMES1", "5E6F7A8B"}, std::tuple{games2, "GAMES2", "1A2B3C4D"}}) {
+            QFile::remove(image);
+            QCOMPARE(QProcess::execute(QStringLiteral("mkfs.fat"),
+                                       {QStringLiteral("-n"), QLatin1String(label), QStringLiteral("-i"),
+                                        QLatin1String(serial), QStringLiteral("-C"), image, QStringLiteral("1440")}),
+                     0);
+        }
+        QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Games"), QStringLiteral("--medium"), games1}).status, 0);
+        const QStringList disks = linesOf(run({QStringLiteral("disks")}).out);
+        QCOMPARE(disks.size(), 2);
+        QVERIFY2(disks.at(0).endsWith(QLatin1String("\tVolume Label\tVolume Serial")), qPrintable(disks.at(0)));
+        QVERIFY2(disks.at(1).endsWith(QLatin1String("\tGAMES1\t5E6F-7A8B")), qPrintable(disks.at(1)));
+        const QStringList before = dumpRows(catalogPath());
+
+        const QStringList command{QStringLiteral("update"), QStringLiteral("Games"), QStringLiteral("--medium"), games2,
+                                  QStringLiteral("--yes")};
+        const Result refused = run(command);
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(linesOf(refused.err),
+                 QStringList{QStringLiteral("The diskette in A: is 'GAMES2' (1A2B-3C4D), not 'GAMES1' (5E6F-7A8B). "
+                                            "Nothing was changed; give --force to update it anyway.")});
+        QCOMPARE(refused.out, QString());
+        QCOMPARE(dumpRows(catalogPath()), before);
+
+        QCOMPARE(run(command + QStringList{QStringLiteral("--force")}).status, 0);
+        QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).endsWith(QLatin1String("\tGAMES2\t1A2B-3C4D")));
+        // The same diskette again: no refusal.
+        QCOMPARE(run(command).status, 0);
+    }
+
     // Delete asks as update does; a name two disks share is refused with their IDs.
     void deleteAndChoice()
     {
@@ -589,7 +628,8 @@ private Q_SLOTS:
         const Result csv = run({QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("csv")});
         QCOMPARE(csv.status, 0);
         const QStringList lines = csv.out.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.at(0), QStringLiteral("ID,Disk Title,Format,Capacity,Space Available"));
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("ID,Disk Title,Format,Capacity,Space Available,Volume Label,Volume Serial"));
         QVERIFY2(lines.at(1).startsWith(QLatin1String("1,\"Games, \"\"one\"\"\",")), qPrintable(lines.at(1)));
 
         const Result json =
@@ -624,10 +664,10 @@ private Q_SLOTS:
         QCOMPARE(records->size(), 1 + 2 + 2);
         const QStringList readme = records->at(4);
         QCOMPARE(readme.at(0), QStringLiteral("Games, \"2\""));
-        QCOMPARE(readme.at(6), QStringLiteral("A:\\README.TXT"));
-        QCOMPARE(readme.at(7), QStringLiteral("07-Mar-98"));
-        QCOMPARE(readme.at(10), QStringLiteral("6"));
-        QCOMPARE(readme.at(11), QStringLiteral("1998-03-07T14:07:08"));
+        QCOMPARE(readme.at(8), QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(readme.at(9), QStringLiteral("07-Mar-98"));
+        QCOMPARE(readme.at(12), QStringLiteral("6"));
+        QCOMPARE(readme.at(13), QStringLiteral("1998-03-07T14:07:08"));
         QCOMPARE(readme.last(), note);
 
         const QString page = m_dir.filePath(testCaseName() + QStringLiteral("/page.html"));

@@ -120,11 +120,19 @@ private Q_SLOTS:
         m_catalog = Catalog::create(m_dir.filePath(QStringLiteral("voldex.mdb")));
         Catalog &catalog = *m_catalog;
         const QDateTime stamp(QDate(1998, 3, 3), QTime(14, 7, 9));
-        m_box = catalog.addDisk({0, boxName, QStringLiteral("3½\" HD"), QStringLiteral("1.44 MB"), 12, boxNote});
-        m_boxDisk = {boxName, QStringLiteral("3½\" HD"), QStringLiteral("1.44 MB"), QStringLiteral(" 12 Kb"), boxNote};
+        m_box = catalog.addDisk({0, boxName, QStringLiteral("3½\" HD"), QStringLiteral("1.44 MB"), 12, boxNote, false,
+                                 QStringLiteral("BOX<1>"), QStringLiteral("5E6F-7A8B")});
+        m_boxDisk = {boxName,
+                     QStringLiteral("3½\" HD"),
+                     QStringLiteral("1.44 MB"),
+                     QStringLiteral(" 12 Kb"),
+                     QStringLiteral("BOX<1>"),
+                     QStringLiteral("5E6F-7A8B"),
+                     boxNote};
         catalog.addDisk({0, QStringLiteral("Empty"), {}, {}, 0, {}});
         m_unicode = catalog.addDisk({0, unicodeName, {}, {}, 1000, {}});
-        m_unicodeDisk = {unicodeName, QString(), QString(), QStringLiteral(" 1000 Kb"), QString()};
+        m_unicodeDisk = {unicodeName, QString(), QString(), QStringLiteral(" 1000 Kb"),
+                         QString(),   QString(), QString()};
         m_boxFile = catalog.addFile({0, m_box, QStringLiteral("X"), QStringLiteral("A:\\"), 1234567, stamp, true, false,
                                      QStringLiteral("say \"hi\"")});
         m_boxRow = {{},
@@ -260,9 +268,9 @@ private Q_SLOTS:
         const std::optional<QList<QStringList>> records = readCsv(QString::fromUtf8(csv));
         QVERIFY2(records, csv.constData());
         QCOMPARE(records->value(0),
-                 (QStringList{"Disk Title", "Format", "Capacity", "Space Available", "Disk Notes", "Archive", "File",
-                              "File Date", "File Time", "File Size", "Size (Bytes)", "Time Stamp", "Compressed Size",
-                              "Compression Method", "Notes"}));
+                 (QStringList{"Disk Title", "Format", "Capacity", "Space Available", "Volume Label", "Volume Serial",
+                              "Disk Notes", "Archive", "File", "File Date", "File Time", "File Size", "Size (Bytes)",
+                              "Time Stamp", "Compressed Size", "Compression Method", "Notes"}));
         QCOMPARE(records->mid(1), rows);
     }
 
@@ -288,11 +296,11 @@ private Q_SLOTS:
         QCOMPARE(diskOrder, byName);
         const auto empty = std::find_if(records.cbegin(), records.cend(),
                                         [](const QStringList &record) { return record.first() == "Empty"; });
-        QCOMPARE(*empty, (QStringList{"Empty", "", "", " 0 Kb", ""} + QStringList(10, QString())));
+        QCOMPARE(*empty, (QStringList{"Empty", "", "", " 0 Kb", "", "", ""} + QStringList(10, QString())));
         QStringList bigFiles;
         for (const QStringList &record : records) {
             if (record.first() == QLatin1String("big")) {
-                bigFiles.append(record.at(6));
+                bigFiles.append(record.at(8));
             }
         }
         QCOMPARE(bigFiles.size(), 300);
@@ -309,6 +317,10 @@ private Q_SLOTS:
         const QByteArray html = exported(*m_catalog, requestOf(ExportScope::Catalog, ExportFormat::Html), &outcome);
         QCOMPARE(outcome.failure, QString());
         QVERIFY(html.contains("&lt;script&gt;&amp;&quot;&#39;"));
+        // The label and serial under the name of the disk that has them alone.
+        QVERIFY(html.contains("Space Available:  12 Kb &#183; Volume Label: BOX&lt;1&gt; &#183; Volume Serial: "
+                              "5E6F-7A8B</p>"));
+        QCOMPARE(html.count("Volume Label:"), 1);
         QVERIFY(!html.contains("<script"));
         const HtmlPage page = readHtml(html);
         QCOMPARE(page.error, QString());

@@ -162,12 +162,13 @@ private:
         qFatal("no disk %lld", disk);
     }
 
-    // The first open of the medium is the confirmation window's look at it; later opens, those of
-    // the update's walk, get what make gives.
+    // The first two opens of the medium are the look at what it says of itself and the
+    // confirmation window's look at its files; later opens, those of the update's walk, get what
+    // make gives.
     void duringTheUpdateWalk(const std::function<std::unique_ptr<Medium>()> &make)
     {
         drives().drive(1).openMedium = [floppy = m_floppy, make, opens = 0]() mutable -> std::unique_ptr<Medium> {
-            return ++opens == 1 ? std::make_unique<FolderMedium>(floppy) : make();
+            return ++opens <= 2 ? std::make_unique<FolderMedium>(floppy) : make();
         };
     }
 

@@ -4,11 +4,14 @@
 
 #include <QStringList>
 
-// The walk of the image readers' fuzz targets: lists every folder and reads some of every file.
+// The walk of the image readers' fuzz targets: reads what the medium says of itself, lists every
+// folder and reads some of every file.
 // MediumError is the expected answer to damage; what the fuzzer looks for is a crash, a sanitizer
 // report, a leak or a run that does not end.
 inline void walkWholeMedium(Medium &medium)
 {
+    // It never throws: an exception out of it ends the fuzz run as a crash.
+    medium.volumeIdentity();
     QStringList folders{QString()};
     while (!folders.isEmpty()) {
         const QString folder = folders.takeLast();

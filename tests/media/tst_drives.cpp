@@ -213,6 +213,78 @@ private Q_SLOTS:
         }
     }
 
+    void folderMedium_volumeIdentity_data()
+    {
+        QTest::addColumn<QByteArrayList>("mounts"); // of ROOT, the medium's folder, and DEVICE
+        QTest::addColumn<QStringList>("links");     // under the links folder; "=other" leads elsewhere
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("serial");
+        const QByteArray mounted = "36 25 8:17 / ROOT rw,relatime shared:7 - vfat DEVICE rw,fmask=0022";
+        const QStringList both{"by-label/GAMES\\x201", "by-uuid/1A2B-3C4D", "by-label/OTHER=other",
+                               "by-uuid/9999-0000=other"};
+        QTest::newRow("label and UUID of the device") << QByteArrayList{mounted} << both << "GAMES 1"
+                                                      << "1A2B-3C4D";
+        QTest::newRow("UUID alone") << QByteArrayList{mounted} << QStringList{"by-uuid/1A2B-3C4D"} << ""
+                                    << "1A2B-3C4D";
+        QTest::newRow("no optional fields")
+            << QByteArrayList{"36 25 8:17 / ROOT rw - vfat DEVICE rw"} << both << "GAMES 1"
+            << "1A2B-3C4D";
+        QTest::newRow("the last mount there wins")
+            << QByteArrayList{"36 25 8:18 / ROOT rw - vfat OTHER rw", mounted} << both << "GAMES 1"
+            << "1A2B-3C4D";
+        QTest::newRow("mounted over by a file system of no device")
+            << QByteArrayList{mounted, "37 36 0:40 / ROOT rw - tmpfs tmpfs rw"} << both << ""
+            << "";
+        QTest::newRow("a folder below a mount point")
+            << QByteArrayList{QByteArray(mounted).replace("ROOT", "PARENT")} << both << ""
+            << "";
+        QTest::newRow("no link leads to the device")
+            << QByteArrayList{mounted} << QStringList{"by-uuid/9999-0000=other"} << ""
+            << "";
+    }
+
+    // A mount point tells the label and UUID the system's links give for its device; the mount
+    // table and the links are the test's own, the devices plain files.
+    void folderMedium_volumeIdentity()
+    {
+        QFETCH(QByteArrayList, mounts);
+        QFETCH(QStringList, links);
+        QTemporaryDir place;
+        const QString root = place.filePath(QStringLiteral("mount point"));
+        QVERIFY(QDir().mkpath(root));
+        const QString device = place.filePath(QStringLiteral("sdz1"));
+        const QString other = place.filePath(QStringLiteral("sdz2"));
+        writeMediumFile(device, "device");
+        writeMediumFile(other, "other");
+        const QString linkFolder = place.filePath(QStringLiteral("disk"));
+        for (const QString &link : links) {
+            const QString path = linkFolder + u'/' + link.section(u'=', 0, 0);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(QFile::link(link.contains(u'=') ? other : device, path));
+        }
+        // The table names the folder canonically, its blank escaped.
+        QByteArray table;
+        for (QByteArray line : mounts) {
+            line.replace("PARENT", QFile::encodeName(QFileInfo(place.path()).canonicalFilePath()));
+            line.replace("ROOT", QFile::encodeName(QFileInfo(root).canonicalFilePath()).replace(" ", "\\040"));
+            line.replace("DEVICE", QFile::encodeName(device)).replace("OTHER", QFile::encodeName(other));
+            table += line + '\n';
+        }
+        const QString mountInfo = place.filePath(QStringLiteral("mountinfo"));
+        writeMediumFile(mountInfo, table);
+
+        FolderMedium medium(root, {mountInfo, linkFolder, {}});
+        const VolumeIdentity identity = medium.volumeIdentity();
+        QTEST(identity.label, "label");
+        QTEST(identity.serial, "serial");
+    }
+
+    // A folder that is no mount point, on this system's own table, tells nothing.
+    void folderMedium_plainFolderTellsNothing()
+    {
+        QCOMPARE(FolderMedium(m_dir.path()).volumeIdentity(), VolumeIdentity());
+    }
+
     void systemDrives_folderEntries()
     {
         QTemporaryDir floppy;

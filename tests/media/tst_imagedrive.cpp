@@ -2,12 +2,14 @@
 #include "catalog/catalog.h"
 #include "logging/windows/adddisk.h"
 #include "logging/windows/confirmlists.h"
+#include "media/foldermedium.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "media/windows/setdrives.h"
 #include "platform/folderbrowser.h"
 #include "platform/privateprofile.h"
 #include "shell/session.h"
+#include "support/catalogfixtures.h"
 #include "support/diskimages.h"
 #include "support/sessionfixture.h"
 #include "support/windowtests.h"
@@ -145,6 +147,41 @@ private:
         QVERIFY(whileModal<ConfirmLists>(
             [this] { UpdateCurrentDisk(m_fixture->session, m_main.get()); },
             [](ConfirmLists &window) { QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton); }));
+    }
+
+    // A medium as a row names it: "fat LABEL SERIAL" (mkfs.fat; "-" for no label), "iso LABEL"
+    // (xorriso) or "folder"; each holds README.TXT.
+    QString medium(const QString &what, const QString &name) const
+    {
+        const QStringList parts = what.split(u' ');
+        // A folder of each test's and row's own, as a row may make a folder where another made an image.
+        const QString path = local(QStringLiteral("%1/%2/%3")
+                                       .arg(QString::fromUtf8(QTest::currentTestFunction()),
+                                            QString::fromUtf8(QTest::currentDataTag()), name));
+        QDir().mkpath(QFileInfo(path).path());
+        if (parts.first() == QLatin1String("folder")) {
+            writeMediumFile(path + QStringLiteral("/README.TXT"), "folder");
+            return path;
+        }
+        QFile::remove(path);
+        QProcess tool;
+        if (parts.first() == QLatin1String("iso")) {
+            writeMediumFile(path + QStringLiteral(".tree/README.TXT"), "cd");
+            tool.start(QStringLiteral("xorriso"), {"-as", "mkisofs", "-quiet", "-J", "-V", parts.at(1), "-o", path,
+                                                   path + QStringLiteral(".tree")});
+        } else {
+            const QStringList label =
+                parts.at(1) == QLatin1String("-") ? QStringList() : QStringList{"-n", parts.at(1)};
+            tool.start(QStringLiteral("mkfs.fat"), label + QStringList{"-i", parts.at(2), "-C", path, "1440"});
+        }
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) {
+            qWarning().noquote() << what << "failed:" << tool.readAllStandardError();
+            return {};
+        }
+        if (parts.first() == QLatin1String("fat") && !mtools("mcopy", path, {local("README.TXT"), "::README.TXT"})) {
+            return {};
+        }
+        return path;
     }
 
     QStringList fullNames(qint64 diskId) const
@@ -452,6 +489,127 @@ private Q_SLOTS:
         QCOMPARE(readmeAfter.FileDesc, QStringLiteral("keep this note"));
         QCOMPARE(m_fixture->session.catalog()->disks(DiskOrder::DiskName).constFirst().SpaceAvailable,
                  mdirBytesFree(image) / 1024);
+    }
+
+    void volumeIdentity_onAddAndUpdate_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("inDrive");
+        QTest::addColumn<int>("answer"); // to the question whether to update anyway; 0: none asked
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("label"); // recorded after the update
+        QTest::addColumn<QString>("serial");
+        const QString games1 = QStringLiteral("fat GAMES1 5E6F7A8B");
+        const QString games2 = QStringLiteral("fat GAMES2 1A2B3C4D");
+        const QString other = QStringLiteral("The diskette in A: is 'GAMES2' (1A2B-3C4D), not 'GAMES1' (5E6F-7A8B). "
+                                             "Update anyway?");
+        const int none = 0;
+        QTest::newRow("another diskette, No: nothing changes")
+            << games1 << games2 << int(MessageBox::No) << other << "GAMES1"
+            << "5E6F-7A8B";
+        QTest::newRow("another diskette, Yes: updated, its identity recorded")
+            << games1 << games2 << int(MessageBox::Yes) << other << "GAMES2"
+            << "1A2B-3C4D";
+        QTest::newRow("the same diskette") << games1 << games1 << none << ""
+                                           << "GAMES1"
+                                           << "5E6F-7A8B";
+        QTest::newRow("relabelled, same serial: not asked, the new label recorded")
+            << games1 << "fat GAMES9 5E6F7A8B" << none << ""
+            << "GAMES9"
+            << "5E6F-7A8B";
+        QTest::newRow("same label, another serial")
+            << games1 << "fat GAMES1 1A2B3C4D" << int(MessageBox::Yes)
+            << "The diskette in A: is 'GAMES1' (1A2B-3C4D), not 'GAMES1' (5E6F-7A8B). Update anyway?"
+            << "GAMES1"
+            << "1A2B-3C4D";
+        QTest::newRow("without serials, the labels decide")
+            << "iso GAMES_CD"
+            << "iso OTHER_CD" << int(MessageBox::Yes)
+            << "The diskette in A: is 'OTHER_CD', not 'GAMES_CD'. Update anyway?"
+            << "OTHER_CD"
+            << "";
+        QTest::newRow("a serial on one side only: the labels decide")
+            << "iso GAMES1" << games2 << int(MessageBox::No)
+            << "The diskette in A: is 'GAMES2' (1A2B-3C4D), not 'GAMES1'. Update anyway?"
+            << "GAMES1"
+            << "";
+        QTest::newRow("labels alike in another letter case") << "iso GAMES1"
+                                                             << "fat games1 1A2B3C4D" << none << ""
+                                                             << "games1"
+                                                             << "1A2B-3C4D";
+        QTest::newRow("a folder tells nothing: not asked, the identity kept") << games1 << "folder" << none << ""
+                                                                              << "GAMES1"
+                                                                              << "5E6F-7A8B";
+        QTest::newRow("nothing recorded: not asked") << "folder" << games2 << none << ""
+                                                     << "GAMES2"
+                                                     << "1A2B-3C4D";
+    }
+
+    // The label and serial are recorded on add and on a completed update; a diskette that is not
+    // the disk's is asked about before anything is read, No the default, and No changes nothing.
+    void volumeIdentity_onAddAndUpdate()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, inDrive);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        const QString first = medium(added, QStringLiteral("added.img"));
+        QVERIFY(!first.isEmpty());
+        setDrive(QStringLiteral("A"), first);
+        add(QStringLiteral("Games"));
+        Catalog &catalog = *m_fixture->session.catalog();
+        const DiskRecord disk = catalog.disks(DiskOrder::DiskName).value(0);
+        const VolumeIdentity recorded = m_drives->medium(1)->volumeIdentity();
+        QCOMPARE(disk.VolumeLabel, recorded.label);
+        QCOMPARE(disk.VolumeSerial, recorded.serial);
+        const QStringList before = dumpRows(catalog);
+
+        const QString second = medium(inDrive, QStringLiteral("in the drive"));
+        QVERIFY(!second.isEmpty());
+        setDrive(QStringLiteral("A"), second);
+        ScriptedMessageBox &messages = m_fixture->standIns.messages;
+        messages.expect(MessageBox::Ok); // the diskette is in
+        if (answer != 0) {
+            messages.expect(MessageBox::Answer(answer));
+        }
+        const bool updated = whileModal<ConfirmLists>(
+            [this] { UpdateCurrentDisk(m_fixture->session, m_main.get()); },
+            [](ConfirmLists &window) { QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton); });
+
+        QCOMPARE(updated, answer != MessageBox::No);
+        QCOMPARE(messages.shown().size(), answer == 0 ? 1 : 2);
+        if (answer != 0) {
+            const int code = int(MessageBox::Question) | int(MessageBox::YesNo) | int(MessageBox::SecondDefault);
+            QCOMPARE(messages.shown().last(), (ScriptedMessageBox::Shown{question, code, QStringLiteral("Confirm")}));
+        }
+        if (!updated) {
+            QCOMPARE(dumpRows(catalog), before);
+        } else {
+            QCOMPARE(m_fixture->session.FileData.rowCount(), 1);
+        }
+        const DiskRecord after = catalog.disks(DiskOrder::DiskName).value(0);
+        QTEST(after.VolumeLabel, "label");
+        QTEST(after.VolumeSerial, "serial");
+    }
+
+    // A device the system has no links for (a diskette drive) is read as an image for what it
+    // says of itself; here the "device" of the test's mount table is an image file.
+    void mountedDeviceWithoutLinks_isReadAsAnImage()
+    {
+        const QString image = medium(QStringLiteral("fat GAMES1 5E6F7A8B"), QStringLiteral("device.img"));
+        QVERIFY(!image.isEmpty());
+        const QString root = local(QStringLiteral("mounted"));
+        QVERIFY(QDir().mkpath(root));
+        const QString mountInfo = local(QStringLiteral("mountinfo"));
+        writeFile(mountInfo, "40 25 2:0 / " + QFile::encodeName(QFileInfo(root).canonicalFilePath()) + " rw - vfat " +
+                                 QFile::encodeName(image) + " rw\n");
+        const auto readDevice = [](const QString &device) { return deviceIdentity(openDiskImage, device); };
+        FolderMedium withReader(root, {mountInfo, local(QStringLiteral("no links")), readDevice});
+        QCOMPARE(withReader.volumeIdentity(), (VolumeIdentity{QStringLiteral("GAMES1"), QStringLiteral("5E6F-7A8B")}));
+        FolderMedium withoutReader(root, {mountInfo, local(QStringLiteral("no links")), {}});
+        QCOMPARE(withoutReader.volumeIdentity(), VolumeIdentity());
+        // What no reader takes tells nothing.
+        QCOMPARE(deviceIdentity(openDiskImage, mountInfo), VolumeIdentity());
     }
 
     void damagedFolder_isSkippedAndKept_data()

@@ -52,6 +52,33 @@ private Q_SLOTS:
         hourglass.reset();
         QVERIFY(!QApplication::overrideCursor());
     }
+
+    // Enter presses the first button, or the second with SecondDefault: the answer of a question
+    // whose safe answer is No.
+    void enter_pressesTheDefaultButton_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("answer");
+        const int yesNo = int(MessageBox::Question) | int(MessageBox::YesNo);
+        const int okCancel = int(MessageBox::Exclamation) | int(MessageBox::OkCancel);
+        QTest::newRow("Yes/No") << yesNo << int(MessageBox::Yes);
+        QTest::newRow("Yes/No, No the default") << (yesNo | MessageBox::SecondDefault) << int(MessageBox::No);
+        QTest::newRow("OK/Cancel") << okCancel << int(MessageBox::Ok);
+        QTest::newRow("OK/Cancel, Cancel the default")
+            << (okCancel | MessageBox::SecondDefault) << int(MessageBox::Cancel);
+    }
+
+    void enter_pressesTheDefaultButton()
+    {
+        QFETCH(int, code);
+        QTimer::singleShot(0, this, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QtMessageBox messages;
+        QTEST(int(messages.show(QStringLiteral("Update anyway?"), code, QStringLiteral("Confirm"))), "answer");
+    }
 };
 
 QTEST_MAIN(TestQtMessageBox)

@@ -2,6 +2,7 @@
 // the pointer, moves reach the widget under the pointer and releases reach the grabber.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "catalog/disks.h"
 #include "platform/homefolder.h"
 #include "platform/privateprofile.h"
 #include "platform/qt/centerform.h"
@@ -470,6 +471,35 @@ private Q_SLOTS:
         QCOMPARE(light(), on);
         fixture.session.DiskData.setCurrentRow(1); // a disk without files
         QCOMPARE(light(), off);
+    }
+
+    // The line under the disk's description follows the current disk; empty for a disk whose
+    // medium said nothing, and with no disk at all.
+    void volumeLine_followsTheCurrentDisk()
+    {
+        MainFixture fixture;
+        const auto addDisk = [&fixture](const QString &name, const QString &label, const QString &serial) {
+            fixture.catalog().addDisk({0, name, {}, {}, 0, {}, false, label, serial});
+        };
+        addDisk(QStringLiteral("A both"), QStringLiteral("GAMES1"), QStringLiteral("5E6F-7A8B"));
+        addDisk(QStringLiteral("B label"), QStringLiteral("GAMES CD"), {});
+        addDisk(QStringLiteral("C serial"), {}, QStringLiteral("1A2B-3C4D"));
+        addDisk(QStringLiteral("D nothing"), {}, {});
+        QVERIFY(fixture.show());
+        const auto *line = fixture.child<QLabel>("lblVolume");
+        QVERIFY(line->isVisible());
+        const QStringList expected{"Label GAMES1, serial 5E6F-7A8B", "Label GAMES CD", "Serial 1A2B-3C4D", ""};
+        for (int row = 3; row >= 0; --row) {
+            fixture.session.DiskData.setCurrentRow(row);
+            QCOMPARE(line->text(), expected.at(row));
+        }
+        QVERIFY(fixture.session.DiskData.refresh()); // back on the first disk
+        QCOMPARE(line->text(), expected.first());
+        for (const DiskRecord &disk : fixture.catalog().disks(DiskOrder::DiskName)) {
+            deleteDisk(fixture.catalog(), disk.ID);
+        }
+        QVERIFY(fixture.session.DiskData.refresh());
+        QCOMPARE(line->text(), QString());
     }
 
     void emptyCatalog_showsNothingAndSortsNothing()

@@ -2,6 +2,7 @@
 
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
+#include "logging/volumecheck.h"
 #include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
 #include "logging/windows/updatereport.h"
@@ -122,8 +123,12 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
     {
         ProgressWindow progress(session, QStringLiteral("Reading the diskette"), parent);
         LoggingContext context = loggingContext(session, progress);
-        if (!ProbeDrive(session.services.drives)) {
+        const std::optional<ProbedDrive> probed = ProbeDrive(session.services.drives);
+        if (!probed) {
             ReportNoDiskette(context);
+            return;
+        }
+        if (!confirmDiskette(context, disk, probed->drive)) {
             return;
         }
         names = prepareUpdate(context, disk.ID);

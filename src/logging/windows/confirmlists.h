@@ -24,7 +24,8 @@ private:
     Session &m_session;
 };
 
-// The update command: asks for the named disk's diskette, shows the confirmation window and, on
+// The update command: asks for the named disk's diskette, asks again when the diskette in the
+// drive is another than the disk recorded (confirmDiskette), shows the confirmation window and, on
 // Accept, reads the diskette again into the disk's rows and measures its free space. Returns
 // when the command ends; the views then show the disk and its rows, and an update that went
 // through leaves its report open beside them (UpdateReportWindow, not modal).

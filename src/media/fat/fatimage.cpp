@@ -172,6 +172,21 @@ std::unique_ptr<QIODevice> FatImage::open(const QString &path)
     return std::make_unique<FatFile>(m_volume, clusters, file->entry.size);
 }
 
+VolumeIdentity FatImage::volumeIdentity()
+{
+    VolumeIdentity identity = m_volume->bootIdentity();
+    try {
+        const QList<Entry> root = readFolder({m_volume->layout().rootCluster, {}});
+        const auto label = std::find_if(root.cbegin(), root.cend(), [](const Entry &e) { return e.entry.volumeLabel; });
+        if (label != root.cend()) {
+            identity.label = fatLabel(label->entry.name);
+        }
+    } catch (const MediumError &) {
+        // A damaged root folder: the boot sector's word stands.
+    }
+    return identity;
+}
+
 qint64 FatImage::freeKB() const
 {
     return m_volume->freeClusters() * m_volume->layout().clusterBytes / 1024;

@@ -34,6 +34,9 @@ public:
 
     QList<MediumEntry> list(const QString &folder) override;
     std::unique_ptr<QIODevice> open(const QString &path) override;
+    // The boot sector's serial number, and the label of the root folder's label entry or, when
+    // the root holds none, the boot sector's.
+    VolumeIdentity volumeIdentity() override;
 
     // The free clusters of the FAT, in kilobytes.
     qint64 freeKB() const;

@@ -1,5 +1,6 @@
 #include "media/fat/fatvolume.h"
 
+#include "platform/cp437.h"
 #include "platform/medium.h"
 
 #include <QtEndian>
@@ -102,7 +103,11 @@ std::optional<FatLayout> layoutFromParameterBlock(QByteArrayView boot)
     } else if (p.rootEntries == 0) {
         return std::nullopt;
     }
-    return layoutOf(p);
+    std::optional<FatLayout> layout = layoutOf(p);
+    if (layout) {
+        layout->parameterBlock = true;
+    }
+    return layout;
 }
 
 // DOS 1.x wrote no parameter block: the diskette's size and the media byte at the start of its
@@ -154,6 +159,41 @@ bool isPartitionTable(QByteArrayView head)
 }
 
 } // namespace
+
+QString fatLabel(const QString &stored)
+{
+    qsizetype length = stored.size();
+    while (length > 0 && stored[length - 1] == u' ') {
+        --length;
+    }
+    const QString label = stored.first(length);
+    return label == QLatin1String("NO NAME") ? QString() : label;
+}
+
+VolumeIdentity bootSectorIdentity(QByteArrayView boot, const FatLayout &layout)
+{
+    // 0x29 marks the whole extended block; 0x28, written by older systems, the serial alone.
+    const qsizetype block = layout.fatBits == 32 ? 0x42 : 0x26;
+    if (!layout.parameterBlock || boot.size() < block + 16) {
+        return {};
+    }
+    const uchar signature = uchar(boot[block]);
+    if (signature != 0x28 && signature != 0x29) {
+        return {};
+    }
+    VolumeIdentity identity;
+    const quint32 serial = le32(boot, block + 1);
+    if (serial != 0) {
+        identity.serial = QStringLiteral("%1-%2")
+                              .arg(serial >> 16, 4, 16, QLatin1Char('0'))
+                              .arg(serial & 0xFFFF, 4, 16, QLatin1Char('0'))
+                              .toUpper();
+    }
+    if (signature == 0x29) {
+        identity.label = fatLabel(decodeCp437(boot.sliced(block + 5, 11)));
+    }
+    return identity;
+}
 
 QString unreadVolumeKind(QByteArrayView head)
 {
@@ -207,6 +247,7 @@ FatVolume::FatVolume(std::unique_ptr<QIODevice> device, const QString &name)
         throw MediumError(QStringLiteral("%1 is not a FAT disk image.").arg(name));
     }
     m_layout = *layout;
+    m_bootIdentity = bootSectorIdentity(head, m_layout);
     if (m_imageSize < m_layout.dataOffset) {
         throw MediumError(
             QStringLiteral("%1 is cut short: its file allocation table or root folder is missing.").arg(name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/medium.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -22,12 +24,24 @@ struct FatLayout
     int clusterCount = 0;    // the data area holds clusters 2 to clusterCount + 1
     int fatBits = 12;        // 12, 16 or 32 (of which FAT32 uses 28)
     qint64 capacity = 0;     // the volume's size in bytes
+    // Read from the boot sector's parameter block, not the standard layout of a DOS 1.x diskette.
+    bool parameterBlock = false;
 };
 
 // The layout the image's first sectors describe: the boot sector's parameter block or, on DOS 1.x
 // diskettes, which have none, the standard layout of the image's size. None when the bytes are not
 // a FAT volume. `head` is the start of the image (at least 515 bytes when it has them).
 std::optional<FatLayout> readFatLayout(QByteArrayView head, qint64 imageSize);
+
+// What the boot sector of a volume of that layout says of the volume: the label and serial number
+// of its extended parameter block (at 0x26 on FAT12 and FAT16, at 0x42 on FAT32), the serial shown
+// as "1A2B-3C4D", high word first. None of either without that block, no label where it says
+// "NO NAME", no serial where it is zero.
+VolumeIdentity bootSectorIdentity(QByteArrayView boot, const FatLayout &layout);
+
+// A label as FAT stores it, eleven characters padded with blanks (a NUL read as one), without
+// the padding; "NO NAME", which formatters write for none, reads as empty.
+QString fatLabel(const QString &stored);
 
 // What the start of an image that is no FAT volume readFatLayout takes holds, when it is a kind
 // of volume Voldex knows by its signature but does not read: "an NTFS volume", "an exFAT volume",
@@ -49,6 +63,7 @@ public:
     FatVolume(std::unique_ptr<QIODevice> device, const QString &name);
 
     const FatLayout &layout() const { return m_layout; }
+    const VolumeIdentity &bootIdentity() const { return m_bootIdentity; }
     const QString &name() const { return m_name; }
     qint64 freeClusters() const;
 
@@ -65,6 +80,7 @@ private:
     std::unique_ptr<QIODevice> m_device;
     QString m_name;
     FatLayout m_layout;
+    VolumeIdentity m_bootIdentity;
     std::vector<quint32> m_fat; // FAT12 and FAT16 values are widened: their end marks read as FAT32's
     qint64 m_imageSize = 0;
 };

@@ -36,6 +36,9 @@ public:
 
     QList<MediumEntry> list(const QString &folder) override;
     std::unique_ptr<QIODevice> open(const QString &path) override;
+    // The volume identifier as its label (Joliet's when the image has that tree); no serial, as
+    // ISO 9660 records none.
+    VolumeIdentity volumeIdentity() override { return {m_label, {}}; }
 
     // The volume's size as its descriptor records it, in bytes.
     qint64 capacity() const { return m_capacity; }

@@ -29,9 +29,11 @@ MessageBox::Answer QtMessageBox::show(const QString &text, int code, const QStri
     switch (code & 0x7) {
     case OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(code & SecondDefault ? QMessageBox::Cancel : QMessageBox::Ok);
         break;
     case YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(code & SecondDefault ? QMessageBox::No : QMessageBox::Yes);
         break;
     default:
         box.setStandardButtons(QMessageBox::Ok);

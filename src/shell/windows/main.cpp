@@ -16,6 +16,7 @@
 #include "shell/windows/commands.h"
 #include "shell/windows/toolbutton.h"
 #include "views/catalogview.h"
+#include "views/displayformats.h"
 #include "views/windows/cataloggrid.h"
 #include "views/windows/viewbinding.h"
 
@@ -102,6 +103,10 @@ Main::Main(Session &session, QWidget *parent)
     m_grdDisks->setGeometry(m_twips(300, 960, 8955, 1215));
     m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), QStringLiteral("Diskette description"), m_client);
     m_txtDisk->setGeometry(m_twips(300, 2280, 8955, 435));
+    m_lblVolume = new QLabel(m_client);
+    m_lblVolume->setObjectName(QStringLiteral("lblVolume"));
+    m_lblVolume->setAccessibleName(QStringLiteral("Diskette label and serial number"));
+    m_lblVolume->setGeometry(m_twips(300, 2715, 8955, 225));
     m_grdFiles = new CatalogGrid(QStringLiteral("grdFiles"), {40, 25, 23, 17}, m_client);
     m_grdFiles->setAccessibleName(QStringLiteral("Files on the diskette"));
     // A deep path too wide for its column keeps its drive and first folders and its file name.
@@ -145,6 +150,8 @@ Main::Main(Session &session, QWidget *parent)
     connect(&session.FileData, &CatalogView::currentRowChanged, this, &Main::RefreshZipLight);
     connect(&session.FileData, &CatalogView::dataChanged, this, &Main::RefreshZipLight);
     RefreshZipLight();
+    connect(&session.DiskData, &CatalogView::currentRowChanged, this, &Main::RefreshVolumeLine);
+    RefreshVolumeLine();
 
     // The pointer over the bare background or the disk grid empties the status bar.
     m_client->setMouseTracking(true);
@@ -244,6 +251,14 @@ void Main::RefreshZipLight()
     m_ZipLight->setPixmap((on ? m_ZipOn : m_ZipOff)->pixmap());
     // A screen reader cannot see the light: its name says what it shows.
     m_ZipLight->setAccessibleName(on ? QStringLiteral("Archive logged") : QStringLiteral("No archive information"));
+}
+
+void Main::RefreshVolumeLine()
+{
+    const DiskView &disks = m_session.DiskData;
+    m_lblVolume->setText(disks.currentRow() >= 0
+                             ? DisplayFormats::volumeIdentity(disks.current().VolumeLabel, disks.current().VolumeSerial)
+                             : QString());
 }
 
 void Main::applyStartupGeometry()

@@ -32,6 +32,8 @@ public:
     void applyStartupGeometry();
     // Shows ZipOn when the current file's archive entries are logged, ZipOff otherwise.
     void RefreshZipLight();
+    // The line under the disk's description: its label and serial, as the medium gave them.
+    void RefreshVolumeLine();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +55,7 @@ private:
     QWidget *m_client;
     CatalogGrid *m_grdDisks;
     QPlainTextEdit *m_txtDisk;
+    QLabel *m_lblVolume;
     CatalogGrid *m_grdFiles;
     QPlainTextEdit *m_txtFile;
     QLabel *m_lblZip;

@@ -99,18 +99,24 @@ private:
         return buildImage(image, commands);
     }
 
-    // A FAT32 volume as mkfs.fat formats it, of one sector a cluster so that a few megabytes hold
-    // the count of clusters FAT32 needs.
-    bool formatFat32(const QString &image, int kilobytes) const
+    // A new image of that size formatted by mkfs.fat with the options.
+    static bool mkfsFat(const QString &image, const QStringList &options, int kilobytes)
     {
         QFile::remove(image);
         QProcess mkfs;
-        mkfs.start(QStringLiteral("mkfs.fat"), {"-F", "32", "-s", "1", "-C", image, QString::number(kilobytes)});
+        mkfs.start(QStringLiteral("mkfs.fat"), options + QStringList{"-C", image, QString::number(kilobytes)});
         if (!mkfs.waitForFinished(60000) || mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0) {
             qWarning().noquote() << "mkfs.fat failed:" << mkfs.readAllStandardError() << mkfs.errorString();
             return false;
         }
         return true;
+    }
+
+    // A FAT32 volume as mkfs.fat formats it, of one sector a cluster so that a few megabytes hold
+    // the count of clusters FAT32 needs.
+    bool formatFat32(const QString &image, int kilobytes) const
+    {
+        return mkfsFat(image, {"-F", "32", "-s", "1"}, kilobytes);
     }
 
     QList<std::pair<const char *, QString>> trees() const
@@ -672,6 +678,78 @@ private Q_SLOTS:
         } catch (const MediumError &error) {
             QCOMPARE(error.text(), expected);
         }
+    }
+
+    void volumeIdentity_data()
+    {
+        QTest::addColumn<QStringList>("format"); // mkfs.fat's options
+        QTest::addColumn<int>("kilobytes");
+        QTest::addColumn<QString>("entryLabel"); // given by mlabel afterwards, which writes the boot sector's too
+        QTest::addColumn<Patch>("patch");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("serial");
+        const QStringList fat32{"-F", "32", "-s", "1"};
+        const Patch none;
+        // The boot sector's label as it was before mlabel, so that the two differ.
+        const auto bootLabel = [](qsizetype at) {
+            return Patch([at](QByteArray &b) { b.replace(at, 11, "BOOT LABEL "); });
+        };
+        const auto labelEntryDeleted =
+            Patch([](QByteArray &b) { b[entryOffset(b, rootOffset, "BOOT LABEL ")] = char(0xE5); });
+
+        QTest::newRow("FAT12") << QStringList{"-n", "GAMES1", "-i", "5E6F7A8B"} << 1440 << "" << none << "GAMES1"
+                               << "5E6F-7A8B";
+        QTest::newRow("FAT32, serial given in lower case")
+            << fat32 + QStringList{"-n", "GAMES 2", "-i", "1a2b3c4d"} << 40000 << "" << none << "GAMES 2"
+            << "1A2B-3C4D";
+        QTest::newRow("FAT12, the root's label entry wins")
+            << QStringList{"-i", "00C0FFEE"} << 1440 << "Entry" << bootLabel(0x2B) << "ENTRY"
+            << "00C0-FFEE";
+        QTest::newRow("FAT32, the root's label entry wins")
+            << fat32 + QStringList{"-i", "00C0FFEE"} << 40000 << "Entry" << bootLabel(0x47) << "ENTRY"
+            << "00C0-FFEE";
+        QTest::newRow("FAT12, no label entry: the boot sector's")
+            << QStringList{"-n", "BOOT LABEL", "-i", "5E6F7A8B"} << 1440 << "" << labelEntryDeleted << "BOOT LABEL"
+            << "5E6F-7A8B";
+        QTest::newRow("no label: NO NAME") << QStringList{"-i", "5E6F7A8B"} << 1440 << "" << none << ""
+                                           << "5E6F-7A8B";
+        QTest::newRow("serial zero") << QStringList{"-n", "GAMES1", "-i", "00000000"} << 1440 << "" << none << "GAMES1"
+                                     << "";
+        QTest::newRow("no extended parameter block: the label entry alone")
+            << QStringList{"-n", "GAMES1", "-i", "5E6F7A8B"} << 1440 << "" << Patch([](QByteArray &b) { b[0x26] = 0; })
+            << "GAMES1"
+            << "";
+        QTest::newRow("serial-only block (0x28): its label field is not read")
+            << QStringList{"-n", "BOOT LABEL", "-i", "5E6F7A8B"} << 1440 << "" << Patch([=](QByteArray &b) {
+                   labelEntryDeleted(b);
+                   b[0x26] = 0x28;
+               })
+            << ""
+            << "5E6F-7A8B";
+    }
+
+    // The label and serial of images as mkfs.fat and mlabel write them, some patched where the
+    // tools always write the boot sector and the label entry alike.
+    void volumeIdentity()
+    {
+        QFETCH(QStringList, format);
+        QFETCH(int, kilobytes);
+        QFETCH(QString, entryLabel);
+        QFETCH(Patch, patch);
+        const QString image = local(QStringLiteral("identity.img"));
+        QVERIFY(mkfsFat(image, format, kilobytes));
+        if (!entryLabel.isEmpty()) {
+            QVERIFY(mtools(QStringLiteral("mlabel"), image, {QStringLiteral("::") + entryLabel}));
+        }
+        if (patch) {
+            QByteArray bytes = readFile(image);
+            patch(bytes);
+            writeFile(image, bytes);
+        }
+        FatImage fat(image);
+        const VolumeIdentity identity = fat.volumeIdentity();
+        QTEST(identity.label, "label");
+        QTEST(identity.serial, "serial");
     }
 
     void missingImageFile()

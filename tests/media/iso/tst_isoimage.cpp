@@ -458,6 +458,36 @@ private Q_SLOTS:
         QCOMPARE(file->modified, rockRidge ? m_stamp : QDateTime(recorded.date(), recorded.time()));
     }
 
+    void volumeIdentity_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("primaryId"); // written over the primary descriptor's; empty: as made
+        QTest::addColumn<QString>("label");
+        QTest::newRow("ISO 9660") << QStringList{"--norock", "-V", "GAMES_CD"} << QByteArray() << "GAMES_CD";
+        QTest::newRow("Joliet's over the primary's")
+            << QStringList{"-J", "-V", "Games Disc 2"} << QByteArray("PRIMARY") << "Games Disc 2";
+        QTest::newRow("Rock Ridge: the primary's")
+            << QStringList{"-R", "-V", "Games Disc 2"} << QByteArray("PRIMARY") << "PRIMARY";
+    }
+
+    // The label is the volume identifier mkisofs -V wrote, Joliet's where the image has that tree;
+    // ISO 9660 records no serial number.
+    void volumeIdentity()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, primaryId);
+        const QString image = makeIso(QStringLiteral("identity.iso"), options);
+        if (!primaryId.isEmpty()) {
+            QByteArray bytes = DiskImages::readFile(image);
+            QCOMPARE(uchar(bytes[16 * 2048]), uchar(1)); // the primary descriptor
+            bytes.replace(16 * 2048 + 40, 32, primaryId.leftJustified(32, ' '));
+            DiskImages::writeFile(image, bytes);
+        }
+        IsoImage iso(image);
+        QTEST(iso.volumeIdentity().label, "label");
+        QCOMPARE(iso.volumeIdentity().serial, QString());
+    }
+
     // Only .iso files must be CD images; other files are left to the other readers.
     void opener()
     {
