@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -99,31 +100,56 @@ void prepare(sqlite3 *connection, Statement &statement, const QString &text, con
 {
     const QByteArray sql = text.toUtf8();
     check(connection, sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr));
-    check(connection,
-          sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
+    if (sqlite3_bind_parameter_index(statement.handle, "?1") > 0) {
+        check(connection,
+              sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
+    }
     if (!indexQuery.isEmpty()) {
         check(connection, sqlite3_bind_text16(statement.handle, 2, indexQuery.utf16(), int(indexQuery.size() * 2),
                                               SQLITE_TRANSIENT));
     }
 }
 
-QStringView textOf(sqlite3_stmt *statement, int column)
+// The column's text as the engine holds it, in UTF-8, read into buffer: a name in ASCII, as almost
+// every name is, is widened in place; the engine converts nothing and nothing is allocated.
+QStringView textOf(sqlite3_stmt *statement, int column, QString &buffer)
 {
-    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-    return text ? QStringView(text, sqlite3_column_bytes16(statement, column) / 2) : QStringView();
+    const auto *text = sqlite3_column_text(statement, column);
+    const int size = sqlite3_column_bytes(statement, column);
+    if (!text) {
+        return {};
+    }
+    buffer.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) {
+            buffer = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
+            return buffer;
+        }
+        out[i] = text[i];
+    }
+    return buffer;
+}
+
+// Whether the pattern is "*" alone (or several): every row matches it.
+bool matchesEverything(QStringView pattern)
+{
+    return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c == u'*'; });
 }
 
 // The hits' own columns only, and the rows narrowed by the index where it is asked; the names of
-// disks and archives, shared by many hits, are kept once each.
-QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed)
+// disks and archives, shared by many hits, are kept once each. A pattern that every row matches
+// is not asked about each row.
+QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed, bool everything)
 {
     QString statement = kind == SearchHit::File
                             ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files "
-                                             "JOIN DISKS ON DISKS.ID = Files.ID WHERE VoldexLike(?1, Files.%1)")
+                                             "JOIN DISKS ON DISKS.ID = Files.ID WHERE %1")
                             : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, Files.FileID, Files.ID, "
                                              "Files.FileName FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
-                                             "WHERE VoldexLike(?1, ZipInfo.%1)");
-    statement = statement.arg(QLatin1String(part.column));
+                                             "WHERE %1");
+    statement = statement.arg((everything ? QStringLiteral("%1.%2 NOT NULL") : QStringLiteral("VoldexLike(?1, %1.%2)"))
+                                  .arg(QLatin1String(part.source), QLatin1String(part.column)));
     if (narrowed) {
         statement += QStringLiteral(" AND %1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?2)")
                          .arg(QLatin1String(part.source), QLatin1String(part.identity), QLatin1String(part.table));
@@ -141,6 +167,7 @@ struct HitReader::Statements
     QHash<qint64, qsizetype> disks;    // disk ID: its name's number in the hits
     QHash<qint64, qsizetype> archives; // FileID: the same
     QHash<qint64, QString> diskNames;
+    QString name; // the text of the row read last
 };
 
 QString likePatternOf(const SearchRequest &request)
@@ -186,11 +213,14 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
         method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
     const bool byName = request.field == SearchField::Name;
     const bool narrowed = !indexQuery.isEmpty();
+    const bool everything = matchesEverything(pattern);
     prepare(s.connection, s.files,
-            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed),
+            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed,
+                         everything),
             pattern, indexQuery);
     prepare(s.connection, s.entries,
-            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed),
+            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed,
+                         everything),
             pattern, indexQuery);
 
     QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
@@ -229,13 +259,17 @@ bool HitReader::read(SearchHits &hits, qsizetype most)
         }
         if (&statement == &s.files) {
             const qint64 diskId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::File, textOf(row, 1),
+            hits.append(SearchHit::File, textOf(row, 1, s.name),
                         container(s.disks, diskId, [&] { return s.diskNames.value(diskId); }), diskId,
                         sqlite3_column_int64(row, 0), 0);
         } else {
             const qint64 fileId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::ZipEntry, textOf(row, 1),
-                        container(s.archives, fileId, [&] { return textOf(row, 4).toString(); }),
+            hits.append(SearchHit::ZipEntry, textOf(row, 1, s.name),
+                        container(s.archives, fileId,
+                                  [&] {
+                                      QString archive;
+                                      return textOf(row, 4, archive).toString();
+                                  }),
                         sqlite3_column_int64(row, 3), fileId, sqlite3_column_int64(row, 0));
         }
     }

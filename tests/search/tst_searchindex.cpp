@@ -122,6 +122,8 @@ private Q_SLOTS:
         QTest::newRow("Kelvin sign in the text") << "kelvin.txt" << true << true << 2;
         QTest::newRow("short run falls back") << "ga*" << true << false << 3;
         QTest::newRow("wildcards only fall back") << "*" << true << false << 13;
+        QTest::newRow("wildcards only in a note, empty notes too") << "*" << false << false << 13;
+        QTest::newRow("wildcards and one wild character") << "**?" << true << false << 13;
         QTest::newRow("rare words") << "game 12345" << false << true << 2;
         QTest::newRow("word in any case") << "game" << false << true << 3;
         QTest::newRow("percent in a note") << "50%" << false << true << 1;
