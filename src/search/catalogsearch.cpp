@@ -137,17 +137,15 @@ bool matchesEverything(QStringView pattern)
     return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c == u'*'; });
 }
 
-// The hits' own columns only, and the rows narrowed by the index where it is asked; the names of
-// disks and archives, shared by many hits, are kept once each. A pattern that every row matches
-// is not asked about each row.
+// The hits' own columns only, and the rows narrowed by the index where it is asked. Where a
+// hit lies (its disk's name, or its archive's row) is looked up once per disk and archive, not
+// joined to every row. A pattern that every row matches is not asked about each row.
 QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed, bool everything)
 {
     QString statement = kind == SearchHit::File
-                            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files "
-                                             "JOIN DISKS ON DISKS.ID = Files.ID WHERE %1")
-                            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, Files.FileID, Files.ID, "
-                                             "Files.FileName FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
-                                             "WHERE %1");
+                            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files WHERE %1")
+                            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID FROM "
+                                             "ZipInfo WHERE %1");
     statement = statement.arg((everything ? QStringLiteral("%1.%2 NOT NULL") : QStringLiteral("VoldexLike(?1, %1.%2)"))
                                   .arg(QLatin1String(part.source), QLatin1String(part.column)));
     if (narrowed) {
@@ -157,6 +155,14 @@ QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool n
     return statement;
 }
 
+// Where the hits of one disk or one archive lie: their container's number in the hits, or none
+// when the disk or the archive's row is gone (its rows are then no hits).
+struct Place
+{
+    qsizetype container = -1;
+    qint64 diskId = 0;
+};
+
 } // namespace
 
 struct HitReader::Statements
@@ -164,8 +170,9 @@ struct HitReader::Statements
     sqlite3 *connection = nullptr;
     Statement files;
     Statement entries;
-    QHash<qint64, qsizetype> disks;    // disk ID: its name's number in the hits
-    QHash<qint64, qsizetype> archives; // FileID: the same
+    Statement archive;             // an archive's disk and name by its FileID
+    QHash<qint64, Place> disks;    // by disk ID
+    QHash<qint64, Place> archives; // by FileID
     QHash<qint64, QString> diskNames;
     QString name; // the text of the row read last
 };
@@ -188,11 +195,20 @@ QString indexQueryOf(QStringView pattern)
         if (c < 0x80 && indexed[c] && c != u'*' && c != u'?') {
             continue;
         }
-        for (qsizetype at = runStart; at + 3 <= i; ++at) {
+        // Trigrams side by side, the last one ending with the run, cover every character of it.
+        // A row holding them all is nearly always a hit too (every row found is checked), and each
+        // trigram more would cost the index another list of rows to intersect.
+        const auto add = [&](qsizetype at) {
             QString trigram = pattern.mid(at, 3).toString().toLower();
             if (!trigrams.contains(trigram)) {
                 trigrams.append(std::move(trigram));
             }
+        };
+        for (qsizetype at = runStart; at + 3 <= i; at += 3) {
+            add(at);
+        }
+        if (i - runStart > 3 && (i - runStart) % 3 != 0) {
+            add(i - 3);
         }
         runStart = i + 1;
     }
@@ -223,6 +239,10 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
                          everything),
             pattern, indexQuery);
 
+    const QByteArray archive = QByteArrayLiteral("SELECT ID, FileName FROM Files WHERE FileID = ?");
+    check(s.connection,
+          sqlite3_prepare_v2(s.connection, archive.constData(), int(archive.size()), &s.archive.handle, nullptr));
+
     QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
     CatalogStatements::execute(disks);
     while (disks.next()) {
@@ -240,38 +260,49 @@ bool HitReader::done() const
 bool HitReader::read(SearchHits &hits, qsizetype most)
 {
     Statements &s = *m_statements;
-    const auto container = [&hits](QHash<qint64, qsizetype> &known, qint64 id, const auto &name) {
-        auto place = known.find(id);
-        if (place == known.end()) {
-            place = known.insert(id, hits.addContainer(name()));
+    const auto diskPlace = [&](qint64 diskId) {
+        auto place = s.disks.find(diskId);
+        if (place == s.disks.end()) {
+            const auto name = s.diskNames.constFind(diskId);
+            place =
+                s.disks.insert(diskId, {name == s.diskNames.cend() ? qsizetype(-1) : hits.addContainer(*name), diskId});
         }
         return *place;
     };
-    for (qsizetype count = 0; count < most && !done(); ++count) {
+    const auto archivePlace = [&](qint64 fileId) {
+        auto place = s.archives.find(fileId);
+        if (place == s.archives.end()) {
+            sqlite3_stmt *archive = s.archive.handle;
+            check(s.connection, sqlite3_bind_int64(archive, 1, fileId));
+            const int result = sqlite3_step(archive);
+            check(s.connection, result);
+            Place found;
+            if (result == SQLITE_ROW) {
+                found = {hits.addContainer(textOf(archive, 1, s.name).toString()), sqlite3_column_int64(archive, 0)};
+            }
+            sqlite3_reset(archive);
+            place = s.archives.insert(fileId, found);
+        }
+        return *place;
+    };
+    for (qsizetype count = 0; count < most && !done();) {
         Statement &statement = s.files.done ? s.entries : s.files;
         sqlite3_stmt *row = statement.handle;
         const int result = sqlite3_step(row);
         check(s.connection, result);
         if (result == SQLITE_DONE) {
             statement.done = true;
-            --count;
             continue;
         }
-        if (&statement == &s.files) {
-            const qint64 diskId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::File, textOf(row, 1, s.name),
-                        container(s.disks, diskId, [&] { return s.diskNames.value(diskId); }), diskId,
-                        sqlite3_column_int64(row, 0), 0);
-        } else {
-            const qint64 fileId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::ZipEntry, textOf(row, 1, s.name),
-                        container(s.archives, fileId,
-                                  [&] {
-                                      QString archive;
-                                      return textOf(row, 4, archive).toString();
-                                  }),
-                        sqlite3_column_int64(row, 3), fileId, sqlite3_column_int64(row, 0));
+        const bool file = &statement == &s.files;
+        const qint64 fileId = sqlite3_column_int64(row, file ? 0 : 2);
+        const Place place = file ? diskPlace(sqlite3_column_int64(row, 2)) : archivePlace(fileId);
+        if (place.container < 0) {
+            continue;
         }
+        hits.append(file ? SearchHit::File : SearchHit::ZipEntry, textOf(row, 1, s.name), place.container, place.diskId,
+                    fileId, file ? 0 : sqlite3_column_int64(row, 0));
+        ++count;
     }
     return !done();
 }
