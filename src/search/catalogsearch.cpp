@@ -165,16 +165,22 @@ struct Place
 
 } // namespace
 
+// The places of the hits of one kind, each looked up in the catalog once: by a statement that
+// reads the disk's ID and the name of the container for a key.
+struct Places
+{
+    Statement lookup;
+    QHash<qint64, Place> known;
+};
+
 struct HitReader::Statements
 {
     sqlite3 *connection = nullptr;
     Statement files;
     Statement entries;
-    Statement archive;             // an archive's disk and name by its FileID
-    QHash<qint64, Place> disks;    // by disk ID
-    QHash<qint64, Place> archives; // by FileID
-    QHash<qint64, QString> diskNames;
-    QString name; // the text of the row read last
+    Places disks;    // by disk ID: the disk's name
+    Places archives; // by FileID: the archive's disk and file name
+    QString name;    // the text of the row read last
 };
 
 QString likePatternOf(const SearchRequest &request)
@@ -239,14 +245,11 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
                          everything),
             pattern, indexQuery);
 
-    const QByteArray archive = QByteArrayLiteral("SELECT ID, FileName FROM Files WHERE FileID = ?");
-    check(s.connection,
-          sqlite3_prepare_v2(s.connection, archive.constData(), int(archive.size()), &s.archive.handle, nullptr));
-
-    QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
-    CatalogStatements::execute(disks);
-    while (disks.next()) {
-        s.diskNames.insert(disks.value(0).toLongLong(), disks.value(1).toString());
+    for (const auto &[places, statement] :
+         {std::pair{&s.disks, QByteArrayLiteral("SELECT ID, DiskName FROM DISKS WHERE ID = ?")},
+          std::pair{&s.archives, QByteArrayLiteral("SELECT ID, FileName FROM Files WHERE FileID = ?")}}) {
+        check(s.connection, sqlite3_prepare_v2(s.connection, statement.constData(), int(statement.size()),
+                                               &places->lookup.handle, nullptr));
     }
 }
 
@@ -260,28 +263,19 @@ bool HitReader::done() const
 bool HitReader::read(SearchHits &hits, qsizetype most)
 {
     Statements &s = *m_statements;
-    const auto diskPlace = [&](qint64 diskId) {
-        auto place = s.disks.find(diskId);
-        if (place == s.disks.end()) {
-            const auto name = s.diskNames.constFind(diskId);
-            place =
-                s.disks.insert(diskId, {name == s.diskNames.cend() ? qsizetype(-1) : hits.addContainer(*name), diskId});
-        }
-        return *place;
-    };
-    const auto archivePlace = [&](qint64 fileId) {
-        auto place = s.archives.find(fileId);
-        if (place == s.archives.end()) {
-            sqlite3_stmt *archive = s.archive.handle;
-            check(s.connection, sqlite3_bind_int64(archive, 1, fileId));
-            const int result = sqlite3_step(archive);
+    const auto placeOf = [&](Places &places, qint64 key) {
+        auto place = places.known.find(key);
+        if (place == places.known.end()) {
+            sqlite3_stmt *lookup = places.lookup.handle;
+            check(s.connection, sqlite3_bind_int64(lookup, 1, key));
+            const int result = sqlite3_step(lookup);
             check(s.connection, result);
             Place found;
             if (result == SQLITE_ROW) {
-                found = {hits.addContainer(textOf(archive, 1, s.name).toString()), sqlite3_column_int64(archive, 0)};
+                found = {hits.addContainer(textOf(lookup, 1, s.name).toString()), sqlite3_column_int64(lookup, 0)};
             }
-            sqlite3_reset(archive);
-            place = s.archives.insert(fileId, found);
+            sqlite3_reset(lookup);
+            place = places.known.insert(key, found);
         }
         return *place;
     };
@@ -296,7 +290,7 @@ bool HitReader::read(SearchHits &hits, qsizetype most)
         }
         const bool file = &statement == &s.files;
         const qint64 fileId = sqlite3_column_int64(row, file ? 0 : 2);
-        const Place place = file ? diskPlace(sqlite3_column_int64(row, 2)) : archivePlace(fileId);
+        const Place place = placeOf(file ? s.disks : s.archives, sqlite3_column_int64(row, 2));
         if (place.container < 0) {
             continue;
         }
