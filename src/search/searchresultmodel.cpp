@@ -173,8 +173,12 @@ void SearchResultModel::sortLines()
         places.push_back(placeOf(LineText(m_hits, i), quint32(i)));
     }
     std::sort(places.begin(), places.end(), [this](const Place &a, const Place &b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+        // Word by word: comparing the arrays whole calls memcmp() for the equality.
+        if (a.prefix[0] != b.prefix[0]) {
+            return a.prefix[0] < b.prefix[0];
+        }
+        if (a.prefix[1] != b.prefix[1]) {
+            return a.prefix[1] < b.prefix[1];
         }
         const int compared = compareLines(LineText(m_hits, a.hit), LineText(m_hits, b.hit));
         return compared != 0 ? compared < 0 : a.hit < b.hit;
