@@ -63,26 +63,32 @@ public:
 };
 
 // The main window opening the catalog until its disk grid is filled, in a process of its own
-// (startup_window), and that process's own peak memory in MiB, which it reads before it ends.
-std::pair<double, double> startUp(const QString &home, const QString &catalog, qsizetype disks)
+// (startup_window): its time in milliseconds. Its own peak memory in MiB, which it reads before it
+// ends, raises peak.
+double startUp(const QString &home, const QString &catalog, qsizetype disks, double &peak)
 {
-    double peak = 0;
-    const double ms = Bench::medianMs(rounds, [&] {
-        QProcess window;
-        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        window.setProcessEnvironment(environment);
-        window.start(QStringLiteral(VOLDEX_STARTUP_WINDOW), {home, catalog});
-        window.waitForFinished(-1);
-        const QList<QByteArray> shown = window.readAllStandardOutput().trimmed().split(' ');
-        if (window.exitCode() != 0 || shown.size() != 2 || shown.at(0).toLongLong() != disks) {
-            qFatal("the main window did not show the %lld disks of %s", static_cast<long long>(disks),
-                   qPrintable(catalog));
-        }
-        peak = std::max(peak, shown.at(1).toDouble());
-    });
-    return {ms, peak};
+    QElapsedTimer timer;
+    timer.start();
+    QProcess window;
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(VOLDEX_STARTUP_WINDOW), {home, catalog});
+    window.waitForFinished(-1);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const QList<QByteArray> shown = window.readAllStandardOutput().trimmed().split(' ');
+    if (window.exitCode() != 0 || shown.size() != 2 || shown.at(0).toLongLong() != disks) {
+        qFatal("the main window did not show the %lld disks of %s", static_cast<long long>(disks), qPrintable(catalog));
+    }
+    peak = std::max(peak, shown.at(1).toDouble());
+    return ms;
+}
+
+double median(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
 }
 
 QString sizeName(int files)
@@ -159,11 +165,9 @@ int main(int argc, char *argv[])
             hits = model.rowCount();
             peak = std::max(peak, Bench::peakMiB());
         }
-        std::sort(first.begin(), first.end());
-        std::sort(all.begin(), all.end());
         const QString every = at + QStringLiteral("search name * (%1 hits) ").arg(hits);
-        met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), first.at(rounds / 2), 100);
-        met &= Bench::printAbsolute(every + QStringLiteral("all shown"), all.at(rounds / 2), 1000);
+        met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), median(first), 100);
+        met &= Bench::printAbsolute(every + QStringLiteral("all shown"), median(all), 1000);
         met &= Bench::printLimit(every + QStringLiteral("peak memory"), QStringLiteral("mib"), peak, 300);
         model.clear();
 
@@ -180,13 +184,18 @@ int main(int argc, char *argv[])
             }
             const QString home = temporary.filePath(QStringLiteral("home"));
             QDir().mkpath(home);
-            const auto [emptyMs, emptyPeak] = startUp(home, empty, 0);
-            const auto [fullMs, fullPeak] =
-                startUp(home, path, (size + BenchCatalog::filesPerDisk - 1) / BenchCatalog::filesPerDisk);
-            met &= Bench::printRatio(at + QStringLiteral("start-up of the main window vs an empty catalog"), fullMs,
-                                     emptyMs, 1.3);
-            met &= Bench::printLimit(at + QStringLiteral("start-up peak memory"), QStringLiteral("mib"),
-                                     std::max(fullPeak, emptyPeak), 150);
+            // The two in turn, so that a machine busier for a while slows both alike.
+            QList<double> emptyMs;
+            QList<double> fullMs;
+            double peak = 0;
+            for (int round = 0; round < 2 * rounds - 1; ++round) {
+                emptyMs.append(startUp(home, empty, 0, peak));
+                fullMs.append(
+                    startUp(home, path, (size + BenchCatalog::filesPerDisk - 1) / BenchCatalog::filesPerDisk, peak));
+            }
+            met &= Bench::printRatio(at + QStringLiteral("start-up of the main window vs an empty catalog"),
+                                     median(fullMs), median(emptyMs), 1.3);
+            met &= Bench::printLimit(at + QStringLiteral("start-up peak memory"), QStringLiteral("mib"), peak, 150);
         }
     }
     return met ? 0 : 1;

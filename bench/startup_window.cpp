@@ -37,6 +37,9 @@ int main(int argc, char *argv[])
     if (!disks) {
         return 1;
     }
+    // The whole window drawn, as its user sees it: menus and status line too, with an empty catalog
+    // as with a full one, so that both draw text.
+    window->repaint();
     disks->viewport()->repaint();
     std::printf("%d %.1f\n", session.DiskData.rowCount(), Bench::peakMiB());
     return 0;
