@@ -18,8 +18,8 @@ struct CompactOutcome
 // The catalog is checked while the compacted copy is written, each on a connection of its own; a
 // catalog found damaged is rebuilt, and its copy written again.
 // progress is told each step as it begins: "Repairing...", then "Compacting database..." once the
-// check is done. A step that
-// fails stops the run, leaving the catalog file as that step found it, and what the run left at
-// temporaryPath is removed (should that fail too, the next run removes it first).
+// check is done. A step that fails stops the run, leaving the catalog file as that step found it,
+// and what the run left at temporaryPath is removed (should that fail too, the next run removes it
+// first).
 CompactOutcome repairAndCompact(const QString &catalogPath, const QString &temporaryPath,
                                 const std::function<void(const QString &)> &progress);
