@@ -4,23 +4,25 @@
 //     handful): the whole search, against absolute targets;
 //   - name "*" (every row): the first lines shown, all of them shown, and the peak memory;
 //   - the catalog's size with its search index against the same catalog without it;
-//   - the start-up of voldex-cli listing the disks of the catalog against an empty catalog, and
-//     its peak memory.
+//   - the start-up of the program, its main window opening the catalog until the disk grid is
+//     filled, against the same with an empty catalog, and its peak memory.
 //
-//   bench_search [files]     default 1000000
+//   bench_search [files [folder]]     default 1000000 files, a temporary folder
 //
-// Exits non-zero when a figure misses its target. The catalogs live in a temporary folder.
+// Exits non-zero when a figure misses its target. The catalogs live in the folder; one found
+// there from an earlier run is searched again as it is, so that a profile of the searches need
+// not wait for the catalog to be made.
 
+#include "benchcatalog.h"
 #include "benchline.h"
 #include "catalog/catalog.h"
-#include "catalog/statements.h"
 #include "platform/messagebox.h"
 #include "search/catalogsearch.h"
 #include "search/searchresultmodel.h"
 #include "search/searchrun.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
@@ -28,76 +30,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 
 namespace {
 
 constexpr int rounds = 5;
-constexpr int filesPerDisk = 1000;
-constexpr int entriesPerArchive = 100;
-
-// The number a note of a game gives: one game note in 1,000 says 12345.
-int gameNumber(int row)
-{
-    return 12000 + (row / 50) % 1000;
-}
-
-// Files on disks of 1,000 files, every 100th an archive of 100 entries. One file and one entry
-// in 1,000 is named GAMEnnnn.EXE; one note in 50 among files and entries alike speaks of a game,
-// "a fine Game 12345" (one in 1,000 of them with that number); the others read "notes 12345". Time stamps are real, a
-// minute apart.
-void makeCatalog(const QString &path, int files)
-{
-    auto catalog = Catalog::create(path);
-    catalog->database().transaction();
-    QSqlQuery disk = CatalogStatements::prepare(*catalog, QStringLiteral("INSERT INTO DISKS (DiskName) VALUES (?)"));
-    QSqlQuery file = CatalogStatements::prepare(
-        *catalog, QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, ZipInfo, FileDesc) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery entry = CatalogStatements::prepare(
-        *catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemComments) "
-                                 "VALUES (?, ?, ?, ?, ?)"));
-    const QDateTime start(QDate(1994, 3, 1), QTime(9, 0));
-    QList<qint64> archives;
-    qint64 diskId = 0;
-    for (int i = 0; i < files; ++i) {
-        if (i % filesPerDisk == 0) {
-            disk.bindValue(0, QStringLiteral("Disk %1").arg(i / filesPerDisk));
-            CatalogStatements::execute(disk);
-            diskId = disk.lastInsertId().toLongLong();
-        }
-        const bool archive = i % entriesPerArchive == 0;
-        file.bindValue(0, diskId);
-        file.bindValue(1, i % 1000 == 7
-                              ? QStringLiteral("GAME%1.EXE").arg(i / 1000)
-                              : QStringLiteral("F%1.%2").arg(i, 7, 10, QLatin1Char('0')).arg(archive ? "ZIP" : "TXT"));
-        file.bindValue(2, QStringLiteral("A:\\"));
-        file.bindValue(3, i * 37 % 100000);
-        file.bindValue(4, start.addSecs(i * 60LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        file.bindValue(5, archive ? 1 : 0);
-        file.bindValue(6, i % 50 == 0 ? QStringLiteral("a fine Game %1").arg(gameNumber(i))
-                                      : QStringLiteral("notes %1").arg(i));
-        CatalogStatements::execute(file);
-        if (archive) {
-            archives.append(file.lastInsertId().toLongLong());
-        }
-    }
-    for (int i = 0; i < files; ++i) {
-        entry.bindValue(0, archives.at((i / entriesPerArchive) % archives.size()));
-        entry.bindValue(1, i % 1000 == 3 ? QStringLiteral("game%1.exe").arg(i / 1000)
-                                         : QStringLiteral("e%1.dat").arg(i, 7, 10, QLatin1Char('0')));
-        const QDateTime stamp = start.addSecs(i * 90LL);
-        entry.bindValue(2, stamp.toString(QStringLiteral("MM-dd-yy")));
-        entry.bindValue(3, stamp.toString(QStringLiteral("HH:mm")));
-        entry.bindValue(4, i % 50 == 1 ? QStringLiteral("the GAME %1").arg(gameNumber(i))
-                                       : QStringLiteral("data %1").arg(i));
-        CatalogStatements::execute(entry);
-    }
-    catalog->database().commit();
-}
 
 // The same catalog without the search index: what a catalog of these rows cost before.
 qint64 sizeWithoutIndex(const QString &path, const QString &copy)
@@ -125,40 +62,33 @@ public:
     Answer show(const QString &, int, const QString &) override { return Ok; }
 };
 
-// The process's peak resident memory in MiB since the last reset.
-double peakMiB()
+// The main window opening the catalog until its disk grid is filled, in a process of its own
+// (startup_window): its time in milliseconds. Its own peak memory in MiB, which it reads before it
+// ends, raises peak.
+double startUp(const QString &home, const QString &catalog, qsizetype disks, double &peak)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess window;
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(VOLDEX_STARTUP_WINDOW), {home, catalog});
+    window.waitForFinished(-1);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const QList<QByteArray> shown = window.readAllStandardOutput().trimmed().split(' ');
+    if (window.exitCode() != 0 || shown.size() != 2 || shown.at(0).toLongLong() != disks) {
+        qFatal("the main window did not show the %lld disks of %s", static_cast<long long>(disks), qPrintable(catalog));
     }
-    return 0;
+    peak = std::max(peak, shown.at(1).toDouble());
+    return ms;
 }
 
-void resetPeak()
+double median(QList<double> times)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
-}
-
-// voldex-cli listing the disks of the catalog: its time, and its peak memory in MiB.
-std::pair<double, double> startUp(const QString &catalog)
-{
-    double peak = 0;
-    const double ms = Bench::medianMs(rounds, [&] {
-        QProcess cli;
-        cli.start(QStringLiteral(VOLDEX_CLI), {QStringLiteral("disks"), QStringLiteral("--catalog"), catalog});
-        cli.waitForFinished(-1);
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        peak = double(usage.ru_maxrss) / 1024.0;
-    });
-    return {ms, peak};
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
 }
 
 QString sizeName(int files)
@@ -172,7 +102,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const int largest = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     SearchResultModel model;
     QListView list;
     list.setUniformItemSizes(true);
@@ -192,7 +123,9 @@ int main(int argc, char *argv[])
     for (const int size : sizes) {
         const QString at = sizeName(size) + QStringLiteral(" files + entries: ");
         const QString path = folder.filePath(QStringLiteral("catalog-%1.mdb").arg(size));
-        makeCatalog(path, size);
+        if (!QFileInfo::exists(path)) {
+            makeBenchCatalog(path, size);
+        }
         const auto catalog = Catalog::open(path);
 
         const struct
@@ -219,7 +152,7 @@ int main(int argc, char *argv[])
         qsizetype hits = 0;
         for (int round = 0; round < rounds; ++round) {
             model.clear();
-            resetPeak();
+            Bench::resetPeak();
             QElapsedTimer timer;
             timer.start();
             SearchRun run = runSearch(*catalog, {QStringLiteral("*"), SearchField::Name}, messages, [](SoundEvent) {});
@@ -230,13 +163,11 @@ int main(int argc, char *argv[])
             list.viewport()->repaint();
             all.append(double(timer.nsecsElapsed()) / 1e6);
             hits = model.rowCount();
-            peak = std::max(peak, peakMiB());
+            peak = std::max(peak, Bench::peakMiB());
         }
-        std::sort(first.begin(), first.end());
-        std::sort(all.begin(), all.end());
         const QString every = at + QStringLiteral("search name * (%1 hits) ").arg(hits);
-        met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), first.at(rounds / 2), 100);
-        met &= Bench::printAbsolute(every + QStringLiteral("all shown"), all.at(rounds / 2), 1000);
+        met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), median(first), 100);
+        met &= Bench::printAbsolute(every + QStringLiteral("all shown"), median(all), 1000);
         met &= Bench::printLimit(every + QStringLiteral("peak memory"), QStringLiteral("mib"), peak, 300);
         model.clear();
 
@@ -248,13 +179,23 @@ int main(int argc, char *argv[])
 
         if (size == largest) {
             const QString empty = folder.filePath(QStringLiteral("empty.mdb"));
-            Catalog::create(empty);
-            const auto [emptyMs, emptyPeak] = startUp(empty);
-            const auto [fullMs, fullPeak] = startUp(path);
-            met &= Bench::printRatio(at + QStringLiteral("start-up of voldex-cli (disks) vs an empty catalog"), fullMs,
-                                     emptyMs, 1.3);
-            met &= Bench::printLimit(at + QStringLiteral("start-up peak memory"), QStringLiteral("mib"),
-                                     std::max(fullPeak, emptyPeak), 150);
+            if (!QFileInfo::exists(empty)) {
+                Catalog::create(empty);
+            }
+            const QString home = temporary.filePath(QStringLiteral("home"));
+            QDir().mkpath(home);
+            // The two in turn, so that a machine busier for a while slows both alike.
+            QList<double> emptyMs;
+            QList<double> fullMs;
+            double peak = 0;
+            for (int round = 0; round < 2 * rounds - 1; ++round) {
+                emptyMs.append(startUp(home, empty, 0, peak));
+                fullMs.append(
+                    startUp(home, path, (size + BenchCatalog::filesPerDisk - 1) / BenchCatalog::filesPerDisk, peak));
+            }
+            met &= Bench::printRatio(at + QStringLiteral("start-up of the main window vs an empty catalog"),
+                                     median(fullMs), median(emptyMs), 1.3);
+            met &= Bench::printLimit(at + QStringLiteral("start-up peak memory"), QStringLiteral("mib"), peak, 150);
         }
     }
     return met ? 0 : 1;

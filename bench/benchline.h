@@ -8,6 +8,7 @@
 // A figure with an absolute target has no baseline: baseline_ms=0, ratio=0.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -71,6 +72,27 @@ inline bool printLimit(const QString &work, const QString &unit, double voldex, 
                 qPrintable(unit), voldex, qPrintable(unit), target, qPrintable(unit), met ? "ok" : "MISSED");
     std::fflush(stdout);
     return met;
+}
+
+// The process's peak resident memory in MiB since it started or since the last resetPeak().
+inline double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 } // namespace Bench

@@ -1,7 +1,10 @@
 #include "catalog/compaction.h"
 
+#include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "catalog/maintenance.h"
+
+#include <future>
 
 CompactOutcome repairAndCompact(const QString &catalogPath, const QString &temporaryPath,
                                 const std::function<void(const QString &)> &progress)
@@ -10,10 +13,31 @@ CompactOutcome repairAndCompact(const QString &catalogPath, const QString &tempo
     try {
         progress(QStringLiteral("Repairing..."));
         step = QStringLiteral("repairing %1").arg(catalogPath);
-        Maintenance::repair(catalogPath, temporaryPath);
+        // Opened once alone, so that an older catalog gains what it lacks before two connections
+        // read it at the same time.
+        Catalog::open(catalogPath);
+        // The compacted copy is written while the catalog is checked: both only read it, each on a
+        // connection of its own. A damaged catalog is rebuilt and compacted again afterwards.
+        std::future<void> compacted =
+            std::async(std::launch::async, [&] { Maintenance::compact(catalogPath, temporaryPath); });
+        bool intact = false;
+        try {
+            intact = Maintenance::isIntact(catalogPath);
+        } catch (const CatalogError &) {
+            compacted.wait();
+            throw;
+        }
+        if (!intact) {
+            compacted.wait();
+            Maintenance::rebuild(catalogPath, temporaryPath);
+        }
         progress(QStringLiteral("Compacting database..."));
         step = QStringLiteral("compacting the database into %1").arg(temporaryPath);
-        Maintenance::compact(catalogPath, temporaryPath);
+        if (intact) {
+            compacted.get();
+        } else {
+            Maintenance::compact(catalogPath, temporaryPath);
+        }
         step = QStringLiteral("putting the compacted copy in the place of %1").arg(catalogPath);
         Maintenance::replace(catalogPath, temporaryPath);
         step = QStringLiteral("deleting %1").arg(temporaryPath);

@@ -32,7 +32,7 @@ void run(const QSqlDatabase &db, const QString &statement)
     CatalogStatements::execute(query);
 }
 
-bool isIntact(const QSqlDatabase &db)
+bool passesIntegrityCheck(const QSqlDatabase &db)
 {
     QSqlQuery check(db);
     check.setForwardOnly(true);
@@ -123,7 +123,7 @@ qint64 salvage(const QSqlDatabase &from, const QSqlDatabase &to, const Schema::T
     }
 }
 
-void rebuild(const Catalog &damaged, const QString &rebuiltPath)
+void copyReadableRows(const Catalog &damaged, const QString &rebuiltPath)
 {
     const QHash<QString, qint64> handedOut = counters(damaged.database());
     const std::unique_ptr<Catalog> rebuilt = Catalog::create(rebuiltPath);
@@ -159,6 +159,13 @@ void syncFolder(const QByteArray &folder)
         ::fsync(handle);
         ::close(handle);
     }
+}
+
+// The folder a file is in, for syncFolder.
+QByteArray folderOf(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    return slash > 0 ? file.first(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
 }
 
 // A file written beside its target under a name of its own, which takes the target's place in
@@ -210,8 +217,7 @@ public:
             ::unlink(m_name.constData());
             throw error;
         }
-        const qsizetype slash = m_target.lastIndexOf('/');
-        syncFolder(slash > 0 ? m_target.first(slash) : QByteArray("/"));
+        syncFolder(folderOf(m_target));
     }
 
 private:
@@ -220,22 +226,64 @@ private:
     int m_handle = -1;
 };
 
+// Renames source over target once all of it is on the disk, with the target's permissions:
+// false, with both untouched, where the two are on different file systems.
+bool movedOver(const QByteArray &source, const QByteArray &target)
+{
+    const int handle = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        throw systemError();
+    }
+    struct stat own
+    {};
+    if (::fstat(handle, &own) != 0 || ::fsync(handle) != 0) {
+        const CatalogError error = systemError();
+        ::close(handle);
+        throw error;
+    }
+    struct stat existing
+    {};
+    const bool known = ::stat(target.constData(), &existing) == 0;
+    const bool apart = known && existing.st_dev != own.st_dev;
+    if (known && !apart) {
+        ::fchmod(handle, existing.st_mode & 07777);
+    }
+    ::close(handle);
+    if (apart) {
+        return false;
+    }
+    if (::rename(source.constData(), target.constData()) != 0) {
+        if (errno == EXDEV) {
+            return false;
+        }
+        throw systemError();
+    }
+    syncFolder(folderOf(target));
+    return true;
+}
+
 } // namespace
 
 namespace Maintenance {
 
-void repair(const QString &catalogPath, const QString &temporaryPath)
+bool isIntact(const QString &catalogPath)
 {
-    {
-        const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
-        if (isIntact(catalog->database())) {
-            return;
-        }
-        removeFile(temporaryPath);
-        rebuild(*catalog, temporaryPath);
-    }
+    return passesIntegrityCheck(Catalog::open(catalogPath)->database());
+}
+
+void rebuild(const QString &catalogPath, const QString &temporaryPath)
+{
+    removeFile(temporaryPath);
+    copyReadableRows(*Catalog::open(catalogPath), temporaryPath);
     replace(catalogPath, temporaryPath);
     removeFile(temporaryPath);
+}
+
+void repair(const QString &catalogPath, const QString &temporaryPath)
+{
+    if (!isIntact(catalogPath)) {
+        rebuild(catalogPath, temporaryPath);
+    }
 }
 
 void compact(const QString &catalogPath, const QString &temporaryPath)
@@ -256,20 +304,24 @@ void replace(const QString &catalogPath, const QString &sourcePath)
     run(old->database(), QStringLiteral("PRAGMA busy_timeout = 0"));
     run(old->database(), QStringLiteral("BEGIN EXCLUSIVE"));
 
+    const QByteArray target = nativeFromName(absoluteName(catalogPath));
+    if (movedOver(nativeFromName(sourcePath), target)) {
+        return;
+    }
     const std::unique_ptr<QFile> source = openNativeFile(sourcePath);
     if (!source) {
         throw systemError();
     }
-    SwapFile target(nativeFromName(absoluteName(catalogPath)));
+    SwapFile copy(target);
     constexpr qint64 chunkSize = 1 << 20;
     while (!source->atEnd()) {
         const QByteArray chunk = source->read(chunkSize);
         if (chunk.isEmpty() && source->error() != QFileDevice::NoError) {
             throw CatalogError(source->errorString());
         }
-        target.write(chunk);
+        copy.write(chunk);
     }
-    target.commit();
+    copy.commit();
 }
 
 void removeFile(const QString &path)

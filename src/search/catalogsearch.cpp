@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -99,31 +100,54 @@ void prepare(sqlite3 *connection, Statement &statement, const QString &text, con
 {
     const QByteArray sql = text.toUtf8();
     check(connection, sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr));
-    check(connection,
-          sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
+    if (sqlite3_bind_parameter_index(statement.handle, "?1") > 0) {
+        check(connection,
+              sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
+    }
     if (!indexQuery.isEmpty()) {
         check(connection, sqlite3_bind_text16(statement.handle, 2, indexQuery.utf16(), int(indexQuery.size() * 2),
                                               SQLITE_TRANSIENT));
     }
 }
 
-QStringView textOf(sqlite3_stmt *statement, int column)
+// The column's text as the engine holds it, in UTF-8, read into buffer: a name in ASCII, as almost
+// every name is, is widened in place; the engine converts nothing and nothing is allocated.
+QStringView textOf(sqlite3_stmt *statement, int column, QString &buffer)
 {
-    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-    return text ? QStringView(text, sqlite3_column_bytes16(statement, column) / 2) : QStringView();
+    const auto *text = sqlite3_column_text(statement, column);
+    const int size = sqlite3_column_bytes(statement, column);
+    if (!text) {
+        return {};
+    }
+    buffer.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) {
+            buffer = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
+            return buffer;
+        }
+        out[i] = text[i];
+    }
+    return buffer;
 }
 
-// The hits' own columns only, and the rows narrowed by the index where it is asked; the names of
-// disks and archives, shared by many hits, are kept once each.
-QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed)
+// Whether the pattern is "*" alone (or several): every row matches it.
+bool matchesEverything(QStringView pattern)
+{
+    return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c == u'*'; });
+}
+
+// The hits' own columns only, and the rows narrowed by the index where it is asked. Where a
+// hit lies (its disk's name, or its archive's row) is looked up once per disk and archive, not
+// joined to every row. A pattern that every row matches is not asked about each row.
+QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed, bool everything)
 {
     QString statement = kind == SearchHit::File
-                            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files "
-                                             "JOIN DISKS ON DISKS.ID = Files.ID WHERE VoldexLike(?1, Files.%1)")
-                            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, Files.FileID, Files.ID, "
-                                             "Files.FileName FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
-                                             "WHERE VoldexLike(?1, ZipInfo.%1)");
-    statement = statement.arg(QLatin1String(part.column));
+                            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files WHERE %1")
+                            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID FROM "
+                                             "ZipInfo WHERE %1");
+    statement = statement.arg((everything ? QStringLiteral("%1.%2 NOT NULL") : QStringLiteral("VoldexLike(?1, %1.%2)"))
+                                  .arg(QLatin1String(part.source), QLatin1String(part.column)));
     if (narrowed) {
         statement += QStringLiteral(" AND %1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?2)")
                          .arg(QLatin1String(part.source), QLatin1String(part.identity), QLatin1String(part.table));
@@ -131,16 +155,32 @@ QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool n
     return statement;
 }
 
+// Where the hits of one disk or one archive lie: their container's number in the hits, or none
+// when the disk or the archive's row is gone (its rows are then no hits).
+struct Place
+{
+    qsizetype container = -1;
+    qint64 diskId = 0;
+};
+
 } // namespace
+
+// The places of the hits of one kind, each looked up in the catalog once: by a statement that
+// reads the disk's ID and the name of the container for a key.
+struct Places
+{
+    Statement lookup;
+    QHash<qint64, Place> known;
+};
 
 struct HitReader::Statements
 {
     sqlite3 *connection = nullptr;
     Statement files;
     Statement entries;
-    QHash<qint64, qsizetype> disks;    // disk ID: its name's number in the hits
-    QHash<qint64, qsizetype> archives; // FileID: the same
-    QHash<qint64, QString> diskNames;
+    Places disks;    // by disk ID: the disk's name
+    Places archives; // by FileID: the archive's disk and file name
+    QString name;    // the text of the row read last
 };
 
 QString likePatternOf(const SearchRequest &request)
@@ -161,11 +201,20 @@ QString indexQueryOf(QStringView pattern)
         if (c < 0x80 && indexed[c] && c != u'*' && c != u'?') {
             continue;
         }
-        for (qsizetype at = runStart; at + 3 <= i; ++at) {
+        // Trigrams side by side, the last one ending with the run, cover every character of it.
+        // A row holding them all is nearly always a hit too (every row found is checked), and each
+        // trigram more would cost the index another list of rows to intersect.
+        const auto add = [&](qsizetype at) {
             QString trigram = pattern.mid(at, 3).toString().toLower();
             if (!trigrams.contains(trigram)) {
                 trigrams.append(std::move(trigram));
             }
+        };
+        for (qsizetype at = runStart; at + 3 <= i; at += 3) {
+            add(at);
+        }
+        if (i - runStart > 3 && (i - runStart) % 3 != 0) {
+            add(i - 3);
         }
         runStart = i + 1;
     }
@@ -185,17 +234,21 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     const QString indexQuery = method == SearchMethod::Best ? indexQueryOf(pattern) : QString();
     const bool byName = request.field == SearchField::Name;
     const bool narrowed = !indexQuery.isEmpty();
+    const bool everything = matchesEverything(pattern);
     prepare(s.connection, s.files,
-            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed),
+            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed,
+                         everything),
             pattern, indexQuery);
     prepare(s.connection, s.entries,
-            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed),
+            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed,
+                         everything),
             pattern, indexQuery);
 
-    QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
-    CatalogStatements::execute(disks);
-    while (disks.next()) {
-        s.diskNames.insert(disks.value(0).toLongLong(), disks.value(1).toString());
+    for (const auto &[places, statement] :
+         {std::pair{&s.disks, QByteArrayLiteral("SELECT ID, DiskName FROM DISKS WHERE ID = ?")},
+          std::pair{&s.archives, QByteArrayLiteral("SELECT ID, FileName FROM Files WHERE FileID = ?")}}) {
+        check(s.connection, sqlite3_prepare_v2(s.connection, statement.constData(), int(statement.size()),
+                                               &places->lookup.handle, nullptr));
     }
 }
 
@@ -209,34 +262,40 @@ bool HitReader::done() const
 bool HitReader::read(SearchHits &hits, qsizetype most)
 {
     Statements &s = *m_statements;
-    const auto container = [&hits](QHash<qint64, qsizetype> &known, qint64 id, const auto &name) {
-        auto place = known.find(id);
-        if (place == known.end()) {
-            place = known.insert(id, hits.addContainer(name()));
+    const auto placeOf = [&](Places &places, qint64 key) {
+        auto place = places.known.find(key);
+        if (place == places.known.end()) {
+            sqlite3_stmt *lookup = places.lookup.handle;
+            check(s.connection, sqlite3_bind_int64(lookup, 1, key));
+            const int result = sqlite3_step(lookup);
+            check(s.connection, result);
+            Place found;
+            if (result == SQLITE_ROW) {
+                found = {hits.addContainer(textOf(lookup, 1, s.name).toString()), sqlite3_column_int64(lookup, 0)};
+            }
+            sqlite3_reset(lookup);
+            place = places.known.insert(key, found);
         }
         return *place;
     };
-    for (qsizetype count = 0; count < most && !done(); ++count) {
+    for (qsizetype count = 0; count < most && !done();) {
         Statement &statement = s.files.done ? s.entries : s.files;
         sqlite3_stmt *row = statement.handle;
         const int result = sqlite3_step(row);
         check(s.connection, result);
         if (result == SQLITE_DONE) {
             statement.done = true;
-            --count;
             continue;
         }
-        if (&statement == &s.files) {
-            const qint64 diskId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::File, textOf(row, 1),
-                        container(s.disks, diskId, [&] { return s.diskNames.value(diskId); }), diskId,
-                        sqlite3_column_int64(row, 0), 0);
-        } else {
-            const qint64 fileId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::ZipEntry, textOf(row, 1),
-                        container(s.archives, fileId, [&] { return textOf(row, 4).toString(); }),
-                        sqlite3_column_int64(row, 3), fileId, sqlite3_column_int64(row, 0));
+        const bool file = &statement == &s.files;
+        const qint64 fileId = sqlite3_column_int64(row, file ? 0 : 2);
+        const Place place = placeOf(file ? s.disks : s.archives, sqlite3_column_int64(row, 2));
+        if (place.container < 0) {
+            continue;
         }
+        hits.append(file ? SearchHit::File : SearchHit::ZipEntry, textOf(row, 1, s.name), place.container, place.diskId,
+                    fileId, file ? 0 : sqlite3_column_int64(row, 0));
+        ++count;
     }
     return !done();
 }

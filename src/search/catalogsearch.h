@@ -27,9 +27,10 @@ enum class SearchMethod { Best, Scan };
 // two "*" for a description search.
 QString likePatternOf(const SearchRequest &request);
 
-// What the search index is asked for a pattern: every trigram of its runs of three or more
-// characters whose letter case the index folds as the search does, as an FTS5 query ("gam" AND
-// "ame"); empty when the pattern has none, and the rows are then read one by one.
+// What the search index is asked for a pattern: for each of its runs of three or more characters
+// whose letter case the index folds as the search does, trigrams that between them cover every
+// character of the run, as an FTS5 query ("gam" AND "e 1" AND "234" AND "345" for "game 12345");
+// empty when the pattern has none, and the rows are then read one by one.
 QString indexQueryOf(QStringView pattern);
 
 // The hits of one search, read a part at a time: the file hits, then the entry hits, each in the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +90,9 @@ Place placeOf(const LineText &line, quint32 index)
     return place;
 }
 
+// Enough hits that sorting their lines on a second thread saves more than starting it costs.
+constexpr qsizetype hitsSortedInHalves = 100000;
+
 // Hits read in one step while the rest are read: a few milliseconds' work.
 constexpr qsizetype hitsPerStep = 20000;
 
@@ -167,18 +171,36 @@ void SearchResultModel::sortLines()
     // The hits stay where they are while their places are sorted, by the first characters of
     // their lines first, which settles almost every comparison without reading the hits; equal
     // lines keep the order they were found in.
-    std::vector<Place> places;
-    places.reserve(m_hits.size());
-    for (qsizetype i = 0; i < m_hits.size(); ++i) {
-        places.push_back(placeOf(LineText(m_hits, i), quint32(i)));
-    }
-    std::sort(places.begin(), places.end(), [this](const Place &a, const Place &b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+    const auto before = [this](const Place &a, const Place &b) {
+        // Word by word: comparing the arrays whole calls memcmp() for the equality.
+        if (a.prefix[0] != b.prefix[0]) {
+            return a.prefix[0] < b.prefix[0];
+        }
+        if (a.prefix[1] != b.prefix[1]) {
+            return a.prefix[1] < b.prefix[1];
         }
         const int compared = compareLines(LineText(m_hits, a.hit), LineText(m_hits, b.hit));
         return compared != 0 ? compared < 0 : a.hit < b.hit;
-    });
+    };
+    std::vector<Place> places(m_hits.size());
+    const auto sortPart = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            places[i] = placeOf(LineText(m_hits, i), quint32(i));
+        }
+        std::sort(places.begin() + from, places.begin() + to, before);
+    };
+    // A long list is sorted in two halves side by side, only read meanwhile, then merged: no two
+    // places are equal, so the merged order is the one sort would give.
+    const qsizetype half = m_hits.size() >= hitsSortedInHalves ? m_hits.size() / 2 : m_hits.size();
+    std::thread second;
+    if (half < m_hits.size()) {
+        second = std::thread(sortPart, half, m_hits.size());
+    }
+    sortPart(0, half);
+    if (second.joinable()) {
+        second.join();
+        std::inplace_merge(places.begin(), places.begin() + half, places.end(), before);
+    }
     std::vector<quint32> order;
     order.reserve(places.size());
     for (const Place &place : places) {

@@ -147,8 +147,20 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path(QStringLiteral("newbase.mdb"))));
     }
 
+    void repair_rebuildsADamagedCatalogFromTheRowsThatCanBeRead_data()
+    {
+        QTest::addColumn<bool>("pageDamaged");
+        QTest::addColumn<bool>("compacted");
+        QTest::newRow("a page, repaired") << true << false;
+        QTest::newRow("a page, repaired and compacted") << true << true;
+        // Every page reads well; only the full check finds an index that does not hold its rows.
+        QTest::newRow("an index, repaired and compacted") << false << true;
+    }
+
     void repair_rebuildsADamagedCatalogFromTheRowsThatCanBeRead()
     {
+        QFETCH(bool, pageDamaged);
+        QFETCH(bool, compacted);
         const QString catalogPath = path(QStringLiteral("voldex.mdb"));
         constexpr int files = 1500;
         qint64 damagedPage = 0;
@@ -170,15 +182,33 @@ private Q_SLOTS:
             }
             QVERIFY(leaves.size() > 10);
             damagedPage = leaves.at(leaves.size() / 2);
+            if (!pageDamaged) {
+                execute(catalog->database(), QStringLiteral("PRAGMA writable_schema = ON"));
+                execute(catalog->database(),
+                        QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE INDEX FilesByDiskSize ON Files (ID, "
+                                       "FileName, FileID)' WHERE name = 'FilesByDiskSize'"));
+            }
         }
-        // A page of the Files table in the middle of the file becomes unreadable.
-        QFile file(catalogPath);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek((damagedPage - 1) * pageSize));
-        file.write(QByteArray(16, '\xff'));
-        file.close();
+        if (pageDamaged) {
+            // A page of the Files table in the middle of the file becomes unreadable.
+            QFile file(catalogPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((damagedPage - 1) * pageSize));
+            file.write(QByteArray(16, '\xff'));
+            file.close();
+        }
 
-        Maintenance::repair(catalogPath, path(QStringLiteral("newbase.mdb")));
+        if (compacted) {
+            QStringList progress;
+            const CompactOutcome outcome =
+                repairAndCompact(catalogPath, path(QStringLiteral("newbase.mdb")),
+                                 [&progress](const QString &step) { progress.append(step); });
+            QVERIFY2(outcome.compacted, qPrintable(outcome.failure));
+            QCOMPARE(progress, QStringList({"Repairing...", "Compacting database..."}));
+            QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("voldex.mdb")});
+        } else {
+            Maintenance::repair(catalogPath, path(QStringLiteral("newbase.mdb")));
+        }
 
         QVERIFY(!QFile::exists(path(QStringLiteral("newbase.mdb"))));
         auto repaired = Catalog::open(catalogPath);
@@ -198,7 +228,8 @@ private Q_SLOTS:
         QCOMPARE(kept(QStringLiteral("DISKS|")), 1);
         QCOMPARE(kept(QStringLiteral("ZipInfo|")), 2);
         const qsizetype filesKept = kept(QStringLiteral("Files|"));
-        QVERIFY2(filesKept < files + 1 && filesKept > files * 9 / 10, qPrintable(QString::number(filesKept)));
+        QVERIFY2(pageDamaged ? filesKept < files + 1 && filesKept > files * 9 / 10 : filesKept == files + 1,
+                 qPrintable(QString::number(filesKept)));
         QVERIFY(after.contains(before.filter(QStringLiteral("|F%1.TXT|").arg(files - 1)).first()));
         // The deleted disk's counter is not handed out again.
         QCOMPARE(repaired->addDisk({}), 3);

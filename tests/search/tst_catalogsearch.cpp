@@ -154,6 +154,24 @@ private Q_SLOTS:
         file(m_games, QStringLiteral("README"));
         QVERIFY(!hitExists(*m_catalog, onDisk));
     }
+
+    // Rows another program left behind without their disk or archive lead nowhere: no hits, either
+    // way the rows are found, while the rows beside them still are.
+    void rowsWithoutTheirDiskOrArchive_areNoHits()
+    {
+        const qint64 strayArchive = file(m_tools, QStringLiteral("STRAY.ZIP"), {}, true);
+        ZipEntryRecord row;
+        row.FileID = strayArchive;
+        row.ItemFileName = QStringLiteral("readme");
+        addZipEntry(*m_catalog, row);
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM Files WHERE FileID = ?"), {strayArchive});
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM DISKS WHERE ID = ?"), {m_tools});
+        for (const SearchMethod method : {SearchMethod::Best, SearchMethod::Scan}) {
+            QCOMPARE(found(QStringLiteral("read*"), SearchField::Name, method),
+                     QStringList({"F README on Games", "F readme.txt on Games", "Z readme in DOOM.ZIP"}));
+            QCOMPARE(found(QStringLiteral("*"), SearchField::Name, method).size(), 5);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCatalogSearch)

@@ -98,6 +98,8 @@ private Q_SLOTS:
         // The Kelvin sign and the long s fold to ASCII letters.
         file(QStringLiteral("\u212Aelvin.txt"), QStringLiteral("\u017Fun"));
         file(QStringLiteral("kelvin.txt"), QStringLiteral("sun"));
+        // Every trigram the index is asked for "game 12345", not in that order.
+        file(QStringLiteral("DECOY.TXT"), QStringLiteral("gam e 1 234 345"));
         m_archive = file(QStringLiteral("PACK.ZIP"), {}, true);
         entry(QStringLiteral("game3.exe"), QStringLiteral("the GAME 12345 rules"));
         entry(QStringLiteral("Ärger.dat"), QStringLiteral("ÉCOLE"));
@@ -121,8 +123,11 @@ private Q_SLOTS:
         QTest::newRow("umlaut in capitals") << "ÄRGER.TXT" << true << true << 1;
         QTest::newRow("Kelvin sign in the text") << "kelvin.txt" << true << true << 2;
         QTest::newRow("short run falls back") << "ga*" << true << false << 3;
-        QTest::newRow("wildcards only fall back") << "*" << true << false << 13;
+        QTest::newRow("wildcards only fall back") << "*" << true << false << 14;
+        QTest::newRow("wildcards only in a note, empty notes too") << "*" << false << false << 14;
+        QTest::newRow("wildcards and one wild character") << "**?" << true << false << 14;
         QTest::newRow("rare words") << "game 12345" << false << true << 2;
+        QTest::newRow("rare words, a run of a length not of threes") << "me 1234" << false << true << 2;
         QTest::newRow("word in any case") << "game" << false << true << 3;
         QTest::newRow("percent in a note") << "50%" << false << true << 1;
         QTest::newRow("underscore in a note") << "off_now" << false << true << 1;

@@ -88,6 +88,29 @@ private Q_SLOTS:
         model.clear();
         QCOMPARE(model.rowCount(), 0);
     }
+
+    // A list long enough to be sorted in parts: each name is found twice, in capitals among the
+    // first half of the hits and in small letters among the second, the names out of order.
+    void manyLines_sortAsFewDo()
+    {
+        constexpr int names = 60000;
+        SearchHits hits;
+        const qsizetype disk = hits.addContainer(QStringLiteral("d"));
+        for (int i = 0; i < 2 * names; ++i) {
+            const QString name = QStringLiteral("N%1").arg(qint64(i) * 7919 % names, 5, 10, QLatin1Char('0'));
+            hits.append(SearchHit::File, i < names ? name : name.toLower(), disk, 1, i, 0);
+        }
+        SearchResultModel model;
+        model.setHits(std::move(hits));
+        QCOMPARE(model.rowCount(), 2 * names);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const SearchHit hit = model.hit(row);
+            const QString name = QStringLiteral("N%1").arg(row / 2, 5, 10, QLatin1Char('0'));
+            QCOMPARE(hit.name, row % 2 == 0 ? name : name.toLower());
+            QCOMPARE(hit.fileId * 7919 % names, row / 2);
+            QCOMPARE(hit.fileId < names, row % 2 == 0);
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestSearchResultModel)
