@@ -1,8 +1,10 @@
 #include "catalog/catalog.h"
 
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/schema.h"
+#include "catalog/serverengine.h"
 #include "catalog/statements.h"
 #include "platform/nativename.h"
 
@@ -143,7 +145,12 @@ std::unique_ptr<Catalog> Catalog::create(const QString &path)
 Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &progress)
     : m_path(path)
     , m_connection(newConnectionName())
+    , m_engine(CatalogEngine::forPath(path))
 {
+    if (m_engine->isServer()) {
+        openOnServer(progress);
+        return;
+    }
     const bool creating = mode == Mode::CreateNew;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(connectionUri(path, creating ? "rwc" : "rw"));
@@ -179,9 +186,17 @@ Catalog::~Catalog()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+QSqlDatabase Catalog::database() const
+{
+    if (m_openWork == 0) {
+        reconnectIfLost(m_db);
+    }
+    return m_db;
+}
+
 QSqlQuery Catalog::prepare(const QString &statement) const
 {
-    return CatalogStatements::prepare(m_db, statement);
+    return CatalogStatements::prepare(*this, statement);
 }
 
 void Catalog::checkTables(bool creating) const
@@ -242,21 +257,12 @@ void Catalog::addDuplicateIndexes()
                        "ON ZipInfo (ItemFileName COLLATE NOCASE, ItemUncompressed, FileID)"),
     };
     // An opening of a catalog that has them reads one row and writes nothing.
-    QSqlQuery present = prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                                               "(?, ?)"));
-    for (const QString &name : names) {
-        present.addBindValue(name);
-    }
-    execute(present);
-    const bool made = present.next() && present.value(0).toInt() == names.size();
-    present.finish();
-    if (made) {
+    if (m_engine->countIndexes(*this, names) == names.size()) {
         return;
     }
     CatalogTransaction transaction(*this);
     for (const QString &statement : statements) {
-        QSqlQuery query = prepare(statement);
-        execute(query);
+        run(*this, statement);
     }
     transaction.commit();
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class CatalogEngine;
+class CatalogTransaction;
 class QSqlQuery;
 
 // A connection to one catalog file, opened or made here, and the typed operations on its disk and
@@ -34,7 +36,12 @@ public:
     ~Catalog();
 
     QString path() const { return m_path; }
-    QSqlDatabase database() const { return m_db; }
+    // The connection; a server's connection lost since the last unit of work ended is made again.
+    QSqlDatabase database() const;
+    const CatalogEngine &engine() const { return *m_engine; }
+    // What the user is told about the opening, empty for nothing ("The catalog ... was made on the
+    // server.").
+    QString notice() const { return m_notice; }
     // Whether the rows can be narrowed by the search index (see searchindex.h).
     bool hasSearchIndex() const { return m_searchIndex; }
 
@@ -60,6 +67,7 @@ public:
     void setFileDescription(qint64 fileId, const QString &description);
 
 private:
+    friend class CatalogTransaction;
     enum class Mode { OpenExisting, CreateNew };
     Catalog(const QString &path, Mode mode, const SearchIndex::Progress &progress = {});
 
@@ -69,9 +77,15 @@ private:
     void createTables();
     void addSearchIndex(const SearchIndex::Progress &progress);
     void addDuplicateIndexes();
+    // The server's side of the constructor, in serverengine.cpp.
+    void openOnServer(const SearchIndex::Progress &progress);
 
     QString m_path;
     QString m_connection;
+    std::unique_ptr<CatalogEngine> m_engine;
     QSqlDatabase m_db;
     bool m_searchIndex = false;
+    QString m_notice;
+    // The units of work open now (CatalogTransaction).
+    int m_openWork = 0;
 };

@@ -15,6 +15,7 @@ struct CompactOutcome
 
 // The repair-and-compact routine on a closed catalog file: repairs it in place, compacts it into
 // temporaryPath, puts the compacted copy in the place of the catalog and deletes temporaryPath.
+// On a server's catalog, the server's own maintenance instead: VACUUM ANALYZE of its database.
 // progress is told each step as it begins ("Repairing...", "Compacting database..."). A step that
 // fails stops the run, leaving the catalog file as that step found it, and what the run left at
 // temporaryPath is removed (should that fail too, the next run removes it first).

@@ -1,6 +1,7 @@
 #include "catalog/maintenance.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
 #include "catalog/statements.h"
@@ -225,6 +226,9 @@ namespace Maintenance {
 
 void repair(const QString &catalogPath, const QString &temporaryPath)
 {
+    if (isServerCatalog(catalogPath)) {
+        return; // the server keeps its tables whole: there is nothing to rebuild
+    }
     {
         const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
         if (isIntact(catalog->database())) {
@@ -269,6 +273,13 @@ void replace(const QString &catalogPath, const QString &sourcePath)
         target.write(chunk);
     }
     target.commit();
+}
+
+void vacuumServer(const QString &url)
+{
+    const std::unique_ptr<Catalog> catalog = Catalog::open(url);
+    // Outside any transaction, as the server runs it only so.
+    CatalogStatements::run(*catalog, QStringLiteral("VACUUM ANALYZE"));
 }
 
 void removeFile(const QString &path)

@@ -1,7 +1,9 @@
 #include "catalog/statements.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/serverengine.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,6 +16,12 @@ QString engineText(const QSqlError &error)
 {
     const QString text = error.databaseText();
     return text.isEmpty() ? error.text() : text;
+}
+
+QString failureText(const QSqlQuery &query)
+{
+    const QString text = engineText(query.lastError());
+    return connectionLost(query.driver()) ? lostConnectionText(text) : text;
 }
 
 bool hasCode(const QSqlError &error, EngineCode code)
@@ -32,25 +40,39 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &text)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(text)) {
-        throw CatalogError(engineText(query.lastError()));
+        throw CatalogError(failureText(query));
     }
     return query;
 }
 
 QSqlQuery prepare(const Catalog &catalog, const QString &text)
 {
-    return prepare(catalog.database(), text);
+    QSqlQuery query(catalog.database());
+    query.setForwardOnly(catalog.engine().stepsRows());
+    if (!query.prepare(catalog.engine().statement(text))) {
+        throw CatalogError(failureText(query));
+    }
+    return query;
 }
 
 void execute(QSqlQuery &query)
 {
     if (!query.exec()) {
-        throw CatalogError(engineText(query.lastError()));
+        throw CatalogError(failureText(query));
     }
 }
 
 void run(const Catalog &catalog, const QString &statement, const QVariantList &values)
 {
+    if (values.isEmpty()) {
+        // Run as it is: the server prepares queries and changes of rows only, not the making of
+        // tables or the bounds of a transaction.
+        QSqlQuery query(catalog.database());
+        if (!query.exec(catalog.engine().statement(statement))) {
+            throw CatalogError(failureText(query));
+        }
+        return;
+    }
     QSqlQuery query = prepare(catalog, statement);
     for (const QVariant &value : values) {
         query.addBindValue(value);

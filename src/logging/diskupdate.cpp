@@ -1,6 +1,7 @@
 #include "logging/diskupdate.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/disks.h"
@@ -112,6 +113,8 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip)
 {
     try {
         CatalogTransaction transaction(context.catalog);
+        // Refused at once when someone else updates the disk now, rather than interleaved.
+        context.catalog.engine().holdDisk(context.catalog, diskId);
         markFilesNotFound(context.catalog, diskId);
         if (!LogDiskFiles(context, diskId, {getZip, true})) {
             return UpdateOutcome::Undone; // the guard undoes the mark and what the walk wrote

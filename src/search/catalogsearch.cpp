@@ -1,6 +1,7 @@
 #include "search/catalogsearch.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/searchindex.h"
 #include "catalog/statements.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -86,31 +88,137 @@ const std::array<bool, 128> &indexedCharacters()
     return indexed;
 }
 
-// One prepared statement, finalized with its owner.
-struct Statement
+// The ILIKE pattern that finds at least every text the pattern matches: "*" and "?" as "%" and "_",
+// the characters ILIKE reads otherwise ("%", "_", "\\") escaped, and a character whose letter
+// case the server might fold otherwise than the program (any beyond ASCII, and the letters some
+// of those fold to) as "_", any one character. The program's own match then decides.
+QString serverPatternOf(QStringView pattern)
 {
-    sqlite3_stmt *handle = nullptr;
-    bool done = false;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-void prepare(sqlite3 *connection, Statement &statement, const QString &text, const QString &pattern,
-             const QString &indexQuery)
-{
-    const QByteArray sql = text.toUtf8();
-    check(connection, sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr));
-    check(connection,
-          sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
-    if (!indexQuery.isEmpty()) {
-        check(connection, sqlite3_bind_text16(statement.handle, 2, indexQuery.utf16(), int(indexQuery.size() * 2),
-                                              SQLITE_TRANSIENT));
+    const std::array<bool, 128> &indexed = indexedCharacters();
+    QString result;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'*') {
+            result += QLatin1Char('%');
+        } else if (c == u'?') {
+            result += QLatin1Char('_');
+        } else if (c == u'%' || c == u'_' || c == u'\\') {
+            result += QLatin1Char('\\') + c;
+        } else if (c.unicode() < 0x80 && indexed[c.unicode()]) {
+            result += c;
+        } else {
+            result += QLatin1Char('_');
+            if (c.isHighSurrogate() && i + 1 < pattern.size() && pattern[i + 1].isLowSurrogate()) {
+                ++i;
+            }
+        }
     }
+    return result;
 }
 
-QStringView textOf(sqlite3_stmt *statement, int column)
+// The rows of one of the two hit statements, stepped one at a time, with the columns
+// hitStatement() names.
+class HitRows
 {
-    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-    return text ? QStringView(text, sqlite3_column_bytes16(statement, column) / 2) : QStringView();
+public:
+    virtual ~HitRows() = default;
+    // Moves to the next row; false once there is none.
+    virtual bool step() = 0;
+    virtual qint64 integer(int column) const = 0;
+    // The text stays valid until the next step.
+    virtual QStringView text(int column) const = 0;
+
+    bool done = false;
+};
+
+// On the catalog file: a statement of the engine itself, which matches with VoldexLike.
+class FileHitRows final : public HitRows
+{
+public:
+    FileHitRows(sqlite3 *connection, const QString &text, const QString &pattern, const QString &indexQuery)
+        : m_connection(connection)
+    {
+        const QByteArray sql = text.toUtf8();
+        check(connection, sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &m_handle, nullptr));
+        check(connection, sqlite3_bind_text16(m_handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
+        if (!indexQuery.isEmpty()) {
+            check(connection,
+                  sqlite3_bind_text16(m_handle, 2, indexQuery.utf16(), int(indexQuery.size() * 2), SQLITE_TRANSIENT));
+        }
+    }
+    ~FileHitRows() override { sqlite3_finalize(m_handle); }
+    Q_DISABLE_COPY_MOVE(FileHitRows)
+
+    bool step() override
+    {
+        const int result = sqlite3_step(m_handle);
+        check(m_connection, result);
+        return result == SQLITE_ROW;
+    }
+    qint64 integer(int column) const override { return sqlite3_column_int64(m_handle, column); }
+    QStringView text(int column) const override
+    {
+        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_handle, column));
+        return text ? QStringView(text, sqlite3_column_bytes16(m_handle, column) / 2) : QStringView();
+    }
+
+private:
+    sqlite3 *m_connection;
+    sqlite3_stmt *m_handle = nullptr;
+};
+
+// On a server: the rows its trigram index narrows an ILIKE to, each then checked with the
+// program's own match, which the searched text is the last column for.
+class ServerHitRows final : public HitRows
+{
+public:
+    ServerHitRows(const Catalog &catalog, const QString &text, const QString &pattern)
+        : m_query(CatalogStatements::prepare(catalog, text))
+        , m_match(pattern)
+    {
+        m_query.addBindValue(serverPatternOf(pattern));
+        CatalogStatements::execute(m_query);
+        m_matched = m_query.record().count() - 1;
+    }
+
+    bool step() override
+    {
+        while (m_query.next()) {
+            if (m_match.matches(m_query.value(m_matched).toString())) {
+                m_texts.clear();
+                return true;
+            }
+        }
+        return false;
+    }
+    qint64 integer(int column) const override { return m_query.value(column).toLongLong(); }
+    QStringView text(int column) const override
+    {
+        auto kept = m_texts.find(column);
+        if (kept == m_texts.end()) {
+            kept = m_texts.insert(column, m_query.value(column).toString());
+        }
+        return *kept;
+    }
+
+private:
+    QSqlQuery m_query;
+    LikePattern m_match;
+    int m_matched = 0;
+    mutable QHash<int, QString> m_texts;
+};
+
+// The hits' own columns only, on a server with the searched text last, narrowed by ILIKE.
+QString serverHitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
+{
+    const QString statement =
+        kind == SearchHit::File
+            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files "
+                             "JOIN DISKS ON DISKS.ID = Files.ID WHERE Files.%1 ILIKE ? ORDER BY Files.FileID")
+            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, Files.FileID, Files.ID, Files.FileName, "
+                             "ZipInfo.%1 FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
+                             "WHERE ZipInfo.%1 ILIKE ? ORDER BY ZipInfo.ItemID");
+    return statement.arg(QLatin1String(part.column));
 }
 
 // The hits' own columns only, and the rows narrowed by the index where it is asked; the names of
@@ -135,9 +243,8 @@ QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool n
 
 struct HitReader::Statements
 {
-    sqlite3 *connection = nullptr;
-    Statement files;
-    Statement entries;
+    std::unique_ptr<HitRows> files;
+    std::unique_ptr<HitRows> entries;
     QHash<qint64, qsizetype> disks;    // disk ID: its name's number in the hits
     QHash<qint64, qsizetype> archives; // FileID: the same
     QHash<qint64, QString> diskNames;
@@ -179,19 +286,25 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     : m_statements(std::make_unique<Statements>())
 {
     Statements &s = *m_statements;
-    s.connection = connectionOf(catalog);
-    defineLike(s.connection);
     const QString pattern = likePatternOf(request);
-    const QString indexQuery =
-        method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
     const bool byName = request.field == SearchField::Name;
-    const bool narrowed = !indexQuery.isEmpty();
-    prepare(s.connection, s.files,
-            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed),
-            pattern, indexQuery);
-    prepare(s.connection, s.entries,
-            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed),
-            pattern, indexQuery);
+    const SearchIndex::Part &fileColumn = byName ? SearchIndex::fileNames() : SearchIndex::fileNotes();
+    const SearchIndex::Part &entryColumn = byName ? SearchIndex::entryNames() : SearchIndex::entryNotes();
+    if (catalog.engine().isServer()) {
+        s.files = std::make_unique<ServerHitRows>(catalog, serverHitStatement(SearchHit::File, fileColumn), pattern);
+        s.entries =
+            std::make_unique<ServerHitRows>(catalog, serverHitStatement(SearchHit::ZipEntry, entryColumn), pattern);
+    } else {
+        sqlite3 *connection = connectionOf(catalog);
+        defineLike(connection);
+        const QString indexQuery =
+            method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
+        const bool narrowed = !indexQuery.isEmpty();
+        s.files = std::make_unique<FileHitRows>(connection, hitStatement(SearchHit::File, fileColumn, narrowed),
+                                                pattern, indexQuery);
+        s.entries = std::make_unique<FileHitRows>(connection, hitStatement(SearchHit::ZipEntry, entryColumn, narrowed),
+                                                  pattern, indexQuery);
+    }
 
     QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
     CatalogStatements::execute(disks);
@@ -204,7 +317,7 @@ HitReader::~HitReader() = default;
 
 bool HitReader::done() const
 {
-    return m_statements->files.done && m_statements->entries.done;
+    return m_statements->files->done && m_statements->entries->done;
 }
 
 bool HitReader::read(SearchHits &hits, qsizetype most)
@@ -218,25 +331,22 @@ bool HitReader::read(SearchHits &hits, qsizetype most)
         return *place;
     };
     for (qsizetype count = 0; count < most && !done(); ++count) {
-        Statement &statement = s.files.done ? s.entries : s.files;
-        sqlite3_stmt *row = statement.handle;
-        const int result = sqlite3_step(row);
-        check(s.connection, result);
-        if (result == SQLITE_DONE) {
-            statement.done = true;
+        HitRows &rows = s.files->done ? *s.entries : *s.files;
+        if (!rows.step()) {
+            rows.done = true;
             --count;
             continue;
         }
-        if (&statement == &s.files) {
-            const qint64 diskId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::File, textOf(row, 1),
-                        container(s.disks, diskId, [&] { return s.diskNames.value(diskId); }), diskId,
-                        sqlite3_column_int64(row, 0), 0);
+        if (&rows == s.files.get()) {
+            const qint64 diskId = rows.integer(2);
+            hits.append(SearchHit::File, rows.text(1),
+                        container(s.disks, diskId, [&] { return s.diskNames.value(diskId); }), diskId, rows.integer(0),
+                        0);
         } else {
-            const qint64 fileId = sqlite3_column_int64(row, 2);
-            hits.append(SearchHit::ZipEntry, textOf(row, 1),
-                        container(s.archives, fileId, [&] { return textOf(row, 4).toString(); }),
-                        sqlite3_column_int64(row, 3), fileId, sqlite3_column_int64(row, 0));
+            const qint64 fileId = rows.integer(2);
+            hits.append(SearchHit::ZipEntry, rows.text(1),
+                        container(s.archives, fileId, [&] { return rows.text(4).toString(); }), rows.integer(3), fileId,
+                        rows.integer(0));
         }
     }
     return !done();

@@ -38,6 +38,8 @@ Session::Session(QString programFolder_, Services &services_)
     : services(services_)
     , programFolder(std::move(programFolder_))
 {
+    DiskData.setMessages(&services.messages);
+    FileData.setMessages(&services.messages);
     QObject::connect(&DiskData, &CatalogView::currentRowChanged, &DiskData, [this] { RequeryFiles(); });
 }
 
@@ -71,6 +73,9 @@ void Session::readSettings()
 void Session::openCatalog()
 {
     m_catalog = openOrCreateCatalog(settings.CatalogPath);
+    if (!m_catalog->notice().isEmpty()) {
+        services.messages.show(m_catalog->notice(), MessageBox::Information, programTitle());
+    }
 }
 
 void Session::openViews()
