@@ -191,6 +191,7 @@ private Q_SLOTS:
         row("search beyond ASCII", {"search", "--name", "été.txt"}, "", "ÉTÉ.TXT");
         row("search notes", {"search", "--note", "alpha"}, "", "README.TXT");
         row("search nothing", {"search", "--name", "*.doc"}, "", "");
+        row("duplicates", {"duplicates"}, "", "DOOM.ZIP");
         row("update", {"update", "FIRST", "--medium", "{first}", "--zip", "--yes"}, "change medium", "");
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
         row("stats", {"stats"}, "", "Total Zip files logged:\t2");
