@@ -252,6 +252,12 @@ void connect(QSqlDatabase &db, const QString &url)
             }
         }
     }
+    if (needsPassword) {
+        throw refusal(QStringLiteral("The catalog %1 cannot be opened: its server asks for a password, and none was "
+                                     "given (put it in ~/.pgpass or PGPASSWORD).")
+                          .arg(url),
+                      CatalogStatements::engineText(db.lastError()));
+    }
     throw refusal(QStringLiteral("The catalog %1 cannot be opened: its server refused the connection or "
                                  "cannot be reached.")
                       .arg(url),

@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/cataloglocation.h"
 #include "platform/eventsounds.h"
@@ -57,6 +58,9 @@ void Session::readSettings()
         const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
         settings.CatalogFolder = location.folder;
         settings.CatalogPath = location.path;
+    } else if (isServerCatalog(settings.CatalogOverride)) {
+        settings.CatalogPath = settings.CatalogOverride;
+        settings.CatalogFolder = settings.CatalogOverride;
     } else {
         settings.CatalogPath = settings.CatalogOverride;
         const qsizetype slash = settings.CatalogPath.lastIndexOf(QLatin1Char('/'));

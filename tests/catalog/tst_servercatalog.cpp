@@ -8,11 +8,15 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/disks.h"
 #include "catalog/notes.h"
+#include "catalog/serverengine.h"
 #include "support/serverfixture.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -103,6 +107,73 @@ private Q_SLOTS:
         const QString refusal = openingRefusal(url);
         QVERIFY2(refusal.contains(problem), qPrintable(refusal));
         QVERIFY(!refusal.contains(QLatin1String("secret")));
+    }
+
+    void passwordFromTheUsualSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none") << QStringLiteral("none") << false;
+        QTest::newRow("PGPASSWORD") << QStringLiteral("PGPASSWORD") << true;
+        QTest::newRow("password file") << QStringLiteral("pgpass") << true;
+        QTest::newRow("asked") << QStringLiteral("prompt") << true;
+        QTest::newRow("asked, none given") << QStringLiteral("no answer") << false;
+    }
+
+    // A role that signs in with a password: libpq finds it in PGPASSWORD or the password file,
+    // or the program asks; the catalog is made by the database's owner, pg_trgm included.
+    void passwordFromTheUsualSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, opens);
+        VOLDEX_SERVER_DATABASE(admin, QStringLiteral("voldex_signin"));
+        QVERIFY(TestServer::exec(QStringLiteral("DROP ROLE IF EXISTS voldex_password")));
+        QVERIFY(TestServer::exec(QStringLiteral("CREATE ROLE voldex_password LOGIN PASSWORD 'opensesame'")));
+        QVERIFY(TestServer::exec(QStringLiteral("ALTER DATABASE voldex_signin OWNER TO voldex_password")));
+        QVERIFY(TestServer::exec(QStringLiteral("ALTER SCHEMA public OWNER TO voldex_password"),
+                                 QStringLiteral("voldex_signin")));
+        QUrl address(admin);
+        address.setUserName(QStringLiteral("voldex_password"));
+        const QString url = address.toString();
+
+        const QString passwordFile = m_dir.filePath(QStringLiteral("pgpass"));
+        QFile::remove(passwordFile);
+        qputenv("PGPASSFILE", passwordFile.toLocal8Bit());
+        qunsetenv("PGPASSWORD");
+        QStringList asked;
+        const auto cleanup = qScopeGuard([] {
+            qunsetenv("PGPASSWORD");
+            qunsetenv("PGPASSFILE");
+            setServerPasswordPrompt({});
+        });
+        if (source == QLatin1String("PGPASSWORD")) {
+            qputenv("PGPASSWORD", "opensesame");
+        } else if (source == QLatin1String("pgpass")) {
+            QFile file(passwordFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                QStringLiteral("127.0.0.1:%1:voldex_signin:voldex_password:opensesame\n").arg(address.port()).toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else if (source == QLatin1String("prompt") || source == QLatin1String("no answer")) {
+            const bool answer = source == QLatin1String("prompt");
+            setServerPasswordPrompt([&asked, answer](const QString &server) -> std::optional<QString> {
+                asked.append(server);
+                return answer ? std::optional<QString>(QStringLiteral("opensesame")) : std::nullopt;
+            });
+        }
+        const QString refusal = openingRefusal(url);
+        if (opens) {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QCOMPARE(Catalog::open(url)->addDisk({0, QStringLiteral("MINE"), {}, {}, 0, {}}), 1);
+        } else {
+            QVERIFY2(refusal.startsWith(
+                         QStringLiteral("The catalog %1 cannot be opened: its server asks for a password").arg(url)),
+                     qPrintable(refusal));
+        }
+        if (source.startsWith(QLatin1String("prompt")) || source == QLatin1String("no answer")) {
+            QCOMPARE(asked.first(), url);
+        }
     }
 
     // Two connections add disks in turn: each gets the next counter of the server's sequence, and

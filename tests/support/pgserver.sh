@@ -49,6 +49,11 @@ start)
         cat "$folder/initdb.log" >&2
         exit 1
     }
+    # The role voldex_password signs in with its password, as people do on a shared server; the
+    # tests' own role is trusted. The file is rewritten in place, so that it stays the server's.
+    hba="$folder/data/pg_hba.conf"
+    { echo "host all voldex_password 127.0.0.1/32 scram-sha-256"; cat "$hba"; } >"$folder/pg_hba.conf"
+    cat "$folder/pg_hba.conf" >"$hba"
     # A port nothing answers on now; should another program take it before the server does, the
     # start is tried again on another.
     started=""
