@@ -409,8 +409,13 @@ void Catalog::openOnServer(const SearchIndex::Progress &)
         }
         m_searchIndex = m_engine->countIndexes(*this, searchIndexNames()) == searchParts().size();
         if (!m_searchIndex) {
-            buildSearchIndex(*this);
-            m_searchIndex = true;
+            try {
+                buildSearchIndex(*this);
+                m_searchIndex = true;
+            } catch (const CatalogError &) {
+                // pg_trgm not installed on the server, or not ours to create: the search reads
+                // every row until an opening can make the index.
+            }
         }
         addDuplicateIndexes();
     } catch (...) {

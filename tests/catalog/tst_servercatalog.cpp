@@ -201,7 +201,8 @@ private Q_SLOTS:
         try {
             CatalogTransaction work(*catalog);
             catalog->addDisk({0, QStringLiteral("UNDONE"), {}, {}, 0, {}});
-            QVERIFY(TestServer::exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backendOf(*catalog))));
+            QVERIFY(TestServer::exec(QStringLiteral("SELECT pg_terminate_backend(?)"), QStringLiteral("postgres"),
+                                     {backendOf(*catalog)}));
             catalog->addDisk({0, QStringLiteral("AFTER"), {}, {}, 0, {}});
             work.commit();
         } catch (const CatalogError &error) {

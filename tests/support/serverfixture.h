@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 #include <QUrl>
+#include <QVariantList>
 
 // The tests' PostgreSQL server (started by support/pgserver.sh for the tests that use it), and
 // databases of a test's own on it. Header-only.
@@ -33,8 +34,9 @@ inline QString url(QString &problem, bool &absent)
 }
 
 // Runs a statement as the server's superuser on the database named (the server's own "postgres"
-// when none is); the test fails when it is refused.
-inline bool exec(const QString &statement, const QString &database = QStringLiteral("postgres"))
+// when none is), with values bound in order; false, with the server's words, when it is refused.
+inline bool exec(const QString &statement, const QString &database = QStringLiteral("postgres"),
+                 const QVariantList &values = {})
 {
     QString problem;
     bool absent = false;
@@ -52,7 +54,15 @@ inline bool exec(const QString &statement, const QString &database = QStringLite
             qWarning("%s", qPrintable(db.lastError().text()));
         } else {
             QSqlQuery query(db);
-            done = query.exec(statement);
+            if (values.isEmpty()) {
+                done = query.exec(statement);
+            } else {
+                done = query.prepare(statement);
+                for (const QVariant &value : values) {
+                    query.addBindValue(value);
+                }
+                done = done && query.exec();
+            }
             if (!done) {
                 qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
             }
