@@ -31,13 +31,17 @@ struct Result
 const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 8));
 
 // A diskette in a folder: names that the search's rules tell apart ("%" and "_" are themselves,
-// letters beyond ASCII fold), and an archive of two entries.
-void makeMedium(const QString &folder)
+// letters beyond ASCII fold), in capitals or in small letters, and an archive of two entries.
+void makeMedium(const QString &folder, bool capitals)
 {
-    writeMediumFile(folder + QStringLiteral("/README.TXT"), "readme", stamp);
-    writeMediumFile(folder + QStringLiteral("/50%_OFF.TXT"), "sale", stamp);
-    writeMediumFile(folder + QStringLiteral("/50XXOFF.TXT"), "not the sale", stamp);
-    writeMediumFile(folder + QStringLiteral("/ÉTÉ.TXT"), "summer", stamp);
+    const auto name = [capitals](const char *text) {
+        const QString spelt = QString::fromUtf8(text);
+        return capitals ? spelt : spelt.toLower();
+    };
+    writeMediumFile(folder + QLatin1Char('/') + name("README.TXT"), "readme", stamp);
+    writeMediumFile(folder + QLatin1Char('/') + name("50%_OFF.TXT"), "sale", stamp);
+    writeMediumFile(folder + QLatin1Char('/') + name("50XXOFF.TXT"), "not the sale", stamp);
+    writeMediumFile(folder + QLatin1Char('/') + name("ÉTÉ.TXT"), "summer", stamp);
     writeMediumFile(folder + QStringLiteral("/GAMES/DOOM.ZIP"),
                     craftZip({{"DOOM.EXE", "exe", 0}, {"DOOM.WAD", "wad data", 0}}), stamp);
 }
@@ -166,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_home));
         m_first = m_dir.filePath(QStringLiteral("first"));
         m_second = m_dir.filePath(QStringLiteral("second"));
-        makeMedium(m_first);
-        makeMedium(m_second);
+        makeMedium(m_first, true);
+        makeMedium(m_second, false);
         m_file = m_dir.filePath(QStringLiteral("voldex.mdb"));
     }
 
@@ -191,7 +195,7 @@ private Q_SLOTS:
         row("search beyond ASCII", {"search", "--name", "été.txt"}, "", "ÉTÉ.TXT");
         row("search notes", {"search", "--note", "alpha"}, "", "README.TXT");
         row("search nothing", {"search", "--name", "*.doc"}, "", "");
-        row("duplicates", {"duplicates"}, "", "DOOM.ZIP");
+        row("duplicates", {"duplicates"}, "", "été.txt");
         row("update", {"update", "FIRST", "--medium", "{first}", "--zip", "--yes"}, "change medium", "");
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
         row("stats", {"stats"}, "", "Total Zip files logged:\t2");
@@ -262,6 +266,19 @@ private Q_SLOTS:
         QCOMPARE(catalog->files(disks.at(0).ID, FileOrder::Natural).size(), 400);
         QCOMPARE(catalog->files(disks.at(1).ID, FileOrder::Natural).size(), 400);
         QCOMPARE(countFiles(*catalog), 800);
+
+        // And an update of each at once.
+        writeMediumFile(big + QStringLiteral("/LATER.DAT"), "later", stamp);
+        one = start({QStringLiteral("--catalog"), url, QStringLiteral("update"), QStringLiteral("ONE"),
+                     QStringLiteral("--medium"), big, QStringLiteral("--yes")});
+        two = start({QStringLiteral("--catalog"), url, QStringLiteral("update"), QStringLiteral("TWO"),
+                     QStringLiteral("--medium"), big, QStringLiteral("--yes")});
+        const Result firstUpdate = finish(one);
+        const Result secondUpdate = finish(two);
+        QVERIFY2(firstUpdate.status == 0, qPrintable(firstUpdate.err));
+        QVERIFY2(secondUpdate.status == 0, qPrintable(secondUpdate.err));
+        QCOMPARE(catalog->files(disks.at(0).ID, FileOrder::Natural).size(), 401);
+        QCOMPARE(catalog->files(disks.at(1).ID, FileOrder::Natural).size(), 401);
     }
 
     // While another program holds a disk for its update, an update of that disk is refused with
