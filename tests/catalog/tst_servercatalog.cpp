@@ -6,6 +6,7 @@
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
+#include "catalog/compaction.h"
 #include "catalog/disks.h"
 #include "catalog/notes.h"
 #include "catalog/serverengine.h"
@@ -245,6 +246,27 @@ private Q_SLOTS:
         CatalogTransaction later(*two);
         two->engine().holdDisk(*two, disk);
         later.commit();
+    }
+
+    // Repair and compact leaves the rows to the server's own maintenance, which it runs.
+    void compactRunsTheServersMaintenance()
+    {
+        VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_vacuum"));
+        Catalog::open(url)->addDisk({0, QStringLiteral("KEPT"), {}, {}, 0, {}});
+        QStringList steps;
+        const CompactOutcome outcome = repairAndCompact(url, m_dir.filePath(QStringLiteral("unused.mdb")),
+                                                        [&steps](const QString &step) { steps.append(step); });
+        QVERIFY2(outcome.compacted, qPrintable(outcome.failure));
+        QCOMPARE(steps, QStringList{QStringLiteral("Vacuuming and analyzing the server's database...")});
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("unused.mdb"))));
+        const auto catalog = Catalog::open(url);
+        QSqlQuery vacuumed(catalog->database());
+        QVERIFY(vacuumed.exec(QStringLiteral("SELECT count(*) FROM pg_stat_user_tables WHERE relname IN "
+                                             "('disks', 'files', 'zipinfo') AND last_vacuum IS NOT NULL "
+                                             "AND last_analyze IS NOT NULL")));
+        QVERIFY(vacuumed.next());
+        QCOMPARE(vacuumed.value(0).toInt(), 3);
+        QCOMPARE(countDisks(*catalog), 1);
     }
 
     void noteChangedMeanwhile_data()

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +240,42 @@ private Q_SLOTS:
             QVERIFY(match.captured(1).remove(u',').toLongLong() > 0);
             QVERIFY(onServer.out.contains(QStringLiteral("Database path:\t") + m_server));
         }
+    }
+
+    void settingsNameTheCatalog_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a server's") << true;
+    }
+
+    // [Paths] Database of voldex.ini names the catalog, a file or a server's, in place of the
+    // home folder's voldex.mdb.
+    void settingsNameTheCatalog()
+    {
+        QFETCH(bool, server);
+        QString catalog = m_dir.filePath(QStringLiteral("named/club.mdb"));
+        if (server) {
+            VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_cli_settings"));
+            catalog = url;
+        } else {
+            QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("named"))));
+        }
+        const QString home = m_home;
+        m_home = m_dir.filePath(QStringLiteral("settings-home"));
+        const auto restore = qScopeGuard([this, home] { m_home = home; });
+        QVERIFY(QDir().mkpath(m_home));
+        QFile settings(m_home + QStringLiteral("/voldex.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral("[Paths]\nDatabase=%1\n").arg(catalog).toUtf8());
+        settings.close();
+
+        const Result added =
+            finish(start({QStringLiteral("add"), QStringLiteral("NAMED"), QStringLiteral("--medium"), m_second}));
+        QVERIFY2(added.status == 0, qPrintable(added.err));
+        QCOMPARE(added.err.contains(QLatin1String("was made on the server.")), server);
+        QVERIFY(!QFile::exists(m_home + QStringLiteral("/voldex.mdb")));
+        QCOMPARE(countDisks(*Catalog::open(catalog)), 1);
     }
 
     // Two programs add disks to one server catalog at once; both succeed, each disk with a
