@@ -14,7 +14,8 @@ class CatalogEngine;
 class CatalogTransaction;
 class QSqlQuery;
 
-// A connection to one catalog file, opened or made here, and the typed operations on its disk and
+// A connection to one catalog, a file or a database on a PostgreSQL server (see catalogengine.h and
+// serverengine.h), opened or made here, and the typed operations on its disk and
 // file rows, whose statements live with their table. Every value reaches the engine as a bound
 // parameter. Failures throw CatalogError with the engine's text; a catalog that
 // cannot be opened or made is refused with two lines: its path and what is wrong with it in the
@@ -28,7 +29,8 @@ public:
     // table or field of the catalog, cannot be written (the file or its folder) or is held by
     // another program is refused and left as it was. A catalog made without the search index gets
     // it here, which progress follows; one that cannot get it now (another program is writing)
-    // is searched without it.
+    // is searched without it. A server's catalog (a postgresql:// URL) is made on first use, with
+    // notice() saying so, and refused when its database holds other tables of the catalog's names.
     static std::unique_ptr<Catalog> open(const QString &path, const SearchIndex::Progress &progress = {});
     // Makes a new, empty catalog at path; refuses a path where a file already exists.
     static std::unique_ptr<Catalog> create(const QString &path);

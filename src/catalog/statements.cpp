@@ -35,24 +35,28 @@ bool isDamage(const QSqlError &error)
     return hasCode(error, EngineCode::Corrupt) || hasCode(error, EngineCode::NotADatabase);
 }
 
-QSqlQuery prepare(const QSqlDatabase &db, const QString &text)
+namespace {
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &text, bool forwardOnly)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(text)) {
         throw CatalogError(failureText(query));
     }
     return query;
 }
 
+} // namespace
+
+QSqlQuery prepare(const QSqlDatabase &db, const QString &text)
+{
+    return prepared(db, text, true);
+}
+
 QSqlQuery prepare(const Catalog &catalog, const QString &text)
 {
-    QSqlQuery query(catalog.database());
-    query.setForwardOnly(catalog.engine().stepsRows());
-    if (!query.prepare(catalog.engine().statement(text))) {
-        throw CatalogError(failureText(query));
-    }
-    return query;
+    return prepared(catalog.database(), catalog.engine().statement(text), catalog.engine().stepsRows());
 }
 
 void execute(QSqlQuery &query)
