@@ -389,18 +389,16 @@ void Catalog::openOnServer(const SearchIndex::Progress &)
         }
         configure(m_db, m_path);
         connect(m_db, m_path);
+        // What the catalog lacks is made in one unit of work that holds the making's lock, so
+        // that of two programs opening a new catalog at once, the second finds what the first
+        // made. An opening of a whole catalog writes nothing.
+        CatalogTransaction work(*this);
+        run(*this, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {lockSpace, makingTables});
         if (tableColumns(*this).isEmpty()) {
-            // Made in one unit of work that holds the making's lock, so that of two programs
-            // opening a new catalog at once, the second finds the first one's tables.
-            CatalogTransaction work(*this);
-            run(*this, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {lockSpace, makingTables});
-            if (tableColumns(*this).isEmpty()) {
-                for (const QString &statement : Schema::createStatements()) {
-                    run(*this, statement);
-                }
-                m_notice = QStringLiteral("The catalog %1 was made on the server.").arg(m_path);
+            for (const QString &statement : Schema::createStatements()) {
+                run(*this, statement);
             }
-            work.commit();
+            m_notice = QStringLiteral("The catalog %1 was made on the server.").arg(m_path);
         }
         if (const QString missing = missingFrom(tableColumns(*this)); !missing.isEmpty()) {
             throw refusal(
@@ -413,11 +411,12 @@ void Catalog::openOnServer(const SearchIndex::Progress &)
                 buildSearchIndex(*this);
                 m_searchIndex = true;
             } catch (const CatalogError &) {
-                // pg_trgm not installed on the server, or not ours to create: the search reads
-                // every row until an opening can make the index.
+                // pg_trgm not installed on the server, or not ours to create: its own unit of
+                // work is undone, and the search reads every row until an opening can make it.
             }
         }
         addDuplicateIndexes();
+        work.commit();
     } catch (...) {
         m_db.close();
         m_db = QSqlDatabase();

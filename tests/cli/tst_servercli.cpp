@@ -278,12 +278,11 @@ private Q_SLOTS:
         QCOMPARE(countDisks(*Catalog::open(catalog)), 1);
     }
 
-    // Two programs add disks to one server catalog at once; both succeed, each disk with a
+    // Two programs add disks to a new server catalog at once; both succeed, each disk with a
     // counter of its own.
     void twoWritersAtOnce()
     {
         VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_cli_writers"));
-        QCOMPARE(run(url, {QStringLiteral("disks")}).status, 0); // made before the two start
         const QString big = m_dir.filePath(QStringLiteral("big"));
         for (int file = 0; file < 400; ++file) {
             writeMediumFile(big + QStringLiteral("/DIR%1/FILE%2.DAT").arg(file / 50).arg(file), "data", stamp);
@@ -296,6 +295,9 @@ private Q_SLOTS:
         const Result second = finish(two);
         QVERIFY2(first.status == 0, qPrintable(first.err));
         QVERIFY2(second.status == 0, qPrintable(second.err));
+        // The database was empty: one of the two made the catalog, and the other found it made.
+        const QString made = QStringLiteral("The catalog %1 was made on the server.").arg(url);
+        QCOMPARE(int(first.err.contains(made)) + int(second.err.contains(made)), 1);
         const auto catalog = Catalog::open(url);
         const QList<DiskRecord> disks = catalog->disks(DiskOrder::DiskName);
         QCOMPARE(disks.size(), 2);
