@@ -27,7 +27,7 @@ using CatalogStatements::run;
 namespace {
 
 // The catalog's advisory locks are pairs of keys: this one first, then the disk's ID, or
-// makingTables while a program makes the tables.
+// makingTables while a program opens the catalog and makes what it lacks.
 constexpr int lockSpace = 0x566C6478;
 constexpr int makingTables = 0;
 
