@@ -163,19 +163,23 @@ private:
         name.addBindValue(diskId);
         execute(name);
         const QString diskName = name.next() ? name.value(0).toString() : QString::number(diskId);
+        // Its program names the user and computer; the server tells the address it connects
+        // from only to its own user and to members of pg_read_all_stats.
         QSqlQuery holder = CatalogStatements::prepare(
-            catalog,
-            QStringLiteral("SELECT a.application_name, a.usename, coalesce(host(a.client_addr), 'the server itself') "
-                           "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                           "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = ? AND l.objid = ? "
-                           "AND l.objsubid = 2"));
+            catalog, QStringLiteral("SELECT a.application_name, a.usename, host(a.client_addr) "
+                                    "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                    "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = ? AND l.objid = ? "
+                                    "AND l.objsubid = 2"));
         holder.addBindValue(lockSpace);
         holder.addBindValue(diskId);
         execute(holder);
-        const QString who =
-            holder.next() ? QStringLiteral("%1 (user %2, from %3)")
-                                .arg(holder.value(0).toString(), holder.value(1).toString(), holder.value(2).toString())
-                          : QStringLiteral("another program");
+        QString who = QStringLiteral("another program");
+        if (holder.next()) {
+            const QString address = holder.value(2).toString();
+            who = QStringLiteral("%1 (user %2%3)")
+                      .arg(holder.value(0).toString(), holder.value(1).toString(),
+                           address.isEmpty() ? QString() : QStringLiteral(", from ") + address);
+        }
         return QStringLiteral("The disk %1 is being changed by %2 now.\nTry again when that is done.")
             .arg(diskName, who);
     }

@@ -122,7 +122,8 @@ private Q_SLOTS:
     }
 
     // A role that signs in with a password: libpq finds it in PGPASSWORD or the password file,
-    // or the program asks; the catalog is made by the database's owner, pg_trgm included.
+    // or the program asks; the catalog is made by the database's owner, pg_trgm included, as the
+    // README's steps set a server up.
     void passwordFromTheUsualSources()
     {
         QFETCH(QString, source);
@@ -131,8 +132,6 @@ private Q_SLOTS:
         QVERIFY(TestServer::exec(QStringLiteral("DROP ROLE IF EXISTS voldex_password")));
         QVERIFY(TestServer::exec(QStringLiteral("CREATE ROLE voldex_password LOGIN PASSWORD 'opensesame'")));
         QVERIFY(TestServer::exec(QStringLiteral("ALTER DATABASE voldex_signin OWNER TO voldex_password")));
-        QVERIFY(TestServer::exec(QStringLiteral("ALTER SCHEMA public OWNER TO voldex_password"),
-                                 QStringLiteral("voldex_signin")));
         QUrl address(admin);
         address.setUserName(QStringLiteral("voldex_password"));
         const QString url = address.toString();
@@ -166,7 +165,9 @@ private Q_SLOTS:
         const QString refusal = openingRefusal(url);
         if (opens) {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
-            QCOMPARE(Catalog::open(url)->addDisk({0, QStringLiteral("MINE"), {}, {}, 0, {}}), 1);
+            const auto catalog = Catalog::open(url);
+            QVERIFY(catalog->hasSearchIndex());
+            QCOMPARE(catalog->addDisk({0, QStringLiteral("MINE"), {}, {}, 0, {}}), 1);
         } else {
             QVERIFY2(refusal.startsWith(
                          QStringLiteral("The catalog %1 cannot be opened: its server asks for a password").arg(url)),
