@@ -1,4 +1,6 @@
 #include "shell/windows/main.h"
+#include "catalog/catalogengine.h"
+#include "catalog/serverengine.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "platform/clock.h"
@@ -15,13 +17,27 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int usageStatus = 2;
+
+// The password of a server's catalog that ~/.pgpass and PGPASSWORD do not hold, typed into a
+// box that does not show it; kept by the connection alone.
+std::optional<QString> askPassword(const QString &url)
+{
+    bool given = false;
+    const QString password =
+        QInputDialog::getText(nullptr, QStringLiteral("Voldex"), QStringLiteral("Password for %1:").arg(url),
+                              QLineEdit::Password, QString(), &given);
+    return given ? std::optional<QString>(password) : std::nullopt;
+}
 
 } // namespace
 
@@ -41,8 +57,9 @@ int main(int argc, char *argv[])
                                      QStringLiteral("Show the version and exit.")};
     const QCommandLineOption catalog{
         QStringLiteral("catalog"),
-        QStringLiteral("Open this catalog file instead of the one voldex.ini names; voldex.ini is not changed."),
-        QStringLiteral("PATH")};
+        QStringLiteral("Open this catalog file, or a server's (postgresql://user@host:port/dbname), instead of the "
+                       "one voldex.ini names; voldex.ini is not changed."),
+        QStringLiteral("PATH|URL")};
     parser.addOptions({help, version, catalog});
 
     // --help and --version answer before the window system is reached, so they need no display.
@@ -83,8 +100,10 @@ int main(int argc, char *argv[])
 
     Session session(home, services);
     if (parser.isSet(catalog)) {
-        session.settings.CatalogOverride = absoluteName(parser.value(catalog));
+        const QString named = parser.value(catalog);
+        session.settings.CatalogOverride = isServerCatalog(named) ? named : absoluteName(named);
     }
+    setServerPasswordPrompt(askPassword);
     const std::unique_ptr<Main> window = StartProgram(session);
     if (!window) {
         return 1;

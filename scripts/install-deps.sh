@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev qt6-svg-dev
-    libsimpleini-dev libsqlite3-dev libarchive-dev liblzma-dev
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-multimedia-dev qt6-svg-dev
+    libsimpleini-dev libsqlite3-dev libarchive-dev liblzma-dev libpq-dev
     fonts-liberation2
 )
 for option in "$@"; do
@@ -17,9 +17,10 @@ for option in "$@"; do
     # (dosfstools) to build diskette and FAT32 images, xorriso and genisoimage (isoinfo) to build and
     # list CD-ROM images, the era's archivers and their listings (arj, arc, lha of jlha-utils, 7z of
     # p7zip-full, gcab, compress of ncompress) with bsdtar (libarchive-tools), and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev)
-    # for scripts/fuzz.sh.
+    # for scripts/fuzz.sh; a PostgreSQL 15 server (its programs, the client psql, and pg_trgm of its
+    # contrib modules) that the tests of catalogs on a server start for themselves.
     --tests)
-        packages+=(xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
+        packages+=(postgresql-15 postgresql-client-15 xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
             libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools)
         ;;
     # The Debian package and its check: dpkg-shlibdeps (dpkg-dev, which reads the programs with file)

@@ -1,7 +1,9 @@
 #include "catalog/catalog.h"
 
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
+#include "catalog/serverengine.h"
 #include "catalog/statements.h"
 #include "platform/nativename.h"
 
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <sys/stat.h>
@@ -143,33 +146,25 @@ const QStringList &duplicateIndexNames()
 }
 
 // Reads what is there and writes nothing, so opening an up-to-date catalog takes no write lock.
+// The server keeps a search index of its own (see serverengine.cpp).
 Additions missingAdditions(const Catalog &catalog)
 {
     Additions missing;
-    QSqlQuery columns = prepare(catalog, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     for (const Schema::Table &table : Schema::tables()) {
-        columns.bindValue(0, QLatin1String(table.name));
+        QSqlQuery columns = prepare(catalog, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QLatin1String(table.name)));
         execute(columns);
-        QStringList present;
-        while (columns.next()) {
-            present.append(columns.value(0).toString());
-        }
+        const QSqlRecord present = columns.record();
         for (const Schema::AddedField &field : table.added) {
-            if (!present.contains(QLatin1String(field.name), Qt::CaseInsensitive)) {
+            // The server knows the fields by their names in lower case.
+            if (present.indexOf(QString::fromLatin1(field.name).toLower()) < 0 &&
+                present.indexOf(QLatin1String(field.name)) < 0) {
                 missing.fields.append({table.name, field});
             }
         }
     }
-    columns.finish();
-    QSqlQuery indexes =
-        prepare(catalog, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN (?, ?)"));
-    for (const QString &name : duplicateIndexNames()) {
-        indexes.addBindValue(name);
-    }
-    execute(indexes);
-    missing.duplicateIndexes = !indexes.next() || indexes.value(0).toInt() != duplicateIndexNames().size();
-    indexes.finish();
-    missing.searchIndex = !SearchIndex::exists(catalog);
+    missing.duplicateIndexes =
+        catalog.engine().countIndexes(catalog, duplicateIndexNames()) != duplicateIndexNames().size();
+    missing.searchIndex = !catalog.engine().isServer() && !SearchIndex::exists(catalog);
     return missing;
 }
 
@@ -231,7 +226,12 @@ std::unique_ptr<Catalog> Catalog::create(const QString &path)
 Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &progress)
     : m_path(path)
     , m_connection(newConnectionName())
+    , m_engine(CatalogEngine::forPath(path))
 {
+    if (m_engine->isServer()) {
+        openOnServer(progress);
+        return;
+    }
     const bool creating = mode == Mode::CreateNew;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(connectionUri(path, creating ? "rwc" : "rw"));
@@ -248,6 +248,8 @@ Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &pr
             checkWritable();
             bringUpToDate(progress);
         }
+        // A catalog file is never opened without its search index.
+        m_searchIndex = true;
     } catch (...) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -266,9 +268,17 @@ Catalog::~Catalog()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+QSqlDatabase Catalog::database() const
+{
+    if (m_openWork == 0) {
+        reconnectIfLost(m_db);
+    }
+    return m_db;
+}
+
 QSqlQuery Catalog::prepare(const QString &statement) const
 {
-    return CatalogStatements::prepare(m_db, statement);
+    return CatalogStatements::prepare(*this, statement);
 }
 
 void Catalog::checkTables(bool creating) const
@@ -323,7 +333,7 @@ void Catalog::createTables()
                 QSqlQuery query = prepare(statement);
                 execute(query);
             }
-            addToCatalog(*this, missingAdditions(*this), {});
+            addMissing({});
         });
     } catch (const CatalogError &failure) {
         throw refusal(QStringLiteral("The catalog %1 cannot be made.").arg(m_path), failure.text());
@@ -342,4 +352,9 @@ void Catalog::bringUpToDate(const SearchIndex::Progress &progress)
         throw refusal(QStringLiteral("The catalog %1 could not be brought up to date; it is as it was.").arg(m_path),
                       failure.text());
     }
+}
+
+void Catalog::addMissing(const SearchIndex::Progress &progress)
+{
+    addToCatalog(*this, missingAdditions(*this), progress);
 }

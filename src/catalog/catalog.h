@@ -10,9 +10,12 @@
 #include <memory>
 #include <optional>
 
+class CatalogEngine;
+class CatalogTransaction;
 class QSqlQuery;
 
-// A connection to one catalog file, opened or made here, and the typed operations on its disk and
+// A connection to one catalog, a file or a database on a PostgreSQL server (see catalogengine.h and
+// serverengine.h), opened or made here, and the typed operations on its disk and
 // file rows, whose statements live with their table. Every value reaches the engine as a bound
 // parameter. Failures throw CatalogError with the engine's text; a catalog that
 // cannot be opened or made is refused with two lines: its path and what is wrong with it in the
@@ -26,7 +29,10 @@ public:
     // table or field of the catalog, cannot be written (the file or its folder) or is held by
     // another program is refused and left as it was. A catalog made by an earlier program gains
     // the fields, indexes and search index added since, in one transaction that progress
-    // follows; when that fails, the catalog is refused and left as it was.
+    // follows; when that fails, the catalog is refused and left as it was. A server's catalog (a
+    // postgresql:// URL) is made on first use, with notice() saying so, gains what an earlier
+    // program's lacks the same way, and is refused when its database holds other tables of the
+    // catalog's names.
     static std::unique_ptr<Catalog> open(const QString &path, const SearchIndex::Progress &progress = {});
     // Makes a new, empty catalog at path; refuses a path where a file already exists.
     static std::unique_ptr<Catalog> create(const QString &path);
@@ -34,7 +40,14 @@ public:
     ~Catalog();
 
     QString path() const { return m_path; }
-    QSqlDatabase database() const { return m_db; }
+    // The connection; a server's connection lost since the last unit of work ended is made again.
+    QSqlDatabase database() const;
+    const CatalogEngine &engine() const { return *m_engine; }
+    // What the user is told about the opening, empty for nothing ("The catalog ... was made on the
+    // server.").
+    QString notice() const { return m_notice; }
+    // Whether the rows can be narrowed by the search index (see searchindex.h).
+    bool hasSearchIndex() const { return m_searchIndex; }
 
     // The DISKS rows; these statements are in disks.cpp.
     QList<DiskRecord> disks(DiskOrder order) const;
@@ -58,6 +71,7 @@ public:
     void setFileDescription(qint64 fileId, const QString &description);
 
 private:
+    friend class CatalogTransaction;
     enum class Mode { OpenExisting, CreateNew };
     Catalog(const QString &path, Mode mode, const SearchIndex::Progress &progress = {});
 
@@ -66,8 +80,17 @@ private:
     void checkWritable() const;
     void createTables();
     void bringUpToDate(const SearchIndex::Progress &progress);
+    // Adds what a catalog made by an earlier program lacks, in the unit of work the caller holds.
+    void addMissing(const SearchIndex::Progress &progress);
+    // The server's side of the constructor, in serverengine.cpp.
+    void openOnServer(const SearchIndex::Progress &progress);
 
     QString m_path;
     QString m_connection;
+    std::unique_ptr<CatalogEngine> m_engine;
     QSqlDatabase m_db;
+    bool m_searchIndex = false;
+    QString m_notice;
+    // The units of work open now (CatalogTransaction).
+    int m_openWork = 0;
 };

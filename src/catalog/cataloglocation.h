@@ -4,7 +4,9 @@
 
 #include <memory>
 
-// Where the catalog file is: in the folder that [Paths] DatabasePath of the settings file names
+// Where the catalog is: [Paths] Database of the settings file names a catalog on a PostgreSQL
+// server (postgresql://user@host:port/dbname, where folder and path are that URL) or a catalog
+// file; without it, the file is in the folder that [Paths] DatabasePath of the settings file names
 // (read through the path's bytes, as written), or in the program's own folder when it names none;
 // the file is voldex.mdb in that folder. The program and the command line both find it so.
 struct CatalogLocation

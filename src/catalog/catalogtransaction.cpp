@@ -1,6 +1,7 @@
 #include "catalog/catalogtransaction.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/statements.h"
 
 #include <QSqlQuery>
@@ -19,8 +20,10 @@ QString newSavepointName()
 CatalogTransaction::CatalogTransaction(Catalog &catalog)
     : m_catalog(catalog)
     , m_savepoint(newSavepointName())
+    , m_outermost(catalog.m_openWork == 0)
 {
-    CatalogStatements::run(m_catalog, QStringLiteral("SAVEPOINT ") + m_savepoint);
+    CatalogStatements::run(m_catalog, m_catalog.engine().openWork(m_savepoint, m_outermost));
+    ++m_catalog.m_openWork;
 }
 
 CatalogTransaction::~CatalogTransaction()
@@ -30,12 +33,15 @@ CatalogTransaction::~CatalogTransaction()
     }
     // Undoing must not throw from a destructor; a refused rollback leaves nothing else to try.
     QSqlQuery undo(m_catalog.database());
-    undo.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-    undo.exec(QStringLiteral("RELEASE ") + m_savepoint);
+    for (const QString &statement : m_catalog.engine().undoWork(m_savepoint, m_outermost)) {
+        undo.exec(statement);
+    }
+    --m_catalog.m_openWork;
 }
 
 void CatalogTransaction::commit()
 {
-    CatalogStatements::run(m_catalog, QStringLiteral("RELEASE ") + m_savepoint);
+    CatalogStatements::run(m_catalog, m_catalog.engine().keepWork(m_savepoint, m_outermost));
     m_open = false;
+    --m_catalog.m_openWork;
 }

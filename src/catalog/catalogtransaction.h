@@ -22,5 +22,6 @@ public:
 private:
     Catalog &m_catalog;
     QString m_savepoint;
+    bool m_outermost;
     bool m_open = true;
 };

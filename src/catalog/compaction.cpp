@@ -1,6 +1,7 @@
 #include "catalog/compaction.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/maintenance.h"
 
@@ -10,6 +11,19 @@ CompactOutcome repairAndCompact(const QString &catalogPath, const QString &tempo
                                 const std::function<void(const QString &)> &progress)
 {
     QString step;
+    if (isServerCatalog(catalogPath)) {
+        // The server keeps its tables whole itself and gives back their space with its own
+        // maintenance.
+        try {
+            progress(QStringLiteral("Vacuuming and analyzing the server's database..."));
+            Maintenance::vacuumServer(catalogPath);
+        } catch (const CatalogError &error) {
+            return {
+                false,
+                QStringLiteral("Repair and compact stopped while vacuuming %1:\n%2").arg(catalogPath, error.text())};
+        }
+        return {true, QString()};
+    }
     try {
         progress(QStringLiteral("Repairing..."));
         step = QStringLiteral("repairing %1").arg(catalogPath);

@@ -15,6 +15,7 @@ struct CompactOutcome
 
 // The repair-and-compact routine on a closed catalog file: repairs it in place, compacts it into
 // temporaryPath, puts the compacted copy in the place of the catalog and deletes temporaryPath.
+// On a server's catalog, the server's own maintenance instead: VACUUM ANALYZE of its database.
 // The catalog is checked while the compacted copy is written, each on a connection of its own; a
 // catalog found damaged is rebuilt, and its copy written again.
 // progress is told each step as it begins: "Repairing...", then "Compacting database..." once the

@@ -2,6 +2,7 @@
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "catalog/nameorder.h"
@@ -97,6 +98,7 @@ void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, co
 void deleteDisk(Catalog &catalog, qint64 diskId)
 {
     CatalogTransaction transaction(catalog);
+    catalog.engine().holdDisk(catalog, diskId);
     deleteArchiveEntriesOfDisk(catalog, diskId);
     deleteFilesOfDisk(catalog, diskId);
     run(catalog, QStringLiteral("DELETE FROM DISKS WHERE ID = ?"), {diskId});

@@ -1,6 +1,7 @@
 #include "catalog/maintenance.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
 #include "catalog/statements.h"
@@ -281,6 +282,9 @@ void rebuild(const QString &catalogPath, const QString &temporaryPath)
 
 void repair(const QString &catalogPath, const QString &temporaryPath)
 {
+    if (isServerCatalog(catalogPath)) {
+        return; // the server keeps its tables whole: there is nothing to rebuild
+    }
     if (!isIntact(catalogPath)) {
         rebuild(catalogPath, temporaryPath);
     }
@@ -322,6 +326,13 @@ void replace(const QString &catalogPath, const QString &sourcePath)
         copy.write(chunk);
     }
     copy.commit();
+}
+
+void vacuumServer(const QString &url)
+{
+    const std::unique_ptr<Catalog> catalog = Catalog::open(url);
+    // Outside any transaction, as the server runs it only so.
+    CatalogStatements::run(*catalog, QStringLiteral("VACUUM ANALYZE"));
 }
 
 void removeFile(const QString &path)

@@ -28,6 +28,9 @@ void compact(const QString &catalogPath, const QString &temporaryPath);
 // on the catalog.
 void replace(const QString &catalogPath, const QString &sourcePath);
 
+// The maintenance of a catalog on a server, by the server: VACUUM ANALYZE of its database.
+void vacuumServer(const QString &url);
+
 // Deletes the file; an absent file is no error.
 void removeFile(const QString &path);
 

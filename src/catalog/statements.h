@@ -14,6 +14,9 @@ class QSqlError;
 namespace CatalogStatements {
 
 QString engineText(const QSqlError &error);
+// The engine's text for the query's failure; for a server's connection lost meanwhile, what that
+// means for the command comes first.
+QString failureText(const QSqlQuery &query);
 // The engine's primary result codes the program tells apart.
 enum class EngineCode { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, NotADatabase = 26 };
 bool hasCode(const QSqlError &error, EngineCode code);

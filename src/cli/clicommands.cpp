@@ -1,10 +1,13 @@
 #include "cli/clicommands.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogcopy.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/cataloglocation.h"
 #include "catalog/compaction.h"
 #include "catalog/maintenance.h"
+#include "catalog/serverengine.h"
 #include "cli/climessages.h"
 #include "cli/clioutput.h"
 #include "cli/diskchoice.h"
@@ -39,10 +42,12 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +64,7 @@ const char *const commandSummary =
     "  duplicates\n"
     "  stats | check | compact\n"
     "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
+    "  copy --from CATALOG --to CATALOG\n"
     "DISK is a disk's ID or its exact name.";
 
 // A command line that cannot run as given.
@@ -95,8 +101,10 @@ void writeLine(const QString &text)
 
 struct Options
 {
-    QCommandLineOption catalog{QStringLiteral("catalog"), QStringLiteral("The catalog file to use."),
-                               QStringLiteral("PATH")};
+    QCommandLineOption catalog{
+        QStringLiteral("catalog"),
+        QStringLiteral("The catalog file to use, or a server's: postgresql://user@host:port/dbname."),
+        QStringLiteral("PATH|URL")};
     QCommandLineOption drive{QStringLiteral("drive"), QStringLiteral("Read drive A or B as voldex.ini names it."),
                              QStringLiteral("A|B")};
     QCommandLineOption medium{QStringLiteral("medium"),
@@ -126,6 +134,11 @@ struct Options
     QCommandLineOption disk{QStringLiteral("disk"), QStringLiteral("Export this disk only."), QStringLiteral("DISK")};
     QCommandLineOption output{QStringLiteral("output"), QStringLiteral("Write the export to this file."),
                               QStringLiteral("FILE")};
+    // copy's own: the catalog copied and the new one, each a file or a server's URL.
+    QCommandLineOption from{QStringLiteral("from"), QStringLiteral("Copy this catalog (a file or a server's URL)."),
+                            QStringLiteral("CATALOG")};
+    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Copy into this new catalog."),
+                          QStringLiteral("CATALOG")};
 };
 
 // One run of a command: the parsed line, the catalog, the drives and the message boxes.
@@ -189,6 +202,7 @@ private:
     int check();
     int compact();
     int exportListing();
+    int copy();
 
     const QCommandLineParser &m_parser;
     const Options &m_options;
@@ -225,11 +239,21 @@ ListingFormat Run::listingFormat() const
     return *format;
 }
 
+// A catalog named on the command line: a server's URL as it is, a file's path from the current
+// folder.
+QString catalogArgument(const QString &value)
+{
+    return isServerCatalog(value) ? value : QDir::cleanPath(absoluteName(value));
+}
+
 // The catalog the program opens with the home folder's voldex.ini; --catalog names another.
 CatalogLocation Run::location() const
 {
     if (m_parser.isSet(m_options.catalog)) {
-        const QString path = QDir::cleanPath(absoluteName(m_parser.value(m_options.catalog)));
+        const QString path = catalogArgument(m_parser.value(m_options.catalog));
+        if (isServerCatalog(path)) {
+            return {path, path};
+        }
         return {QFileInfo(path).path(), path};
     }
     return catalogLocation(m_home + QStringLiteral("/voldex.ini"), m_home);
@@ -250,13 +274,16 @@ Catalog &Run::catalog()
         return *m_catalog;
     }
     const CatalogLocation where = location();
-    if (!m_parser.isSet(m_options.catalog)) {
+    if (!m_parser.isSet(m_options.catalog) && !isServerCatalog(where.path)) {
         QString error;
         if (!ensureHomeFolder(QFileInfo(where.path).absolutePath(), &error)) {
             throw Failure{error};
         }
     }
     m_catalog = openOrCreateCatalog(where.path);
+    if (!m_catalog->notice().isEmpty()) {
+        writeError(m_catalog->notice());
+    }
     return *m_catalog;
 }
 
@@ -657,22 +684,32 @@ int Run::exportListing()
     return CliDone;
 }
 
+int Run::copy()
+{
+    expectArguments(0);
+    if (!m_parser.isSet(m_options.from) || !m_parser.isSet(m_options.to)) {
+        throw UsageError{QStringLiteral("copy needs --from and --to.")};
+    }
+    const QString from = catalogArgument(m_parser.value(m_options.from));
+    const QString to = catalogArgument(m_parser.value(m_options.to));
+    begin(QStringLiteral("Copying %1 to %2...").arg(from, to));
+    copyCatalog(from, to);
+    m_progress.clear();
+    writeLine(QStringLiteral("Catalog copied to %1.").arg(to));
+    return CliDone;
+}
+
 int Run::execute()
 {
     using Command = int (Run::*)();
-    static const QHash<QString, Command> commands{{QStringLiteral("add"), &Run::add},
-                                                  {QStringLiteral("add-images"), &Run::addImages},
-                                                  {QStringLiteral("update"), &Run::update},
-                                                  {QStringLiteral("delete"), &Run::remove},
-                                                  {QStringLiteral("disks"), &Run::disks},
-                                                  {QStringLiteral("files"), &Run::files},
-                                                  {QStringLiteral("entries"), &Run::entries},
-                                                  {QStringLiteral("search"), &Run::search},
-                                                  {QStringLiteral("stats"), &Run::stats},
-                                                  {QStringLiteral("check"), &Run::check},
-                                                  {QStringLiteral("compact"), &Run::compact},
-                                                  {QStringLiteral("export"), &Run::exportListing},
-                                                  {QStringLiteral("duplicates"), &Run::duplicates}};
+    static const QHash<QString, Command> commands{
+        {QStringLiteral("add"), &Run::add},         {QStringLiteral("add-images"), &Run::addImages},
+        {QStringLiteral("update"), &Run::update},   {QStringLiteral("delete"), &Run::remove},
+        {QStringLiteral("disks"), &Run::disks},     {QStringLiteral("files"), &Run::files},
+        {QStringLiteral("entries"), &Run::entries}, {QStringLiteral("search"), &Run::search},
+        {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
+        {QStringLiteral("compact"), &Run::compact}, {QStringLiteral("export"), &Run::exportListing},
+        {QStringLiteral("copy"), &Run::copy},       {QStringLiteral("duplicates"), &Run::duplicates}};
     const QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the command.")};
@@ -690,10 +727,39 @@ int Run::execute()
     }
 }
 
+// The password of a server's catalog, typed at the terminal without being shown; nothing when
+// the standard input is not a terminal.
+std::optional<QString> askPassword(const QString &url)
+{
+    if (::isatty(STDIN_FILENO) == 0) {
+        return std::nullopt;
+    }
+    QTextStream(stderr) << "Password for " << url << ": " << Qt::flush;
+    termios shown{};
+    ::tcgetattr(STDIN_FILENO, &shown);
+    termios hidden = shown;
+    hidden.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+    QTextStream(stderr) << '\n';
+    if (!read) {
+        return std::nullopt;
+    }
+    QString password = QString::fromLocal8Bit(line);
+    std::fill(std::begin(line), std::end(line), '\0');
+    while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r'))) {
+        password.chop(1);
+    }
+    return password;
+}
+
 } // namespace
 
 int runCli(const QStringList &arguments)
 {
+    setServerPasswordPrompt(askPassword);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Voldex's catalog of diskettes, without windows.\n") +
                                      QLatin1String(commandSummary));
@@ -702,7 +768,7 @@ int runCli(const QStringList &arguments)
     const Options options;
     parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
                        options.noDescriptions, options.yes, options.force, options.nameFrom, options.name, options.note,
-                       options.format, options.disk, options.output});
+                       options.format, options.disk, options.output, options.from, options.to});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

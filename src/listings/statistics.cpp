@@ -2,6 +2,7 @@
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/disks.h"
 #include "catalog/files.h"
 #include "platform/countformat.h"
@@ -40,8 +41,9 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
         figures.totalZips = countZipEntries(catalog);
         figures.spaceUsed = capacity - figures.spaceAvailable;
     }
-    figures.databasePath = catalogFolder.toLower();
-    figures.databaseSize = nativeFileSize(catalogPath);
+    // A server's catalog is named by its URL, as it was given.
+    figures.databasePath = catalog.engine().isServer() ? catalogPath : catalogFolder.toLower();
+    figures.databaseSize = catalog.engine().storageSize(catalog);
     return figures;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/disks.h"
@@ -227,6 +228,8 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
 {
     try {
         CatalogTransaction transaction(context.catalog);
+        // Refused at once when someone else updates the disk now, rather than interleaved.
+        context.catalog.engine().holdDisk(context.catalog, diskId);
         std::optional<DiskStamps> before;
         if (report) {
             before = diskStamps(context.catalog, diskId);

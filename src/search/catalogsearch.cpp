@@ -1,6 +1,7 @@
 #include "search/catalogsearch.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/searchindex.h"
 #include "catalog/statements.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -87,11 +90,38 @@ const std::array<bool, 128> &indexedCharacters()
     return indexed;
 }
 
+// The ILIKE pattern that finds at least every text the pattern matches: "*" and "?" as "%" and "_",
+// the characters ILIKE reads otherwise ("%", "_", "\\") escaped, and a character whose letter
+// case the server might fold otherwise than the program (any beyond ASCII, and the letters some
+// of those fold to) as "_", any one character. The program's own match then decides.
+QString serverPatternOf(QStringView pattern)
+{
+    const std::array<bool, 128> &indexed = indexedCharacters();
+    QString result;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'*') {
+            result += QLatin1Char('%');
+        } else if (c == u'?') {
+            result += QLatin1Char('_');
+        } else if (c == u'%' || c == u'_' || c == u'\\') {
+            result += QLatin1Char('\\') + c;
+        } else if (c.unicode() < 0x80 && indexed[c.unicode()]) {
+            result += c;
+        } else {
+            result += QLatin1Char('_');
+            if (c.isHighSurrogate() && i + 1 < pattern.size() && pattern[i + 1].isLowSurrogate()) {
+                ++i;
+            }
+        }
+    }
+    return result;
+}
+
 // One prepared statement, finalized with its owner.
 struct Statement
 {
     sqlite3_stmt *handle = nullptr;
-    bool done = false;
     ~Statement() { sqlite3_finalize(handle); }
 };
 
@@ -155,6 +185,151 @@ QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool n
     return statement;
 }
 
+// The rows of the two hit statements, one of files and one of archive entries, with the columns
+// hitStatement() names (the hit's identity, its name, and its disk's ID or its archive's FileID),
+// and the lookups of where the hits lie, on one engine.
+class HitSource
+{
+public:
+    virtual ~HitSource() = default;
+    // Moves the hits of that kind to their next row; false once there is none.
+    virtual bool step(SearchHit::Kind kind) = 0;
+    virtual qint64 integer(SearchHit::Kind kind, int column) const = 0;
+    // Valid until the next step.
+    virtual QStringView text(SearchHit::Kind kind, int column) = 0;
+    // The disk's ID and name for a disk's ID (files), or the archive's disk ID and file name for
+    // its FileID (entries); nothing when the row is gone.
+    virtual std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) = 0;
+};
+
+const char *const diskPlace = "SELECT ID, DiskName FROM DISKS WHERE ID = ?";
+const char *const archivePlace = "SELECT ID, FileName FROM Files WHERE FileID = ?";
+
+// On the catalog file: statements of the engine itself, which match with VoldexLike.
+class FileHitSource final : public HitSource
+{
+public:
+    FileHitSource(sqlite3 *connection, const QString &files, const QString &entries, const QString &pattern,
+                  const QString &indexQuery)
+        : m_connection(connection)
+    {
+        prepare(connection, m_files, files, pattern, indexQuery);
+        prepare(connection, m_entries, entries, pattern, indexQuery);
+        for (const auto &[lookup, text] : {std::pair{&m_disks, diskPlace}, std::pair{&m_archives, archivePlace}}) {
+            check(connection, sqlite3_prepare_v2(connection, text, -1, &lookup->handle, nullptr));
+        }
+    }
+
+    bool step(SearchHit::Kind kind) override
+    {
+        const int result = sqlite3_step(of(kind).handle);
+        check(m_connection, result);
+        return result == SQLITE_ROW;
+    }
+    qint64 integer(SearchHit::Kind kind, int column) const override
+    {
+        return sqlite3_column_int64(kind == SearchHit::File ? m_files.handle : m_entries.handle, column);
+    }
+    QStringView text(SearchHit::Kind kind, int column) override { return textOf(of(kind).handle, column, m_text); }
+    std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
+    {
+        sqlite3_stmt *lookup = (kind == SearchHit::File ? m_disks : m_archives).handle;
+        check(m_connection, sqlite3_bind_int64(lookup, 1, key));
+        const int result = sqlite3_step(lookup);
+        check(m_connection, result);
+        std::optional<std::pair<qint64, QString>> found;
+        if (result == SQLITE_ROW) {
+            found.emplace(sqlite3_column_int64(lookup, 0), textOf(lookup, 1, m_text).toString());
+        }
+        sqlite3_reset(lookup);
+        return found;
+    }
+
+private:
+    Statement &of(SearchHit::Kind kind) { return kind == SearchHit::File ? m_files : m_entries; }
+
+    sqlite3 *m_connection;
+    Statement m_files;
+    Statement m_entries;
+    Statement m_disks;
+    Statement m_archives;
+    QString m_text; // the text read last
+};
+
+// On a server: the rows its trigram index narrows an ILIKE to, each then checked with the
+// program's own match, which the searched text is the last column for.
+class ServerHitSource final : public HitSource
+{
+public:
+    ServerHitSource(const Catalog &catalog, const QString &files, const QString &entries, const QString &pattern)
+        : m_files(CatalogStatements::prepare(catalog, files))
+        , m_entries(CatalogStatements::prepare(catalog, entries))
+        , m_disks(CatalogStatements::prepare(catalog, QLatin1String(diskPlace)))
+        , m_archives(CatalogStatements::prepare(catalog, QLatin1String(archivePlace)))
+        , m_match(pattern)
+    {
+        for (QSqlQuery *query : {&m_files, &m_entries}) {
+            query->addBindValue(serverPatternOf(pattern));
+            CatalogStatements::execute(*query);
+        }
+    }
+
+    bool step(SearchHit::Kind kind) override
+    {
+        QSqlQuery &rows = of(kind);
+        const int matched = rows.record().count() - 1;
+        while (rows.next()) {
+            if (m_match.matches(rows.value(matched).toString())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    qint64 integer(SearchHit::Kind kind, int column) const override
+    {
+        return (kind == SearchHit::File ? m_files : m_entries).value(column).toLongLong();
+    }
+    QStringView text(SearchHit::Kind kind, int column) override
+    {
+        m_text = of(kind).value(column).toString();
+        return m_text;
+    }
+    std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
+    {
+        QSqlQuery &lookup = kind == SearchHit::File ? m_disks : m_archives;
+        lookup.bindValue(0, key);
+        CatalogStatements::execute(lookup);
+        std::optional<std::pair<qint64, QString>> found;
+        if (lookup.next()) {
+            found.emplace(lookup.value(0).toLongLong(), lookup.value(1).toString());
+        }
+        lookup.finish();
+        return found;
+    }
+
+private:
+    QSqlQuery &of(SearchHit::Kind kind) { return kind == SearchHit::File ? m_files : m_entries; }
+
+    QSqlQuery m_files;
+    QSqlQuery m_entries;
+    QSqlQuery m_disks;
+    QSqlQuery m_archives;
+    LikePattern m_match;
+    QString m_text;
+};
+
+// The hits' own columns only, on a server with the searched text last, narrowed by ILIKE.
+QString serverHitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
+{
+    const QString statement =
+        kind == SearchHit::File
+            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files "
+                             "WHERE Files.%1 ILIKE ? ORDER BY Files.FileID")
+            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, ZipInfo.%1 FROM ZipInfo "
+                             "WHERE ZipInfo.%1 ILIKE ? ORDER BY ZipInfo.ItemID");
+    return statement.arg(QLatin1String(part.column));
+}
+
 // Where the hits of one disk or one archive lie: their container's number in the hits, or none
 // when the disk or the archive's row is gone (its rows are then no hits).
 struct Place
@@ -165,22 +340,13 @@ struct Place
 
 } // namespace
 
-// The places of the hits of one kind, each looked up in the catalog once: by a statement that
-// reads the disk's ID and the name of the container for a key.
-struct Places
-{
-    Statement lookup;
-    QHash<qint64, Place> known;
-};
-
 struct HitReader::Statements
 {
-    sqlite3 *connection = nullptr;
-    Statement files;
-    Statement entries;
-    Places disks;    // by disk ID: the disk's name
-    Places archives; // by FileID: the archive's disk and file name
-    QString name;    // the text of the row read last
+    std::unique_ptr<HitSource> source;
+    bool filesDone = false;
+    bool entriesDone = false;
+    QHash<qint64, Place> disks;    // by disk ID
+    QHash<qint64, Place> archives; // by the archive's FileID
 };
 
 QString likePatternOf(const SearchRequest &request)
@@ -228,73 +394,59 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     : m_statements(std::make_unique<Statements>())
 {
     Statements &s = *m_statements;
-    s.connection = connectionOf(catalog);
-    defineLike(s.connection);
     const QString pattern = likePatternOf(request);
-    const QString indexQuery = method == SearchMethod::Best ? indexQueryOf(pattern) : QString();
     const bool byName = request.field == SearchField::Name;
+    const SearchIndex::Part &fileColumn = byName ? SearchIndex::fileNames() : SearchIndex::fileNotes();
+    const SearchIndex::Part &entryColumn = byName ? SearchIndex::entryNames() : SearchIndex::entryNotes();
+    if (catalog.engine().isServer()) {
+        s.source = std::make_unique<ServerHitSource>(catalog, serverHitStatement(SearchHit::File, fileColumn),
+                                                     serverHitStatement(SearchHit::ZipEntry, entryColumn), pattern);
+        return;
+    }
+    sqlite3 *connection = connectionOf(catalog);
+    defineLike(connection);
+    const QString indexQuery =
+        method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
     const bool narrowed = !indexQuery.isEmpty();
     const bool everything = matchesEverything(pattern);
-    prepare(s.connection, s.files,
-            hitStatement(SearchHit::File, byName ? SearchIndex::fileNames() : SearchIndex::fileNotes(), narrowed,
-                         everything),
-            pattern, indexQuery);
-    prepare(s.connection, s.entries,
-            hitStatement(SearchHit::ZipEntry, byName ? SearchIndex::entryNames() : SearchIndex::entryNotes(), narrowed,
-                         everything),
-            pattern, indexQuery);
-
-    for (const auto &[places, statement] :
-         {std::pair{&s.disks, QByteArrayLiteral("SELECT ID, DiskName FROM DISKS WHERE ID = ?")},
-          std::pair{&s.archives, QByteArrayLiteral("SELECT ID, FileName FROM Files WHERE FileID = ?")}}) {
-        check(s.connection, sqlite3_prepare_v2(s.connection, statement.constData(), int(statement.size()),
-                                               &places->lookup.handle, nullptr));
-    }
+    s.source = std::make_unique<FileHitSource>(
+        connection, hitStatement(SearchHit::File, fileColumn, narrowed, everything),
+        hitStatement(SearchHit::ZipEntry, entryColumn, narrowed, everything), pattern, indexQuery);
 }
 
 HitReader::~HitReader() = default;
 
 bool HitReader::done() const
 {
-    return m_statements->files.done && m_statements->entries.done;
+    return m_statements->filesDone && m_statements->entriesDone;
 }
 
 bool HitReader::read(SearchHits &hits, qsizetype most)
 {
     Statements &s = *m_statements;
-    const auto placeOf = [&](Places &places, qint64 key) {
-        auto place = places.known.find(key);
-        if (place == places.known.end()) {
-            sqlite3_stmt *lookup = places.lookup.handle;
-            check(s.connection, sqlite3_bind_int64(lookup, 1, key));
-            const int result = sqlite3_step(lookup);
-            check(s.connection, result);
-            Place found;
-            if (result == SQLITE_ROW) {
-                found = {hits.addContainer(textOf(lookup, 1, s.name).toString()), sqlite3_column_int64(lookup, 0)};
-            }
-            sqlite3_reset(lookup);
-            place = places.known.insert(key, found);
-        }
-        return *place;
-    };
     for (qsizetype count = 0; count < most && !done();) {
-        Statement &statement = s.files.done ? s.entries : s.files;
-        sqlite3_stmt *row = statement.handle;
-        const int result = sqlite3_step(row);
-        check(s.connection, result);
-        if (result == SQLITE_DONE) {
-            statement.done = true;
+        const SearchHit::Kind kind = s.filesDone ? SearchHit::ZipEntry : SearchHit::File;
+        const bool file = kind == SearchHit::File;
+        if (!s.source->step(kind)) {
+            (file ? s.filesDone : s.entriesDone) = true;
             continue;
         }
-        const bool file = &statement == &s.files;
-        const qint64 fileId = sqlite3_column_int64(row, file ? 0 : 2);
-        const Place place = placeOf(file ? s.disks : s.archives, sqlite3_column_int64(row, 2));
-        if (place.container < 0) {
+        QHash<qint64, Place> &known = file ? s.disks : s.archives;
+        const qint64 key = s.source->integer(kind, 2);
+        auto place = known.find(key);
+        if (place == known.end()) {
+            Place found;
+            if (const std::optional<std::pair<qint64, QString>> where = s.source->place(kind, key)) {
+                found = {hits.addContainer(where->second), where->first};
+            }
+            place = known.insert(key, found);
+        }
+        if (place->container < 0) {
             continue;
         }
-        hits.append(file ? SearchHit::File : SearchHit::ZipEntry, textOf(row, 1, s.name), place.container, place.diskId,
-                    fileId, file ? 0 : sqlite3_column_int64(row, 0));
+        const qint64 identity = s.source->integer(kind, 0);
+        hits.append(kind, s.source->text(kind, 1), place->container, place->diskId, file ? identity : key,
+                    file ? 0 : identity);
         ++count;
     }
     return !done();

@@ -1,6 +1,7 @@
 #include "search/duplicates.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
@@ -66,13 +67,6 @@ public:
     }
     ~EngineStatement() { sqlite3_finalize(m_statement); }
 
-    // Runs the statement again with one bound integer.
-    void rerun(qint64 value)
-    {
-        sqlite3_reset(m_statement);
-        check(sqlite3_bind_int64(m_statement, 1, value));
-        advance();
-    }
     void advance()
     {
         const int result = sqlite3_step(m_statement);
@@ -198,6 +192,34 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
     return groups;
 }
 
+// On a server, whose collation the program does not rely on: the rows of a size that another row
+// shares, each gathered by its folded name here.
+QHash<Key, QList<Row>> serverCandidateRows(const Catalog &catalog)
+{
+    static const QString sharedSizes =
+        QStringLiteral("WITH sizes AS (SELECT FileSize AS size FROM Files UNION ALL "
+                       "SELECT ItemUncompressed FROM ZipInfo), "
+                       "shared AS (SELECT size FROM sizes GROUP BY size HAVING count(*) > 1) ");
+    static const QList<std::pair<SearchHit::Kind, QString>> statements = {
+        {SearchHit::File, sharedSizes + QStringLiteral("SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
+                                                       "WHERE FileSize IN (SELECT size FROM shared)")},
+        {SearchHit::ZipEntry,
+         sharedSizes + QStringLiteral("SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
+                                      "WHERE ItemUncompressed IN (SELECT size FROM shared)")},
+    };
+    QHash<Key, QList<Row>> groups;
+    for (const auto &[kind, statement] : statements) {
+        QSqlQuery query = CatalogStatements::prepare(catalog, statement);
+        CatalogStatements::execute(query);
+        while (query.next()) {
+            Row row{kind, query.value(3).toLongLong(), query.value(2).toLongLong(), query.value(0).toString(),
+                    query.value(4).toString()};
+            groups[{foldedName(row.name), query.value(1).toLongLong()}].append(std::move(row));
+        }
+    }
+    return groups;
+}
+
 // A few letters outside A to Z fold into it (the Kelvin sign into k): the rows of such a key
 // that are of A to Z alone, and had no equal of their own, are read again here.
 void addAsciiEquals(const Catalog &catalog, const Key &key, QList<Row> &rows)
@@ -238,33 +260,38 @@ struct FilePlace
 class FilePlaces final
 {
 public:
-    explicit FilePlaces(sqlite3 *engine)
-        : m_lookup(engine, "SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")
+    explicit FilePlaces(const Catalog &catalog)
+        : m_lookup(CatalogStatements::prepare(
+              catalog, QStringLiteral("SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")))
     {}
     const FilePlace &of(qint64 fileId)
     {
         auto place = m_places.find(fileId);
         if (place == m_places.end()) {
-            m_lookup.rerun(fileId);
+            m_lookup.bindValue(0, fileId);
+            CatalogStatements::execute(m_lookup);
             FilePlace found;
-            if (!m_lookup.atEnd()) {
-                found = {m_lookup.integer(0), m_lookup.string(1), m_lookup.string(2)};
+            if (m_lookup.next()) {
+                found = {m_lookup.value(0).toLongLong(), m_lookup.value(1).toString(), m_lookup.value(2).toString()};
             }
+            m_lookup.finish();
             place = m_places.insert(fileId, std::move(found));
         }
         return *place;
     }
 
 private:
-    EngineStatement m_lookup;
+    QSqlQuery m_lookup;
     QHash<qint64, FilePlace> m_places;
 };
 
-QHash<qint64, QString> allDiskNames(EngineStatement &disks)
+QHash<qint64, QString> allDiskNames(const Catalog &catalog)
 {
+    QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
+    CatalogStatements::execute(disks);
     QHash<qint64, QString> names;
-    for (disks.advance(); !disks.atEnd(); disks.advance()) {
-        names.insert(disks.integer(0), disks.string(1));
+    while (disks.next()) {
+        names.insert(disks.value(0).toLongLong(), disks.value(1).toString());
     }
     return names;
 }
@@ -273,20 +300,20 @@ QHash<qint64, QString> allDiskNames(EngineStatement &disks)
 
 QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
 {
-    sqlite3 *engine = engineOf(catalog);
-    QHash<Key, QList<Row>> candidates = candidateRows(engine);
-    EngineStatement diskRows(engine, "SELECT ID, DiskName FROM DISKS");
-    const QHash<qint64, QString> disks = allDiskNames(diskRows);
+    // The file's pass folds only the names beyond A to Z itself; on a server every name is.
+    const bool foldedHere = catalog.engine().isServer();
+    QHash<Key, QList<Row>> candidates = foldedHere ? serverCandidateRows(catalog) : candidateRows(engineOf(catalog));
+    const QHash<qint64, QString> disks = allDiskNames(catalog);
     QHash<qint64, QString> foldedDisks;
     for (auto disk = disks.cbegin(); disk != disks.cend(); ++disk) {
         foldedDisks.insert(disk.key(), disk->toCaseFolded());
     }
-    FilePlaces places(engine);
+    FilePlaces places(catalog);
 
     // Each group with the folded name it is ordered by.
     QList<std::pair<QString, DuplicateGroup>> found;
     for (auto group = candidates.begin(); group != candidates.end(); ++group) {
-        if (isAscii(group.key().first) &&
+        if (!foldedHere && isAscii(group.key().first) &&
             std::any_of(group->cbegin(), group->cend(), [](const Row &row) { return !isAscii(row.name); })) {
             addAsciiEquals(catalog, group.key(), *group);
         }

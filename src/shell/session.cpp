@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/cataloglocation.h"
 #include "platform/eventsounds.h"
@@ -38,6 +39,8 @@ Session::Session(QString programFolder_, Services &services_)
     : services(services_)
     , programFolder(std::move(programFolder_))
 {
+    DiskData.setMessages(&services.messages);
+    FileData.setMessages(&services.messages);
     QObject::connect(&DiskData, &CatalogView::currentRowChanged, &DiskData, [this] { RequeryFiles(); });
 }
 
@@ -55,6 +58,9 @@ void Session::readSettings()
         const CatalogLocation location = catalogLocation(settingsPath(), programFolder);
         settings.CatalogFolder = location.folder;
         settings.CatalogPath = location.path;
+    } else if (isServerCatalog(settings.CatalogOverride)) {
+        settings.CatalogPath = settings.CatalogOverride;
+        settings.CatalogFolder = settings.CatalogOverride;
     } else {
         settings.CatalogPath = settings.CatalogOverride;
         const qsizetype slash = settings.CatalogPath.lastIndexOf(QLatin1Char('/'));
@@ -82,6 +88,9 @@ IniAccessor Session::option(const QString &key) const
 void Session::openCatalog()
 {
     m_catalog = openOrCreateCatalog(settings.CatalogPath);
+    if (!m_catalog->notice().isEmpty()) {
+        services.messages.show(m_catalog->notice(), MessageBox::Information, programTitle());
+    }
 }
 
 void Session::openViews()

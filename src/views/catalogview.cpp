@@ -1,6 +1,8 @@
 #include "views/catalogview.h"
 
 #include "catalog/catalogerror.h"
+#include "catalog/notes.h"
+#include "platform/messagebox.h"
 
 CatalogView::CatalogView(QStringList headings, QObject *parent)
     : QAbstractTableModel(parent)
@@ -59,7 +61,14 @@ bool CatalogView::updateRecord()
         return true;
     }
     try {
-        storeDescription(*m_catalog, m_currentRow, *m_pendingDescription);
+        // Until it is saved or the other text is kept: someone may change the note once more
+        // while the user chooses.
+        for (NoteSave save = storeDescription(*m_catalog, m_currentRow, *m_pendingDescription); !save.saved;
+             save = storeDescription(*m_catalog, m_currentRow, *m_pendingDescription)) {
+            if (!keepEdit(save.current, *m_pendingDescription)) {
+                break;
+            }
+        }
     } catch (const CatalogError &error) {
         Q_EMIT failed(error.text());
         return false;
@@ -67,6 +76,19 @@ bool CatalogView::updateRecord()
     m_pendingDescription.reset();
     Q_EMIT dataChanged(index(m_currentRow, 0), index(m_currentRow, columnCount() - 1));
     return true;
+}
+
+bool CatalogView::keepEdit(const QString &theirs, const QString &mine)
+{
+    const QString text = QStringLiteral("Someone else changed this note while you were editing it.\n\n"
+                                        "Their note:\n%1\n\nYour note:\n%2\n\n"
+                                        "Keep your note? No keeps theirs.")
+                             .arg(theirs, mine);
+    if (!m_messages) {
+        throw CatalogError(text);
+    }
+    return m_messages->show(text, int(MessageBox::Question) | MessageBox::YesNo, QStringLiteral("Note changed")) ==
+           MessageBox::Yes;
 }
 
 bool CatalogView::refresh()

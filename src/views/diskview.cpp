@@ -1,5 +1,7 @@
 #include "views/diskview.h"
 
+#include "catalog/notes.h"
+
 #include "catalog/catalog.h"
 #include "views/displayformats.h"
 
@@ -40,8 +42,10 @@ void DiskView::load(Catalog *catalog)
     m_rows = catalog ? catalog->disks(m_order) : QList<DiskRecord>();
 }
 
-void DiskView::storeDescription(Catalog &catalog, int row, const QString &text)
+NoteSave DiskView::storeDescription(Catalog &catalog, int row, const QString &text)
 {
-    catalog.setDiskDescription(m_rows.at(row).ID, text);
-    m_rows[row].Description = text;
+    DiskRecord &disk = m_rows[row];
+    const NoteSave save = saveNote(catalog, NoteField::Disk, disk.ID, disk.Description, text);
+    disk.Description = save.current;
+    return save;
 }

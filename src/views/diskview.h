@@ -28,7 +28,7 @@ protected:
     int rows() const override { return static_cast<int>(m_rows.size()); }
     void load(Catalog *catalog) override;
     QString storedDescription(int row) const override { return m_rows.at(row).Description; }
-    void storeDescription(Catalog &catalog, int row, const QString &text) override;
+    NoteSave storeDescription(Catalog &catalog, int row, const QString &text) override;
 
 private:
     DiskOrder m_order = DiskOrder::DiskName;

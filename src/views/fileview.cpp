@@ -1,5 +1,7 @@
 #include "views/fileview.h"
 
+#include "catalog/notes.h"
+
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "views/displayformats.h"
@@ -69,11 +71,12 @@ FileRecord &FileView::record(int row) const
     return (*page)[row % pageSize];
 }
 
-void FileView::storeDescription(Catalog &catalog, int row, const QString &text)
+NoteSave FileView::storeDescription(Catalog &catalog, int row, const QString &text)
 {
     FileRecord &file = record(row);
-    catalog.setFileDescription(file.FileID, text);
-    file.FileDesc = text;
+    const NoteSave save = saveNote(catalog, NoteField::File, file.FileID, file.FileDesc, text);
+    file.FileDesc = save.current;
+    return save;
 }
 
 void FileView::reread(int row)

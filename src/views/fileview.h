@@ -48,7 +48,7 @@ protected:
     int rows() const override { return static_cast<int>(m_ids.size()); }
     void load(Catalog *catalog) override;
     QString storedDescription(int row) const override { return at(row).FileDesc; }
-    void storeDescription(Catalog &catalog, int row, const QString &text) override;
+    NoteSave storeDescription(Catalog &catalog, int row, const QString &text) override;
 
 private:
     using Page = QList<FileRecord>;

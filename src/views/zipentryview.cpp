@@ -1,5 +1,7 @@
 #include "views/zipentryview.h"
 
+#include "catalog/notes.h"
+
 #include "catalog/archiveentries.h"
 #include "platform/countformat.h"
 
@@ -58,8 +60,10 @@ void ZipEntryView::load(Catalog *catalog)
     m_rows = catalog ? zipEntriesOf(*catalog, m_fileId) : QList<ZipEntryRecord>();
 }
 
-void ZipEntryView::storeDescription(Catalog &catalog, int row, const QString &text)
+NoteSave ZipEntryView::storeDescription(Catalog &catalog, int row, const QString &text)
 {
-    setItemComment(catalog, m_rows.at(row).ItemID, text);
-    m_rows[row].ItemComments = text;
+    ZipEntryRecord &entry = m_rows[row];
+    const NoteSave save = saveNote(catalog, NoteField::Entry, entry.ItemID, entry.ItemComments, text);
+    entry.ItemComments = save.current;
+    return save;
 }

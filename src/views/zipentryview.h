@@ -27,7 +27,7 @@ protected:
     int rows() const override { return static_cast<int>(m_rows.size()); }
     void load(Catalog *catalog) override;
     QString storedDescription(int row) const override { return m_rows.at(row).ItemComments; }
-    void storeDescription(Catalog &catalog, int row, const QString &text) override;
+    NoteSave storeDescription(Catalog &catalog, int row, const QString &text) override;
 
 private:
     qint64 m_fileId = 0;

@@ -48,10 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << "Voldex 2.0\n";
         QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << "Voldex 2.0\n";
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << "--catalog <PATH>";
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << "--catalog <PATH|URL>";
         QTest::newRow("--help after Qt's -style")
             << QStringList{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("--help")}
-            << "--catalog <PATH>";
+            << "--catalog <PATH|URL>";
     }
 
     // With no display a window could not start: the answer shows none was tried.

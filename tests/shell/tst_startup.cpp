@@ -3,6 +3,7 @@
 #include "shell/session.h"
 #include "shell/windows/main.h"
 #include "support/readonlypath.h"
+#include "support/serverfixture.h"
 #include "support/standins.h"
 
 #include <QAction>
@@ -242,6 +243,36 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(picked));
         QCOMPARE(hashOf(ini), iniBefore);
         QVERIFY(!QFile::exists(home + QStringLiteral("/voldex.mdb")));
+    }
+
+    // voldex.ini names a catalog on a server: the program makes it there on its first start and
+    // says so, and the grids show the server's rows.
+    void startup_opensTheServersCatalog()
+    {
+        VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_startup"));
+        QTemporaryDir home;
+        PrivateProfile::write(home.filePath(QStringLiteral("voldex.ini")), QStringLiteral("Paths"),
+                              QStringLiteral("Database"), url);
+        {
+            StandIns standIns;
+            standIns.messages.expect(MessageBox::Ok);
+            Session session(home.path(), standIns.services);
+            std::unique_ptr<Main> main = StartProgram(session);
+            QVERIFY(main);
+            QCOMPARE(standIns.messages.shown().size(), 1);
+            QCOMPARE(standIns.messages.shown().first().text,
+                     QStringLiteral("The catalog %1 was made on the server.").arg(url));
+            QCOMPARE(session.settings.CatalogPath, url);
+            session.catalog()->addDisk({0, QStringLiteral("Shared"), {}, {}, 0, {}});
+        }
+        StandIns standIns;
+        Session session(home.path(), standIns.services);
+        std::unique_ptr<Main> main = StartProgram(session);
+        QVERIFY(main);
+        QVERIFY(standIns.messages.shown().isEmpty());
+        QCOMPARE(session.DiskData.rowCount(), 1);
+        QCOMPARE(session.DiskData.current().DiskName, QStringLiteral("Shared"));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("voldex.mdb"))));
     }
 
     // The main window and the dialogs, which set no icon of their own, show the application icon.

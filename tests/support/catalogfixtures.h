@@ -46,7 +46,7 @@ inline QStringList dumpRows(const Catalog &catalog)
         while (query.next()) {
             QStringList values{QLatin1String(table.name)};
             for (int field = 0; field < fields.size(); ++field) {
-                values.append(query.value(field).toString());
+                values.append(query.isNull(field) ? QString() : query.value(field).toString());
             }
             lines.append(values.join(QLatin1Char('|')));
         }

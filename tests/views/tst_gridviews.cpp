@@ -117,6 +117,40 @@ private Q_SLOTS:
         QVERIFY(fixture.standIns.messages.shown().isEmpty());
     }
 
+    void noteChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("yours kept") << int(MessageBox::Yes) << QStringLiteral("mine");
+        QTest::newRow("theirs kept") << int(MessageBox::No) << QStringLiteral("theirs");
+    }
+
+    // Another program changes the note being edited: the save shows both texts and keeps the one
+    // chosen, in the catalog and in the grid.
+    void noteChangedElsewhere()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, kept);
+        SessionFixture fixture;
+        const qint64 disk = fixture.addDisk(QStringLiteral("one"), {}, {}, 1);
+        const qint64 file = fixture.addFile(disk, QStringLiteral("A.TXT"));
+        Session &session = fixture.session;
+        session.openViews();
+        session.FileData.editDescription(QStringLiteral("mine"));
+        Catalog::open(fixture.catalog().path())->setFileDescription(file, QStringLiteral("theirs"));
+
+        fixture.standIns.messages.expect(MessageBox::Answer(answer));
+        QVERIFY(session.FileData.updateRecord());
+        QCOMPARE(fixture.standIns.messages.shown().size(), 1);
+        const QString asked = fixture.standIns.messages.shown().first().text;
+        QVERIFY2(asked.contains(QLatin1String("Their note:\ntheirs")) &&
+                     asked.contains(QLatin1String("Your note:\nmine")),
+                 qPrintable(asked));
+        QCOMPARE(fixture.catalog().files(disk, FileOrder::Natural).first().FileDesc, kept);
+        QCOMPARE(session.FileData.description(), kept);
+        QVERIFY(!session.FileData.hasPendingEdit());
+    }
+
     void fileView_readsEveryPageInTheCatalogsOrder_data()
     {
         QTest::addColumn<int>("order");

@@ -77,6 +77,7 @@ ZipForm::ZipForm(Session &session, QWidget *parent)
     connect(btnDelete, &QPushButton::clicked, this, &ZipForm::deleteEntries);
 
     m_ZipData.setCatalog(session.catalog());
+    m_ZipData.setMessages(&session.services.messages);
     m_ZipData.setArchive(m_fileId);
     m_ZipData.refresh();
     // Every column as wide as its heading and entries, and the grid as wide as its columns.
