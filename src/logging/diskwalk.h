@@ -61,6 +61,8 @@ public:
 
     // The entries skipped so far, in walk order (by name within a folder).
     const QList<SkippedEntry> &skipped() const { return m_skipped; }
+    // The medium walked, from which the files the walk lists are read.
+    Medium &medium() { return *m_medium; }
 
 private:
     void skip(const QString &filePath, const QList<MediumEntry> &unreadable);

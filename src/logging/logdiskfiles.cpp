@@ -56,6 +56,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     const QStringList listed = walk->folderPaths();
     context.playEventSound(SoundEvent::ReadingDisk);
     context.progress.restart();
+    WalkZipLogger zipLogger(context.catalog, context.messages, context.progress);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -68,15 +69,13 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 if (const std::optional<FileRows::Found> found = known.take(file.name)) {
                     rows.markFound(*found, filePath, file.name, file.modified, file.size);
                     if (options.updateInProgress && found->ZipInfo && archive) {
-                        LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name,
-                                      found->FileID, &context.progress);
+                        zipLogger.log(walk->medium(), filePath, file.name, found->FileID);
                     }
                     continue;
                 }
                 const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
                 if (options.getZip && archive) {
-                    LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId,
-                                  &context.progress);
+                    zipLogger.log(walk->medium(), filePath, file.name, fileId);
                 }
             }
         });
