@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -91,6 +93,7 @@ public:
         return QString::fromUtf8(text(column), sqlite3_column_bytes(m_statement, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
 private:
     void check(int result) const
@@ -260,6 +263,54 @@ private:
     QHash<qint64, FilePlace> m_places;
 };
 
+// The CRCs of entries, read by their ItemIDs: only the copies' few, so the pass over the indexes
+// needs no column outside them.
+class EntryCrcs final
+{
+public:
+    explicit EntryCrcs(sqlite3 *engine)
+        : m_lookup(engine, "SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?")
+    {}
+    std::optional<quint32> of(qint64 itemId)
+    {
+        m_lookup.rerun(itemId);
+        if (m_lookup.atEnd() || m_lookup.isNull(0)) {
+            return std::nullopt;
+        }
+        return quint32(m_lookup.integer(0));
+    }
+
+private:
+    EngineStatement m_lookup;
+};
+
+// The copies of one name and size as groups: one for each CRC they hold, each also holding the
+// copies whose CRC is unknown; all of them in one group when no two CRCs differ.
+QList<DuplicateGroup> splitByCrc(const QList<DuplicateCopy> &copies)
+{
+    QList<quint32> known;
+    for (const DuplicateCopy &copy : copies) {
+        if (copy.crc && !known.contains(*copy.crc)) {
+            known.append(*copy.crc);
+        }
+    }
+    if (known.size() <= 1) {
+        DuplicateGroup group;
+        group.crc = known.isEmpty() ? std::nullopt : std::optional<quint32>(known.first());
+        group.copies = copies;
+        return {group};
+    }
+    QList<DuplicateGroup> groups;
+    for (const quint32 crc : std::as_const(known)) {
+        DuplicateGroup group;
+        group.crc = crc;
+        std::copy_if(copies.cbegin(), copies.cend(), std::back_inserter(group.copies),
+                     [crc](const DuplicateCopy &copy) { return !copy.crc || *copy.crc == crc; });
+        groups.append(std::move(group));
+    }
+    return groups;
+}
+
 QHash<qint64, QString> allDiskNames(EngineStatement &disks)
 {
     QHash<qint64, QString> names;
@@ -282,6 +333,29 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
         foldedDisks.insert(disk.key(), disk->toCaseFolded());
     }
     FilePlaces places(engine);
+    EntryCrcs crcs(engine);
+    const auto copyOf = [&](const Row &row) {
+        DuplicateCopy copy;
+        copy.hit.kind = row.kind;
+        copy.hit.name = row.name;
+        if (row.kind == SearchHit::File) {
+            copy.hit.diskId = row.holder;
+            copy.hit.fileId = row.id;
+            copy.path = row.path;
+            copy.diskName = disks.value(copy.hit.diskId);
+            copy.hit.container = copy.diskName;
+        } else {
+            const FilePlace &archive = places.of(row.holder);
+            copy.hit.diskId = archive.disk;
+            copy.hit.fileId = row.holder;
+            copy.hit.itemId = row.id;
+            copy.hit.container = archive.name;
+            copy.path = archive.path;
+            copy.diskName = disks.value(copy.hit.diskId);
+            copy.crc = crcs.of(row.id);
+        }
+        return copy;
+    };
 
     // Each group with the folded name it is ordered by.
     QList<std::pair<QString, DuplicateGroup>> found;
@@ -290,51 +364,34 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
             std::any_of(group->cbegin(), group->cend(), [](const Row &row) { return !isAscii(row.name); })) {
             addAsciiEquals(catalog, group.key(), *group);
         }
-        DuplicateGroup duplicate;
-        duplicate.size = group.key().second;
-        bool acrossDisks = false;
+        QList<DuplicateCopy> copies;
+        copies.reserve(group->size());
         for (const Row &row : std::as_const(*group)) {
-            DuplicateCopy copy;
-            copy.hit.kind = row.kind;
-            copy.hit.name = row.name;
-            if (row.kind == SearchHit::File) {
-                copy.hit.diskId = row.holder;
-                copy.hit.fileId = row.id;
-                copy.path = row.path;
-            } else {
-                const FilePlace &archive = places.of(row.holder);
-                copy.hit.diskId = archive.disk;
-                copy.hit.fileId = row.holder;
-                copy.hit.itemId = row.id;
-                copy.hit.container = archive.name;
-                copy.path = archive.path;
-            }
-            copy.diskName = disks.value(copy.hit.diskId);
-            if (row.kind == SearchHit::File) {
-                copy.hit.container = copy.diskName;
-            }
-            acrossDisks =
-                acrossDisks || (!duplicate.copies.isEmpty() && copy.hit.diskId != duplicate.copies.first().hit.diskId);
-            duplicate.copies.append(std::move(copy));
+            copies.append(copyOf(row));
         }
-        if (!acrossDisks) {
-            continue;
+        for (DuplicateGroup &duplicate : splitByCrc(copies)) {
+            const qint64 firstDisk = duplicate.copies.first().hit.diskId;
+            if (std::all_of(duplicate.copies.cbegin(), duplicate.copies.cend(),
+                            [&](const DuplicateCopy &copy) { return copy.hit.diskId == firstDisk; })) {
+                continue;
+            }
+            std::sort(duplicate.copies.begin(), duplicate.copies.end(),
+                      [&](const DuplicateCopy &l, const DuplicateCopy &r) {
+                          const QString &leftDisk = foldedDisks[l.hit.diskId];
+                          const QString &rightDisk = foldedDisks[r.hit.diskId];
+                          return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
+                                 std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
+                      });
+            duplicate.name = duplicate.copies.first().hit.name;
+            duplicate.size = group.key().second;
+            found.append({group.key().first, std::move(duplicate)});
         }
-        std::sort(duplicate.copies.begin(), duplicate.copies.end(),
-                  [&](const DuplicateCopy &l, const DuplicateCopy &r) {
-                      const QString &leftDisk = foldedDisks[l.hit.diskId];
-                      const QString &rightDisk = foldedDisks[r.hit.diskId];
-                      return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
-                             std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
-                  });
-        duplicate.name = duplicate.copies.first().hit.name;
-        found.append({group.key().first, std::move(duplicate)});
     }
     std::sort(found.begin(), found.end(), [](const auto &l, const auto &r) {
         if (l.second.copies.size() != r.second.copies.size()) {
             return l.second.copies.size() > r.second.copies.size();
         }
-        return std::tie(l.first, l.second.size) < std::tie(r.first, r.second.size);
+        return std::tie(l.first, l.second.size, l.second.crc) < std::tie(r.first, r.second.size, r.second.crc);
     });
     QList<DuplicateGroup> groups;
     groups.reserve(found.size());
@@ -346,8 +403,13 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
 
 QStringList duplicateHeadings()
 {
-    return {QStringLiteral("Group"), QStringLiteral("Name"),   QStringLiteral("Size"),   QStringLiteral("Disk ID"),
-            QStringLiteral("Disk"),  QStringLiteral("Folder"), QStringLiteral("Archive")};
+    return {QStringLiteral("Group"), QStringLiteral("Name"),   QStringLiteral("Size"),    QStringLiteral("Disk ID"),
+            QStringLiteral("Disk"),  QStringLiteral("Folder"), QStringLiteral("Archive"), QStringLiteral("CRC")};
+}
+
+QString crcText(const std::optional<quint32> &crc)
+{
+    return crc ? QStringLiteral("%1").arg(*crc, 8, 16, QLatin1Char('0')).toUpper() : QString();
 }
 
 QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, const DuplicateCopy &copy)
@@ -358,5 +420,6 @@ QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, 
             QString::number(copy.hit.diskId),
             copy.diskName,
             copy.path,
-            copy.hit.kind == SearchHit::ZipEntry ? copy.hit.container : QString()};
+            copy.hit.kind == SearchHit::ZipEntry ? copy.hit.container : QString(),
+            crcText(copy.crc)};
 }
