@@ -13,6 +13,7 @@
 // with the medians over the rounds. The media and catalogs live in a temporary folder.
 
 #include "benchline.h"
+#include "benchmessages.h"
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
@@ -20,7 +21,6 @@
 #include "logging/adddiskflow.h"
 #include "logging/loggingcontext.h"
 #include "media/systemdrives.h"
-#include "platform/messagebox.h"
 #include "platform/privateprofile.h"
 
 #include <QCoreApplication>
@@ -37,16 +37,6 @@
 #include <ctime>
 
 namespace {
-
-class PrintedMessages final : public MessageBox
-{
-public:
-    Answer show(const QString &text, int, const QString &title) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return Ok;
-    }
-};
 
 constexpr time_t baseTime = 946728000; // 2000-01-01 12:00 UTC
 
@@ -99,27 +89,17 @@ qint64 listWithLibzip(const QList<QByteArray> &archives)
     return listed;
 }
 
-// The median time of adding the folder as drive A:, its archives' entries logged, to a new catalog
-// made before the clock starts.
-double timeAdd(const QString &work, const QString &medium, PrintedMessages &messages, qint64 entries, int rounds)
+// The median over the rounds of work on a new catalog, made before the clock starts and removed
+// after each round.
+template <typename Work>
+double medianOnNewCatalog(const QString &work, int rounds, const Work &onCatalog)
 {
-    const QString settings = work + QStringLiteral("/bench.ini");
-    PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), medium);
-    SystemDrives drives(settings);
     QList<double> times;
     for (int round = 0; round < rounds; ++round) {
-        const QString path = work + QStringLiteral("/zip%1.mdb").arg(round);
+        const QString path = work + QStringLiteral("/round%1.mdb").arg(round);
         {
             const std::unique_ptr<Catalog> catalog = Catalog::create(path);
-            LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
-            times.append(Bench::medianMs(1, [&] {
-                if (!addDiskToCatalog(context, QStringLiteral("bench"), true)) {
-                    qFatal("the add failed");
-                }
-            }));
-            if (countZipEntries(*catalog) != entries) {
-                qFatal("the catalog holds %lld of %lld entries", countZipEntries(*catalog), entries);
-            }
+            times.append(onCatalog(*catalog));
         }
         QFile::remove(path);
     }
@@ -127,41 +107,52 @@ double timeAdd(const QString &work, const QString &medium, PrintedMessages &mess
     return times.at(rounds / 2);
 }
 
+// The median time of adding the folder as drive A:, its archives' entries logged.
+double timeAdd(const QString &work, const QString &medium, PrintedMessages &messages, qint64 entries, int rounds)
+{
+    const QString settings = work + QStringLiteral("/bench.ini");
+    PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), medium);
+    SystemDrives drives(settings);
+    return medianOnNewCatalog(work, rounds, [&](Catalog &catalog) {
+        LoggingContext context{catalog, drives, messages, [](SoundEvent) {}};
+        const double ms = Bench::medianMs(1, [&] {
+            if (!addDiskToCatalog(context, QStringLiteral("bench"), true)) {
+                qFatal("the add failed");
+            }
+        });
+        if (countZipEntries(catalog) != entries) {
+            qFatal("the catalog holds %lld of %lld entries", countZipEntries(catalog), entries);
+        }
+        return ms;
+    });
+}
+
 // The floor of the logging: the rows of the entries, made up front, inserted by the engine alone
-// into a new catalog (its indexes and search index included) through one prepared statement, in
-// one transaction with its commit.
+// (the catalog's indexes and search index included) through one prepared statement, in one
+// transaction with its commit.
 double timeEngineInserts(const QString &work, qint64 entries, int rounds)
 {
-    QList<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        const QString path = work + QStringLiteral("/floor%1.mdb").arg(round);
-        {
-            const std::unique_ptr<Catalog> catalog = Catalog::create(path);
-            QSqlQuery insert = CatalogStatements::prepare(
-                *catalog,
-                QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
-                               "ItemCompressed, ItemUncompressed, ItemMethod, ItemCRC, ItemComments, "
-                               "FoundOnUpdate) VALUES (1, ?, '01/01/00', '12:00:00', ?, ?, 'None', ?, '', 1)"));
-            QStringList names;
-            for (qint64 entry = 0; entry < entries; ++entry) {
-                names.append(QStringLiteral("f%1.dat").arg(entry, 5, 10, QLatin1Char('0')));
-            }
-            times.append(Bench::medianMs(1, [&] {
-                CatalogStatements::run(*catalog, QStringLiteral("BEGIN"));
-                for (qint64 entry = 0; entry < entries; ++entry) {
-                    insert.bindValue(0, names.at(entry));
-                    insert.bindValue(1, entry % 7);
-                    insert.bindValue(2, entry % 7);
-                    insert.bindValue(3, entry);
-                    CatalogStatements::execute(insert);
-                }
-                CatalogStatements::run(*catalog, QStringLiteral("COMMIT"));
-            }));
-        }
-        QFile::remove(path);
+    QStringList names;
+    for (qint64 entry = 0; entry < entries; ++entry) {
+        names.append(QStringLiteral("f%1.dat").arg(entry, 5, 10, QLatin1Char('0')));
     }
-    std::sort(times.begin(), times.end());
-    return times.at(rounds / 2);
+    return medianOnNewCatalog(work, rounds, [&](Catalog &catalog) {
+        QSqlQuery insert = CatalogStatements::prepare(
+            catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemCompressed, "
+                                    "ItemUncompressed, ItemMethod, ItemCRC, ItemComments, FoundOnUpdate) "
+                                    "VALUES (1, ?, '01/01/00', '12:00:00', ?, ?, 'None', ?, '', 1)"));
+        return Bench::medianMs(1, [&] {
+            CatalogStatements::run(catalog, QStringLiteral("BEGIN"));
+            for (qint64 entry = 0; entry < entries; ++entry) {
+                insert.bindValue(0, names.at(entry));
+                insert.bindValue(1, entry % 7);
+                insert.bindValue(2, entry % 7);
+                insert.bindValue(3, entry);
+                CatalogStatements::execute(insert);
+            }
+            CatalogStatements::run(catalog, QStringLiteral("COMMIT"));
+        });
+    });
 }
 
 void benchArchives(const QString &work, PrintedMessages &messages, int archives, int entries, int rounds)
@@ -197,16 +188,10 @@ void benchArchives(const QString &work, PrintedMessages &messages, int archives,
 
 int main(int argc, char *argv[])
 {
-    // As the programs do: the time zone read once, not on every local time conversion.
-    setenv("TZ", ":/etc/localtime", 0);
-    tzset();
+    Bench::readTimeZoneOnce();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const int rounds = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
-    if (rounds <= 0) {
-        std::fprintf(stderr, "usage: bench_zip [rounds]\n");
-        return 2;
-    }
+    const int rounds = Bench::roundsArgument(arguments, "bench_zip [rounds]");
     QTemporaryDir work;
     PrintedMessages messages;
     benchArchives(work.path(), messages, 1, 65535, rounds);
