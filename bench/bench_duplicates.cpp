@@ -33,5 +33,17 @@ int main(int argc, char *argv[])
     const bool met = Bench::printAbsolute(
         QStringLiteral("duplicates, %1 files").arg(files == 1000000 ? QStringLiteral("1M") : QString::number(files)),
         ms, 1000);
+    // The floor: the engine alone walking both name and size indexes in their order, as the search
+    // does once, without a look at the rows.
+    const double floor = Bench::medianMs(3, [&] {
+        CatalogStatements::number(*catalog,
+                                  QStringLiteral("SELECT count(*) FROM (SELECT FileName, FileSize FROM Files INDEXED "
+                                                 "BY FilesByNameSize ORDER BY FileName COLLATE NOCASE, FileSize)"));
+        CatalogStatements::number(
+            *catalog, QStringLiteral("SELECT count(*) FROM (SELECT ItemFileName FROM ZipInfo INDEXED BY "
+                                     "ZipInfoByNameSize ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed)"));
+    });
+    std::printf("floor: the engine alone walking both indexes: %.1f ms (the search takes %.2f x as long)\n", floor,
+                floor > 0 ? ms / floor : 0.0);
     return met ? 0 : 1;
 }

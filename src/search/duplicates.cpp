@@ -108,14 +108,52 @@ private:
     bool m_atEnd = true;
 };
 
+// One read of the catalog for the whole search, unless the caller has one open: without it each
+// lookup of the thousands that follow the pass would take the file's lock again and check its
+// pages still hold, a look at the file each time.
+class ReadTransaction final
+{
+    Q_DISABLE_COPY_MOVE(ReadTransaction)
+
+public:
+    explicit ReadTransaction(sqlite3 *engine)
+        : m_engine(engine)
+        , m_own(sqlite3_get_autocommit(engine) != 0)
+    {
+        if (m_own && sqlite3_exec(engine, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw CatalogError(QString::fromUtf8(sqlite3_errmsg(engine)));
+        }
+    }
+    // Nothing was written: the end of the read is all that is left to do, however the search ended.
+    ~ReadTransaction()
+    {
+        if (m_own) {
+            sqlite3_exec(m_engine, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+
+private:
+    sqlite3 *m_engine;
+    bool m_own;
+};
+
 // One table's rows in the order of its name and size index: name, size, holder, identity.
+// The current row's name and size are read once, as the merge looks at them more than once.
 struct IndexCursor
 {
     SearchHit::Kind kind;
     EngineStatement rows;
+    const char *name = nullptr;
+    qint64 size = 0;
 
-    const char *name() const { return rows.text(0); }
-    qint64 size() const { return rows.integer(1); }
+    void advance()
+    {
+        rows.advance();
+        if (!rows.atEnd()) {
+            name = rows.text(0);
+            size = rows.integer(1);
+        }
+    }
     Row row() const { return {kind, rows.integer(3), rows.integer(2), rows.string(0), rows.string(4)}; }
 };
 
@@ -144,9 +182,22 @@ bool isAscii(const QString &text)
 }
 
 // The rows whose key they share with another row. Names of A to Z alone fold as the engine's
-// NOCASE does, so their equals are neighbours in the merged order of the two indexes; a name with
-// any other character is folded here and gathered by its key.
-QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
+// NOCASE does, so their equals are neighbours in the merged order of the two indexes: each run of
+// them is whole when the next key comes, and is kept in that order. A name with any other
+// character is folded here and gathered by its key.
+struct Candidates
+{
+    QList<std::pair<Key, QList<Row>>> runs; // names of ASCII alone
+    QHash<Key, QList<Row>> folded;          // names with other characters
+};
+
+// A name of ASCII alone as foldedName folds it, without its look at every character's case.
+QString foldedAscii(const QString &name)
+{
+    return name.toLower();
+}
+
+Candidates candidateRows(sqlite3 *engine)
 {
     IndexCursor files{SearchHit::File,
                       {engine, "SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
@@ -155,9 +206,9 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
                         {engine, "SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
                                  "INDEXED BY ZipInfoByNameSize "
                                  "ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed"}};
-    files.rows.advance();
-    entries.rows.advance();
-    QHash<Key, QList<Row>> groups;
+    files.advance();
+    entries.advance();
+    Candidates groups;
     // The run of rows of one key so far; its first row is kept as it came until a second joins.
     std::string runName;
     std::string runPath;
@@ -167,20 +218,20 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
     QList<Row> run;
     const auto closeRun = [&] {
         if (!run.isEmpty()) {
-            groups[{foldedName(first.name), runSize}].append(run);
-            run.clear();
+            groups.runs.append({{foldedAscii(first.name), runSize}, std::move(run)});
+            run = {};
         }
     };
     while (!files.rows.atEnd() || !entries.rows.atEnd()) {
         const bool fileFirst =
             entries.rows.atEnd() ||
-            (!files.rows.atEnd() && compareKeys(files.name(), files.size(), entries.name(), entries.size()) <= 0);
+            (!files.rows.atEnd() && compareKeys(files.name, files.size, entries.name, entries.size) <= 0);
         IndexCursor &cursor = fileFirst ? files : entries;
-        const char *name = cursor.name();
+        const char *name = cursor.name;
         if (!isAscii(name)) {
             Row row = cursor.row();
-            groups[{foldedName(row.name), cursor.size()}].append(std::move(row));
-        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size()) == 0) {
+            groups.folded[{foldedName(row.name), cursor.size}].append(std::move(row));
+        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size) == 0) {
             if (run.isEmpty()) {
                 first.name = QString::fromStdString(runName);
                 first.path = QString::fromStdString(runPath);
@@ -191,11 +242,11 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
             closeRun();
             running = true;
             runName = name;
-            runSize = cursor.size();
+            runSize = cursor.size;
             runPath = cursor.rows.text(4);
             first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, {}};
         }
-        cursor.rows.advance();
+        cursor.advance();
     }
     closeRun();
     return groups;
@@ -263,26 +314,30 @@ private:
     QHash<qint64, FilePlace> m_places;
 };
 
-// The CRCs of entries, read by their ItemIDs: only the copies' few, so the pass over the indexes
-// needs no column outside them.
-class EntryCrcs final
+// The CRCs of the entries among the rows, those that have one, read by their ItemIDs: only the
+// copies' few, so the pass over the indexes needs no column outside them. They are read in ItemID
+// order, each page of the table read once.
+QHash<qint64, quint32> entryCrcs(sqlite3 *engine, const QList<const QList<Row> *> &groups)
 {
-public:
-    explicit EntryCrcs(sqlite3 *engine)
-        : m_lookup(engine, "SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?")
-    {}
-    std::optional<quint32> of(qint64 itemId)
-    {
-        m_lookup.rerun(itemId);
-        if (m_lookup.atEnd() || m_lookup.isNull(0)) {
-            return std::nullopt;
+    std::vector<qint64> items;
+    for (const QList<Row> *rows : groups) {
+        for (const Row &row : *rows) {
+            if (row.kind == SearchHit::ZipEntry) {
+                items.push_back(row.id);
+            }
         }
-        return quint32(m_lookup.integer(0));
     }
-
-private:
-    EngineStatement m_lookup;
-};
+    std::sort(items.begin(), items.end());
+    EngineStatement lookup(engine, "SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?");
+    QHash<qint64, quint32> crcs;
+    for (const qint64 item : items) {
+        lookup.rerun(item);
+        if (!lookup.atEnd() && !lookup.isNull(0)) {
+            crcs.insert(item, quint32(lookup.integer(0)));
+        }
+    }
+    return crcs;
+}
 
 // The copies of one name and size as groups: one for each CRC they hold, each also holding the
 // copies whose CRC is unknown; all of them in one group when no two CRCs differ.
@@ -325,7 +380,30 @@ QHash<qint64, QString> allDiskNames(EngineStatement &disks)
 QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
 {
     sqlite3 *engine = engineOf(catalog);
-    QHash<Key, QList<Row>> candidates = candidateRows(engine);
+    const ReadTransaction read(engine);
+    Candidates candidates = candidateRows(engine);
+    // Every group's rows with its key. A few letters outside A to Z fold into it (the Kelvin sign
+    // into k): the rows of A to Z alone of such a key are read again into its folded group, whose
+    // run of them is then no group of its own.
+    QSet<Key> readAgain;
+    for (auto group = candidates.folded.begin(); group != candidates.folded.end(); ++group) {
+        if (isAscii(group.key().first)) {
+            addAsciiEquals(catalog, group.key(), *group);
+            readAgain.insert(group.key());
+        }
+    }
+    QList<std::pair<const Key *, const QList<Row> *>> keyed;
+    QList<const QList<Row> *> allRows;
+    for (const auto &[key, rows] : std::as_const(candidates.runs)) {
+        if (readAgain.isEmpty() || !readAgain.contains(key)) {
+            keyed.append({&key, &rows});
+            allRows.append(&rows);
+        }
+    }
+    for (auto group = candidates.folded.cbegin(); group != candidates.folded.cend(); ++group) {
+        keyed.append({&group.key(), &group.value()});
+        allRows.append(&group.value());
+    }
     EngineStatement diskRows(engine, "SELECT ID, DiskName FROM DISKS");
     const QHash<qint64, QString> disks = allDiskNames(diskRows);
     QHash<qint64, QString> foldedDisks;
@@ -333,7 +411,7 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
         foldedDisks.insert(disk.key(), disk->toCaseFolded());
     }
     FilePlaces places(engine);
-    EntryCrcs crcs(engine);
+    const QHash<qint64, quint32> crcs = entryCrcs(engine, allRows);
     const auto copyOf = [&](const Row &row) {
         DuplicateCopy copy;
         copy.hit.kind = row.kind;
@@ -352,21 +430,19 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
             copy.hit.container = archive.name;
             copy.path = archive.path;
             copy.diskName = disks.value(copy.hit.diskId);
-            copy.crc = crcs.of(row.id);
+            if (const auto crc = crcs.constFind(row.id); crc != crcs.cend()) {
+                copy.crc = *crc;
+            }
         }
         return copy;
     };
 
     // Each group with the folded name it is ordered by.
     QList<std::pair<QString, DuplicateGroup>> found;
-    for (auto group = candidates.begin(); group != candidates.end(); ++group) {
-        if (isAscii(group.key().first) &&
-            std::any_of(group->cbegin(), group->cend(), [](const Row &row) { return !isAscii(row.name); })) {
-            addAsciiEquals(catalog, group.key(), *group);
-        }
+    for (const auto &[key, rows] : std::as_const(keyed)) {
         QList<DuplicateCopy> copies;
-        copies.reserve(group->size());
-        for (const Row &row : std::as_const(*group)) {
+        copies.reserve(rows->size());
+        for (const Row &row : *rows) {
             copies.append(copyOf(row));
         }
         for (DuplicateGroup &duplicate : splitByCrc(copies)) {
@@ -383,8 +459,8 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
                                  std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
                       });
             duplicate.name = duplicate.copies.first().hit.name;
-            duplicate.size = group.key().second;
-            found.append({group.key().first, std::move(duplicate)});
+            duplicate.size = key->second;
+            found.append({key->first, std::move(duplicate)});
         }
     }
     std::sort(found.begin(), found.end(), [](const auto &l, const auto &r) {

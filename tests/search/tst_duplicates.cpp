@@ -40,6 +40,9 @@ private slots:
             << QStringList{"B.TXT 2: Games A:\\, Music A:\\, Tools A:\\", "A.TXT 1: Games A:\\, Music A:\\"};
         QTest::newRow("the Kelvin sign folds to k") << QStringList{"Games \u212a.TXT 4", "Tools k.txt 4"}
                                                     << QStringList{"\u212a.TXT 4: Games A:\\, Tools A:\\"};
+        QTest::newRow("the Kelvin sign and a pair of k's: one group")
+            << QStringList{"Games \u212a.TXT 4", "Tools k.txt 4", "Music K.TXT 4"}
+            << QStringList{"\u212a.TXT 4: Games A:\\, Music A:\\, Tools A:\\"};
         QTest::newRow("one CRC on two disks")
             << QStringList{"Games A.ZIP/x.txt 10 1A2B3C4D", "Tools B.ZIP/X.TXT 10 1A2B3C4D"}
             << QStringList{"x.txt 10 1A2B3C4D: Games A:\\ A.ZIP 1A2B3C4D, Tools A:\\ B.ZIP 1A2B3C4D"};
