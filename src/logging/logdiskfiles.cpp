@@ -69,13 +69,13 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 if (const std::optional<FileRows::Found> found = known.take(file.name)) {
                     rows.markFound(*found, filePath, file.name, file.modified, file.size);
                     if (options.updateInProgress && found->ZipInfo && archive) {
-                        zipLogger.log(walk->medium(), filePath, file.name, found->FileID);
+                        zipLogger.log(walk->medium(), filePath, file.name, found->FileID, ArchiveRow::Recorded);
                     }
                     continue;
                 }
                 const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
                 if (options.getZip && archive) {
-                    zipLogger.log(walk->medium(), filePath, file.name, fileId);
+                    zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                 }
             }
         });

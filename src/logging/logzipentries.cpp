@@ -123,16 +123,19 @@ namespace {
 
 // Brings the archive's rows up to date with the entries read and flags its Files row.
 void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEntry> &entries, qint64 fileId,
-                   LoggingProgress *progress)
+                   LoggingProgress *progress, ArchiveRow archiveRow = ArchiveRow::Recorded)
 {
-    rows.markNotFound(fileId);
+    const bool recordedBefore = archiveRow == ArchiveRow::Recorded;
     // The archive's rows by name, letter case ignored; an entry added here is found by a later
     // entry of the same short name, which then updates it.
     QHash<QString, ZipEntryRecord> recorded;
-    for (const ZipEntryRecord &row : rows.ofArchive(fileId)) {
-        const QString key = row.ItemFileName.toCaseFolded();
-        if (!recorded.contains(key)) { // the first row of a name is the one found
-            recorded.insert(key, row);
+    if (recordedBefore) {
+        rows.markNotFound(fileId);
+        for (const ZipEntryRecord &row : rows.ofArchive(fileId)) {
+            const QString key = row.ItemFileName.toCaseFolded();
+            if (!recorded.contains(key)) { // the first row of a name is the one found
+                recorded.insert(key, row);
+            }
         }
     }
     for (const ZipDirEntry &entry : entries) {
@@ -154,7 +157,9 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
             *row = fresh;
         }
     }
-    rows.sweep(fileId);
+    if (recordedBefore) {
+        rows.sweep(fileId);
+    }
     flags.set(fileId, true);
 }
 
@@ -198,7 +203,8 @@ WalkZipLogger::WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProg
 
 WalkZipLogger::~WalkZipLogger() = default;
 
-bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId)
+bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId,
+                        ArchiveRow archiveRow)
 {
     const QString archivePath = folderPath + fileName;
     m_progress.archiveBegun(archivePath);
@@ -211,6 +217,6 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     if (!m_statements) {
         m_statements = std::make_unique<Statements>(m_catalog);
     }
-    recordEntries(m_statements->rows, m_statements->flags, reader.entries(), fileId, &m_progress);
+    recordEntries(m_statements->rows, m_statements->flags, reader.entries(), fileId, &m_progress, archiveRow);
     return true;
 }

@@ -27,6 +27,10 @@ class MessageBox;
 bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
                    const QString &fileName, qint64 fileId, LoggingProgress *progress = nullptr);
 
+// Whether an archive's Files row may already have entries: not when the walk has just added it,
+// as a FileID is never given again, so there is nothing to look at or sweep.
+enum class ArchiveRow { Recorded, New };
+
 // The ZIP logger of one walk, which logs the archives it meets as LogZipEntries does, at the pace
 // of the medium: each archive is read from the medium being walked, which has just listed it (it
 // is not looked for again), and the rows are written through statements prepared once for every
@@ -40,8 +44,8 @@ public:
     WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProgress &progress);
     ~WalkZipLogger();
 
-    // Logs the archive the walk listed in folderPath ("A:\GAMES") as fileName, of Files row fileId.
-    bool log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId);
+    // Logs the archive the walk listed in folderPath ("A:\GAMES\") as fileName, of Files row fileId.
+    bool log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId, ArchiveRow archiveRow);
 
 private:
     struct Statements;
