@@ -14,6 +14,7 @@
 // with the medians over the rounds. The trees, images and catalogs live in a temporary folder.
 
 #include "benchline.h"
+#include "benchmessages.h"
 
 #include "catalog/catalog.h"
 #include "catalog/compaction.h"
@@ -24,7 +25,6 @@
 #include "logging/loggingcontext.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
-#include "platform/messagebox.h"
 #include "platform/privateprofile.h"
 
 #include <QCoreApplication>
@@ -47,16 +47,6 @@
 #include <unistd.h>
 
 namespace {
-
-class PrintedMessages final : public MessageBox
-{
-public:
-    Answer show(const QString &text, int, const QString &title) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return Ok;
-    }
-};
 
 // A fixed time, so every round and every tree carries the same stamps.
 constexpr time_t baseTime = 946728000; // 2000-01-01 12:00 UTC
@@ -369,16 +359,10 @@ void benchCompaction(const QString &work, int rounds)
 
 int main(int argc, char *argv[])
 {
-    // As the programs do: the time zone read once, not on every local time conversion.
-    setenv("TZ", ":/etc/localtime", 0);
-    tzset();
+    Bench::readTimeZoneOnce();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const int rounds = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
-    if (rounds <= 0) {
-        std::fprintf(stderr, "usage: bench_walk [rounds]\n");
-        return 2;
-    }
+    const int rounds = Bench::roundsArgument(arguments, "bench_walk [rounds]");
     // A second argument runs one part alone: add, image or compact.
     const QString part = arguments.size() > 2 ? arguments.at(2) : QString();
     const auto runs = [&part](const char *name) { return part.isEmpty() || part == QLatin1String(name); };

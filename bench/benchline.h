@@ -11,11 +11,34 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace Bench {
+
+// What a benchmark of the flows starts with, as the programs do: the time zone read once, not on
+// every local time conversion.
+inline void readTimeZoneOnce()
+{
+    setenv("TZ", ":/etc/localtime", 0);
+    tzset();
+}
+
+// The rounds the first argument gives (default 5); a count that is none ends the program with the
+// usage line.
+inline int roundsArgument(const QStringList &arguments, const char *usage)
+{
+    const int rounds = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
+    if (rounds <= 0) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        std::exit(2);
+    }
+    return rounds;
+}
 
 // The median time in milliseconds of rounds runs of work.
 template <typename Work>

@@ -6,7 +6,7 @@
 #   scripts/bench.sh NAME...      only these (bench_walk, bench_search, ...)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh" --tests
+"$root/scripts/install-deps.sh" --tests --bench
 
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLDEX_BENCH=ON

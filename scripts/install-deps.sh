@@ -23,11 +23,13 @@ for option in "$@"; do
         packages+=(postgresql-15 postgresql-client-15 xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
             libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools)
         ;;
+    # Only the benchmarks need this: libzip, the baseline the ZIP logging figure is measured against.
+    --bench) packages+=(libzip-dev) ;;
     # The Debian package and its check: dpkg-shlibdeps (dpkg-dev, which reads the programs with file)
     # for the package's dependencies, and the validators of the desktop entry and of the metainfo.
     --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     *)
-        echo "usage: $0 [--tests] [--package]" >&2
+        echo "usage: $0 [--tests] [--bench] [--package]" >&2
         exit 2
         ;;
     esac

@@ -21,6 +21,10 @@ constexpr qint64 fileHeaderSize = 46;
 constexpr quint16 utf8NameFlag = 1 << 11;
 constexpr quint16 zip64ExtraId = 0x0001;
 constexpr quint16 unicodePathExtraId = 0x7075;
+// WinZip's AES encryption: its version 2 (AE-2) leaves the CRC field 0, the data's own
+// authentication code standing in for it.
+constexpr quint16 aesExtraId = 0x9901;
+constexpr quint16 aesWithoutCrc = 2;
 constexpr quint32 saturated32 = 0xFFFFFFFF;
 
 // A directory as an end record (or the ZIP64 end record) gives it.
@@ -103,6 +107,7 @@ std::optional<ZipDirEntry> entryOf(const Block &headers, qint64 at)
     quint64 uncompressed = headers.field<quint32>(at + 24);
     quint64 compressed = headers.field<quint32>(at + 20);
     QString name = nameText(storedName, flags & utf8NameFlag);
+    std::optional<quint32> crc = headers.field<quint32>(at + 16);
     for (const auto &[id, data] : *extras) {
         const Block field(data);
         if (id == zip64ExtraId) {
@@ -123,6 +128,8 @@ std::optional<ZipDirEntry> entryOf(const Block &headers, qint64 at)
             if (std::optional<QString> unicode = validUtf8(data.mid(5))) {
                 name = unicode->replace(QChar(0), nulSymbol);
             }
+        } else if (id == aesExtraId && field.size() >= 2 && field.field<quint16>(0) == aesWithoutCrc) {
+            crc.reset();
         }
     }
     constexpr auto largest = quint64(std::numeric_limits<qint64>::max());
@@ -136,6 +143,7 @@ std::optional<ZipDirEntry> entryOf(const Block &headers, qint64 at)
     entry.method = headers.field<quint16>(at + 10);
     entry.dosTime = headers.field<quint16>(at + 12);
     entry.dosDate = headers.field<quint16>(at + 14);
+    entry.crc = crc;
     return entry;
 }
 

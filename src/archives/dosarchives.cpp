@@ -43,6 +43,8 @@ constexpr quint8 arjVolumeLabel = 4;
 // The systems whose ARJ stores a time as seconds since 1970 (UTC) rather than DOS's fields.
 constexpr quint8 arjUnix = 2;
 constexpr quint8 arjNext = 8;
+// Where the basic header's CRC of the original data ends; a shorter first part has none.
+constexpr quint8 arjCrcEnd = 24;
 
 // The basic header at offset and where what follows its extended headers starts; nothing when
 // the header is not whole, or 0 bytes long (the end of the archive, then flagged by end).
@@ -140,6 +142,10 @@ ArchiveListing readArj(ArchiveBytes &archive)
         }
         entry.compressedSize = compressed;
         entry.uncompressedSize = basic.field<quint32>(16);
+        // The original data's CRC-32, ZIP's own; a folder has no data to check.
+        if (type != arjDirectory && firstLength >= arjCrcEnd) {
+            entry.crc = basic.field<quint32>(20);
+        }
         listing.entries.append(std::move(entry));
     }
     listing.result = ZipDir::Read;
@@ -148,7 +154,8 @@ ArchiveListing readArj(ArchiveBytes &archive)
 
 // ARC (and PAK, which added two methods): each entry is a header of 0x1A, its method, a name of 13
 // bytes padded with NULs, the compressed size, DOS date and time, a CRC-16 and the original
-// size (not in the oldest stored entries, method 1), then its data. Method 0 ends the archive;
+// size (not in the oldest stored entries, method 1), then its data. The CRC-16 is not recorded:
+// it cannot be compared with the CRC-32 of the same data in another archive. Method 0 ends the archive;
 // methods 20 to 29 hold notes on the archive, 30 a folder whose entries its data hold.
 constexpr qint64 arcHeaderSize = 29;
 constexpr quint8 arcOldStored = 1;

@@ -13,9 +13,14 @@
 
 namespace {
 
-QString twoDigits(int value)
+// Three fields of two digits each (0 to 99) with the separator between them: "03/07/98". Written
+// straight into the text, as an archive of 65,535 entries asks for this twice an entry.
+QString threeFields(int first, int second, int third, char16_t separator)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    const auto digit = [](int value) { return QChar(char16_t(u'0' + value)); };
+    const QChar text[] = {digit(first / 10 % 10), digit(first % 10), QChar(separator),       digit(second / 10 % 10),
+                          digit(second % 10),     QChar(separator),  digit(third / 10 % 10), digit(third % 10)};
+    return QString(text, std::size(text));
 }
 
 // Whether the file exists: each folder on the way and the file itself must be listed. A last
@@ -56,14 +61,12 @@ int spannedDisketteNumber(Medium &medium)
 QString ZipDirEntry::date() const
 {
     const int year = ((dosDate >> 9) & 0x7F) + 1980;
-    return twoDigits((dosDate >> 5) & 0x0F) + QLatin1Char('/') + twoDigits(dosDate & 0x1F) + QLatin1Char('/') +
-           twoDigits(year % 100);
+    return threeFields((dosDate >> 5) & 0x0F, dosDate & 0x1F, year % 100, u'/');
 }
 
 QString ZipDirEntry::time() const
 {
-    return twoDigits(dosTime >> 11) + QLatin1Char(':') + twoDigits((dosTime >> 5) & 0x3F) + QLatin1Char(':') +
-           twoDigits((dosTime & 0x1F) * 2);
+    return threeFields(dosTime >> 11, (dosTime >> 5) & 0x3F, (dosTime & 0x1F) * 2, u':');
 }
 
 void ZipDirEntry::setModified(qint64 secondsSinceEpoch)
@@ -104,11 +107,26 @@ ZipDir::Result ZipDir::setArchiveFileName(Drives &drives, const QString &folderP
 ZipDir::Result ZipDir::read(Medium &medium, const QString &path)
 {
     reset();
-    std::unique_ptr<QIODevice> archive;
     try {
         if (!exists(medium, path)) {
             return FileNotFound;
         }
+    } catch (const MediumError &error) {
+        return unreadable(medium, error.text());
+    }
+    return readFound(medium, path);
+}
+
+ZipDir::Result ZipDir::readListed(Medium &medium, const QString &path)
+{
+    reset();
+    return readFound(medium, path);
+}
+
+ZipDir::Result ZipDir::readFound(Medium &medium, const QString &path)
+{
+    std::unique_ptr<QIODevice> archive;
+    try {
         archive = medium.open(path);
     } catch (const MediumError &error) {
         return unreadable(medium, error.text());

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Drives;
 class Medium;
 
@@ -19,6 +21,9 @@ struct ZipDirEntry
     quint16 dosTime = 0; // bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2
     quint16 method = 0;  // a ZIP's method number, which the logger names
     QString methodName;  // another format's own name of the method ("-lh5-", "MSZIP"); empty for ZIP
+    // The CRC-32 (ZIP's, which ARJ shares) of the entry's data as the header records it; nothing
+    // where the format records another checksum or none.
+    std::optional<quint32> crc;
 
     // Sets date and time to a moment as the local clock shows it; one before 1980, which the DOS
     // fields cannot hold, as 01/01/80 00:00:00 and one after 2107 as the last they hold.
@@ -68,6 +73,9 @@ public:
     Result setArchiveFileName(Drives &drives, const QString &folderPath, const QString &fileName);
     // Reads the archive at path ("GAMES/DOOM.ZIP") on the medium.
     Result read(Medium &medium, const QString &path);
+    // The same for an archive the caller has just seen listed (a walk over the medium), which is
+    // then not looked for again folder by folder.
+    Result readListed(Medium &medium, const QString &path);
 
     const QList<ZipDirEntry> &entries() const { return m_entries; }
     // The format the last read took the archive for.
@@ -79,6 +87,7 @@ public:
     int spannedPart() const { return m_spannedPart; }
 
 private:
+    Result readFound(Medium &medium, const QString &path);
     // Unreadable with the text while the medium's root still lists; DriveNotReady otherwise.
     Result unreadable(Medium &medium, const QString &text);
 

@@ -12,7 +12,13 @@ namespace {
 
 const QString entriesOfArchive =
     QStringLiteral("SELECT ItemID, FileID, ItemFileName, ItemDate, ItemTime, ItemCompressed, ItemUncompressed, "
-                   "ItemMethod, ItemComments, FoundOnUpdate FROM ZipInfo WHERE FileID = ? ORDER BY ItemID");
+                   "ItemMethod, ItemComments, FoundOnUpdate, ItemCRC FROM ZipInfo WHERE FileID = ? ORDER BY ItemID");
+
+// A CRC as the catalog holds it: the unsigned 32-bit value, or NULL.
+QVariant crcValue(const std::optional<quint32> &crc)
+{
+    return crc ? QVariant(qint64(*crc)) : QVariant(QMetaType::fromType<qint64>());
+}
 
 // Runs entriesOfArchive, prepared, for the archive and reads its rows.
 QList<ZipEntryRecord> readEntriesOf(QSqlQuery &query, qint64 fileId)
@@ -32,6 +38,9 @@ QList<ZipEntryRecord> readEntriesOf(QSqlQuery &query, qint64 fileId)
         row.ItemMethod = query.value(7).toString();
         row.ItemComments = query.value(8).toString();
         row.FoundOnUpdate = query.value(9).toBool();
+        if (const QVariant crc = query.value(10); !crc.isNull()) {
+            row.ItemCRC = quint32(crc.toLongLong());
+        }
         rows.append(row);
     }
     query.finish();
@@ -44,12 +53,12 @@ ZipEntryRows::ZipEntryRows(Catalog &catalog)
     : m_markNotFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 0 WHERE FileID = ?")))
     , m_ofArchive(prepare(catalog, entriesOfArchive))
     , m_insert(prepare(catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
-                                               "ItemCompressed, ItemUncompressed, ItemMethod, ItemComments, "
-                                               "FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, '', 1)")))
+                                               "ItemCompressed, ItemUncompressed, ItemMethod, ItemCRC, "
+                                               "ItemComments, FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', 1)")))
     , m_markFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 1 WHERE ItemID = ?")))
     , m_rewrite(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET ItemCompressed = ?, ItemUncompressed = ?, "
-                                                "ItemDate = ?, ItemTime = ?, ItemMethod = ?, FoundOnUpdate = 1 "
-                                                "WHERE ItemID = ?")))
+                                                "ItemDate = ?, ItemTime = ?, ItemMethod = ?, ItemCRC = ?, "
+                                                "FoundOnUpdate = 1 WHERE ItemID = ?")))
     , m_sweep(prepare(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID = ? AND FoundOnUpdate = 0")))
 {}
 
@@ -73,6 +82,7 @@ qint64 ZipEntryRows::insert(const ZipEntryRecord &entry)
     m_insert.bindValue(4, entry.ItemCompressed);
     m_insert.bindValue(5, entry.ItemUncompressed);
     m_insert.bindValue(6, text(entry.ItemMethod));
+    m_insert.bindValue(7, crcValue(entry.ItemCRC));
     CatalogStatements::execute(m_insert);
     return m_insert.lastInsertId().toLongLong();
 }
@@ -90,7 +100,8 @@ void ZipEntryRows::rewrite(const ZipEntryRecord &entry)
     m_rewrite.bindValue(2, text(entry.ItemDate));
     m_rewrite.bindValue(3, text(entry.ItemTime));
     m_rewrite.bindValue(4, text(entry.ItemMethod));
-    m_rewrite.bindValue(5, entry.ItemID);
+    m_rewrite.bindValue(5, crcValue(entry.ItemCRC));
+    m_rewrite.bindValue(6, entry.ItemID);
     CatalogStatements::execute(m_rewrite);
 }
 

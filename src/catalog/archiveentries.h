@@ -25,8 +25,8 @@ public:
     // Adds the row (ItemComments empty) and returns its ItemID.
     qint64 insert(const ZipEntryRecord &entry);
     void markFound(qint64 itemId);
-    // Writes sizes, date, time and method and FoundOnUpdate := True; FileID, ItemFileName and
-    // ItemComments stay.
+    // Writes sizes, date, time, method and CRC and FoundOnUpdate := True; FileID, ItemFileName
+    // and ItemComments stay.
     void rewrite(const ZipEntryRecord &entry);
     // Removes the archive's rows still marked not found.
     void sweep(qint64 fileId);

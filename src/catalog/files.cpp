@@ -342,7 +342,18 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged)
 {
-    run(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?"), {logged ? 1 : 0, fileId});
+    ZipInfoFlags(catalog).set(fileId, logged);
+}
+
+ZipInfoFlags::ZipInfoFlags(Catalog &catalog)
+    : m_set(CatalogStatements::prepare(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?")))
+{}
+
+void ZipInfoFlags::set(qint64 fileId, bool logged)
+{
+    m_set.bindValue(0, logged ? 1 : 0);
+    m_set.bindValue(1, fileId);
+    CatalogStatements::execute(m_set);
 }
 
 void markFilesNotFound(Catalog &catalog, qint64 diskId)

@@ -101,6 +101,18 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
+// The same through one prepared statement, for a walk that logs many archives.
+class ZipInfoFlags final
+{
+    Q_DISABLE_COPY_MOVE(ZipInfoFlags)
+
+public:
+    explicit ZipInfoFlags(Catalog &catalog);
+    void set(qint64 fileId, bool logged);
+
+private:
+    QSqlQuery m_set;
+};
 
 // The update of one disk marks its rows, then sweeps those its diskette no longer holds. Every
 // statement is limited to the disk's own rows.

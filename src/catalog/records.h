@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // One row of each catalog table. Field names are the catalog's own.
 
 struct DiskRecord
@@ -43,6 +45,8 @@ struct ZipEntryRecord
     QString ItemMethod;
     QString ItemComments;
     bool FoundOnUpdate = true;
+    // The CRC-32 of the entry's data as the archive records it; nothing where it records none.
+    std::optional<quint32> ItemCRC = {};
 };
 
 // Orders of the disk view.

@@ -70,6 +70,8 @@ public:
 
     // The entries skipped so far, in walk order (by name within a folder).
     const QList<SkippedEntry> &skipped() const { return m_skipped; }
+    // The medium walked, from which the files the walk lists are read.
+    Medium &medium() { return *m_medium; }
 
     // The medium walked, for what is read beside the walk (the files that describe a folder's).
     Medium &medium() const { return *m_medium; }

@@ -103,6 +103,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     context.playEventSound(SoundEvent::ReadingDisk);
     context.progress.restart();
     DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
+    WalkZipLogger zipLogger(context.catalog, context.messages, context.progress);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -117,16 +118,14 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     rows.markFound(*found, filePath, file.name, file.modified, file.size);
                     descriptions.fileLogged(found->FileID, file.name, false);
                     if (options.updateInProgress && found->ZipInfo && archive) {
-                        LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name,
-                                      found->FileID, &context.progress);
+                        zipLogger.log(walk->medium(), filePath, file.name, found->FileID, ArchiveRow::Recorded);
                     }
                     continue;
                 }
                 const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
                 descriptions.fileLogged(fileId, file.name, true);
                 if (options.getZip && archive) {
-                    LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId,
-                                  &context.progress);
+                    zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                 }
             }
         });

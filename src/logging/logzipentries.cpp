@@ -5,10 +5,10 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "logging/loggingprogress.h"
+#include "platform/drives.h"
 #include "platform/messagebox.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 
@@ -41,6 +41,24 @@ QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &
     return {};
 }
 
+// Tells the user why the archive's entries are not logged, when the reader says so; returns
+// whether there are entries to log.
+bool readableEntries(const ZipDir &reader, ZipDir::Result result, const QString &archivePath, MessageBox &messages)
+{
+    if (result == ZipDir::SpannedPart) {
+        messages.show(QStringLiteral("%1 is part %2 of a spanned archive; its entries are listed on its last diskette.")
+                          .arg(archivePath)
+                          .arg(reader.spannedPart()),
+                      MessageBox::Information, QStringLiteral("Spanned archive"));
+        return false;
+    }
+    if (const QString failure = failureText(reader, result, archivePath); !failure.isEmpty()) {
+        messages.show(failure, MessageBox::Exclamation, QStringLiteral("Error"));
+        return false;
+    }
+    return !reader.entries().isEmpty();
+}
+
 ZipEntryRecord recordOf(const ZipDirEntry &entry, qint64 fileId)
 {
     ZipEntryRecord record;
@@ -51,6 +69,7 @@ ZipEntryRecord recordOf(const ZipDirEntry &entry, qint64 fileId)
     record.ItemCompressed = entry.compressedSize;
     record.ItemUncompressed = entry.uncompressedSize;
     record.ItemMethod = entry.methodName.isEmpty() ? zipMethodName(entry.method) : entry.methodName;
+    record.ItemCRC = entry.crc;
     return record;
 }
 
@@ -59,12 +78,22 @@ ZipEntryRecord recordOf(const ZipDirEntry &entry, qint64 fileId)
 QString shortZipName(const QString &entryName)
 {
     // Characters, not UTF-16 units: a name outside the Basic Multilingual Plane is not cut in half.
-    const QList<uint> characters = entryName.toUcs4();
-    const QList<uint> last = characters.mid(qMax<qsizetype>(0, characters.size() - shortNameLength));
-    const QString tail = QString::fromUcs4(reinterpret_cast<const char32_t *>(last.constData()), last.size());
+    qsizetype start = entryName.size();
+    for (qsizetype taken = 0; taken < shortNameLength && start > 0; ++taken) {
+        --start;
+        if (start > 0 && entryName.at(start).isLowSurrogate() && entryName.at(start - 1).isHighSurrogate()) {
+            --start;
+        }
+    }
     // Tools of MS-DOS (and names in the Unicode path field) separate folders with backslashes.
-    static const QRegularExpression separator(QStringLiteral("[/\\\\]"));
-    return tail.toLower().section(separator, -1);
+    qsizetype from = start;
+    for (qsizetype at = entryName.size() - 1; at >= start; --at) {
+        if (entryName.at(at) == QLatin1Char('/') || entryName.at(at) == QLatin1Char('\\')) {
+            from = at + 1;
+            break;
+        }
+    }
+    return entryName.mid(from).toLower();
 }
 
 QString zipMethodName(int method)
@@ -90,43 +119,26 @@ QString zipMethodName(int method)
     }
 }
 
-bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
-                   const QString &fileName, qint64 fileId, LoggingProgress *progress)
-{
-    ZipDir reader;
-    const QString archivePath = folderPath + fileName;
-    if (progress) {
-        progress->archiveBegun(archivePath);
-    }
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
-    if (result == ZipDir::SpannedPart) {
-        messages.show(QStringLiteral("%1 is part %2 of a spanned archive; its entries are listed on its last diskette.")
-                          .arg(archivePath)
-                          .arg(reader.spannedPart()),
-                      MessageBox::Information, QStringLiteral("Spanned archive"));
-        return false;
-    }
-    if (const QString failure = failureText(reader, result, archivePath); !failure.isEmpty()) {
-        messages.show(failure, MessageBox::Exclamation, QStringLiteral("Error"));
-        return false;
-    }
-    if (reader.entries().isEmpty()) {
-        return false;
-    }
+namespace {
 
-    CatalogTransaction transaction(catalog);
-    ZipEntryRows rows(catalog);
-    rows.markNotFound(fileId);
+// Brings the archive's rows up to date with the entries read and flags its Files row.
+void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEntry> &entries, qint64 fileId,
+                   LoggingProgress *progress, ArchiveRow archiveRow = ArchiveRow::Recorded)
+{
+    const bool recordedBefore = archiveRow == ArchiveRow::Recorded;
     // The archive's rows by name, letter case ignored; an entry added here is found by a later
     // entry of the same short name, which then updates it.
     QHash<QString, ZipEntryRecord> recorded;
-    for (const ZipEntryRecord &row : rows.ofArchive(fileId)) {
-        const QString key = row.ItemFileName.toCaseFolded();
-        if (!recorded.contains(key)) { // the first row of a name is the one found
-            recorded.insert(key, row);
+    if (recordedBefore) {
+        rows.markNotFound(fileId);
+        for (const ZipEntryRecord &row : rows.ofArchive(fileId)) {
+            const QString key = row.ItemFileName.toCaseFolded();
+            if (!recorded.contains(key)) { // the first row of a name is the one found
+                recorded.insert(key, row);
+            }
         }
     }
-    for (const ZipDirEntry &entry : reader.entries()) {
+    for (const ZipDirEntry &entry : entries) {
         if (progress) {
             progress->entryRead();
         }
@@ -136,7 +148,8 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
         if (row == recorded.end()) {
             fresh.ItemID = rows.insert(fresh);
             recorded.insert(key, fresh);
-        } else if (row->ItemDate == fresh.ItemDate && row->ItemUncompressed == fresh.ItemUncompressed) {
+        } else if (row->ItemDate == fresh.ItemDate && row->ItemUncompressed == fresh.ItemUncompressed &&
+                   row->ItemCRC == fresh.ItemCRC) {
             rows.markFound(row->ItemID);
         } else {
             fresh.ItemID = row->ItemID;
@@ -144,8 +157,66 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
             *row = fresh;
         }
     }
-    rows.sweep(fileId);
-    setZipInfo(catalog, fileId, true);
+    if (recordedBefore) {
+        rows.sweep(fileId);
+    }
+    flags.set(fileId, true);
+}
+
+} // namespace
+
+bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const QString &folderPath,
+                   const QString &fileName, qint64 fileId, LoggingProgress *progress)
+{
+    ZipDir reader;
+    const QString archivePath = folderPath + fileName;
+    if (progress) {
+        progress->archiveBegun(archivePath);
+    }
+    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    if (!readableEntries(reader, result, archivePath, messages)) {
+        return false;
+    }
+    CatalogTransaction transaction(catalog);
+    ZipEntryRows rows(catalog);
+    ZipInfoFlags flags(catalog);
+    recordEntries(rows, flags, reader.entries(), fileId, progress);
     transaction.commit();
+    return true;
+}
+
+struct WalkZipLogger::Statements
+{
+    explicit Statements(Catalog &catalog)
+        : rows(catalog)
+        , flags(catalog)
+    {}
+    ZipEntryRows rows;
+    ZipInfoFlags flags;
+};
+
+WalkZipLogger::WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProgress &progress)
+    : m_catalog(catalog)
+    , m_messages(messages)
+    , m_progress(progress)
+{}
+
+WalkZipLogger::~WalkZipLogger() = default;
+
+bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId,
+                        ArchiveRow archiveRow)
+{
+    const QString archivePath = folderPath + fileName;
+    m_progress.archiveBegun(archivePath);
+    ZipDir reader;
+    const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
+    const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    if (!readableEntries(reader, result, archivePath, m_messages)) {
+        return false;
+    }
+    if (!m_statements) {
+        m_statements = std::make_unique<Statements>(m_catalog);
+    }
+    recordEntries(m_statements->rows, m_statements->flags, reader.entries(), fileId, &m_progress, archiveRow);
     return true;
 }

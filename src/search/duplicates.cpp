@@ -15,6 +15,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -67,6 +70,13 @@ public:
     }
     ~EngineStatement() { sqlite3_finalize(m_statement); }
 
+    // Runs the statement again with one bound integer.
+    void rerun(qint64 value)
+    {
+        sqlite3_reset(m_statement);
+        check(sqlite3_bind_int64(m_statement, 1, value));
+        advance();
+    }
     void advance()
     {
         const int result = sqlite3_step(m_statement);
@@ -85,6 +95,7 @@ public:
         return QString::fromUtf8(text(column), sqlite3_column_bytes(m_statement, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
 private:
     void check(int result) const
@@ -99,14 +110,52 @@ private:
     bool m_atEnd = true;
 };
 
+// One read of the catalog for the whole search, unless the caller has one open: without it each
+// lookup of the thousands that follow the pass would take the file's lock again and check its
+// pages still hold, a look at the file each time.
+class ReadTransaction final
+{
+    Q_DISABLE_COPY_MOVE(ReadTransaction)
+
+public:
+    explicit ReadTransaction(sqlite3 *engine)
+        : m_engine(engine)
+        , m_own(sqlite3_get_autocommit(engine) != 0)
+    {
+        if (m_own && sqlite3_exec(engine, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw CatalogError(QString::fromUtf8(sqlite3_errmsg(engine)));
+        }
+    }
+    // Nothing was written: the end of the read is all that is left to do, however the search ended.
+    ~ReadTransaction()
+    {
+        if (m_own) {
+            sqlite3_exec(m_engine, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+
+private:
+    sqlite3 *m_engine;
+    bool m_own;
+};
+
 // One table's rows in the order of its name and size index: name, size, holder, identity.
+// The current row's name and size are read once, as the merge looks at them more than once.
 struct IndexCursor
 {
     SearchHit::Kind kind;
     EngineStatement rows;
+    const char *name = nullptr;
+    qint64 size = 0;
 
-    const char *name() const { return rows.text(0); }
-    qint64 size() const { return rows.integer(1); }
+    void advance()
+    {
+        rows.advance();
+        if (!rows.atEnd()) {
+            name = rows.text(0);
+            size = rows.integer(1);
+        }
+    }
     Row row() const { return {kind, rows.integer(3), rows.integer(2), rows.string(0), rows.string(4)}; }
 };
 
@@ -135,9 +184,22 @@ bool isAscii(const QString &text)
 }
 
 // The rows whose key they share with another row. Names of A to Z alone fold as the engine's
-// NOCASE does, so their equals are neighbours in the merged order of the two indexes; a name with
-// any other character is folded here and gathered by its key.
-QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
+// NOCASE does, so their equals are neighbours in the merged order of the two indexes: each run of
+// them is whole when the next key comes, and is kept in that order. A name with any other
+// character is folded here and gathered by its key.
+struct Candidates
+{
+    QList<std::pair<Key, QList<Row>>> runs; // names of ASCII alone
+    QHash<Key, QList<Row>> folded;          // names with other characters
+};
+
+// A name of ASCII alone as foldedName folds it, without its look at every character's case.
+QString foldedAscii(const QString &name)
+{
+    return name.toLower();
+}
+
+Candidates candidateRows(sqlite3 *engine)
 {
     IndexCursor files{SearchHit::File,
                       {engine, "SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
@@ -146,9 +208,9 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
                         {engine, "SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
                                  "INDEXED BY ZipInfoByNameSize "
                                  "ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed"}};
-    files.rows.advance();
-    entries.rows.advance();
-    QHash<Key, QList<Row>> groups;
+    files.advance();
+    entries.advance();
+    Candidates groups;
     // The run of rows of one key so far; its first row is kept as it came until a second joins.
     std::string runName;
     std::string runPath;
@@ -158,20 +220,20 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
     QList<Row> run;
     const auto closeRun = [&] {
         if (!run.isEmpty()) {
-            groups[{foldedName(first.name), runSize}].append(run);
-            run.clear();
+            groups.runs.append({{foldedAscii(first.name), runSize}, std::move(run)});
+            run = {};
         }
     };
     while (!files.rows.atEnd() || !entries.rows.atEnd()) {
         const bool fileFirst =
             entries.rows.atEnd() ||
-            (!files.rows.atEnd() && compareKeys(files.name(), files.size(), entries.name(), entries.size()) <= 0);
+            (!files.rows.atEnd() && compareKeys(files.name, files.size, entries.name, entries.size) <= 0);
         IndexCursor &cursor = fileFirst ? files : entries;
-        const char *name = cursor.name();
+        const char *name = cursor.name;
         if (!isAscii(name)) {
             Row row = cursor.row();
-            groups[{foldedName(row.name), cursor.size()}].append(std::move(row));
-        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size()) == 0) {
+            groups.folded[{foldedName(row.name), cursor.size}].append(std::move(row));
+        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size) == 0) {
             if (run.isEmpty()) {
                 first.name = QString::fromStdString(runName);
                 first.path = QString::fromStdString(runPath);
@@ -182,11 +244,11 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
             closeRun();
             running = true;
             runName = name;
-            runSize = cursor.size();
+            runSize = cursor.size;
             runPath = cursor.rows.text(4);
             first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, {}};
         }
-        cursor.rows.advance();
+        cursor.advance();
     }
     closeRun();
     return groups;
@@ -194,7 +256,7 @@ QHash<Key, QList<Row>> candidateRows(sqlite3 *engine)
 
 // On a server, whose collation the program does not rely on: the rows of a size that another row
 // shares, each gathered by its folded name here.
-QHash<Key, QList<Row>> serverCandidateRows(const Catalog &catalog)
+Candidates serverCandidateRows(const Catalog &catalog)
 {
     static const QString sharedSizes =
         QStringLiteral("WITH sizes AS (SELECT FileSize AS size FROM Files UNION ALL "
@@ -207,17 +269,17 @@ QHash<Key, QList<Row>> serverCandidateRows(const Catalog &catalog)
          sharedSizes + QStringLiteral("SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
                                       "WHERE ItemUncompressed IN (SELECT size FROM shared)")},
     };
-    QHash<Key, QList<Row>> groups;
+    Candidates candidates;
     for (const auto &[kind, statement] : statements) {
         QSqlQuery query = CatalogStatements::prepare(catalog, statement);
         CatalogStatements::execute(query);
         while (query.next()) {
             Row row{kind, query.value(3).toLongLong(), query.value(2).toLongLong(), query.value(0).toString(),
                     query.value(4).toString()};
-            groups[{foldedName(row.name), query.value(1).toLongLong()}].append(std::move(row));
+            candidates.folded[{foldedName(row.name), query.value(1).toLongLong()}].append(std::move(row));
         }
     }
-    return groups;
+    return candidates;
 }
 
 // A few letters outside A to Z fold into it (the Kelvin sign into k): the rows of such a key
@@ -257,43 +319,174 @@ struct FilePlace
     QString path;
 };
 
+// What the groups' copies need of the catalog beyond the pass: the disks' names, where an
+// archive lies, an entry's CRC.
+class CopyLookups
+{
+public:
+    virtual ~CopyLookups() = default;
+    virtual QHash<qint64, QString> diskNames() = 0;
+    // Empty for an archive whose row is gone.
+    virtual FilePlace place(qint64 fileId) = 0;
+    virtual std::optional<quint32> crc(qint64 itemId) = 0;
+};
+
+// On the catalog file, straight on the engine.
+class EngineLookups final : public CopyLookups
+{
+public:
+    explicit EngineLookups(sqlite3 *engine)
+        : m_disks(engine, "SELECT ID, DiskName FROM DISKS")
+        , m_place(engine, "SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")
+        , m_crc(engine, "SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?")
+    {}
+
+    QHash<qint64, QString> diskNames() override
+    {
+        QHash<qint64, QString> names;
+        for (m_disks.advance(); !m_disks.atEnd(); m_disks.advance()) {
+            names.insert(m_disks.integer(0), m_disks.string(1));
+        }
+        return names;
+    }
+    FilePlace place(qint64 fileId) override
+    {
+        m_place.rerun(fileId);
+        return m_place.atEnd() ? FilePlace{} : FilePlace{m_place.integer(0), m_place.string(1), m_place.string(2)};
+    }
+    std::optional<quint32> crc(qint64 itemId) override
+    {
+        m_crc.rerun(itemId);
+        if (m_crc.atEnd() || m_crc.isNull(0)) {
+            return std::nullopt;
+        }
+        return quint32(m_crc.integer(0));
+    }
+
+private:
+    EngineStatement m_disks;
+    EngineStatement m_place;
+    EngineStatement m_crc;
+};
+
+// On a server, through its driver.
+class ServerLookups final : public CopyLookups
+{
+public:
+    explicit ServerLookups(const Catalog &catalog)
+        : m_catalog(catalog)
+        , m_place(CatalogStatements::prepare(
+              catalog, QStringLiteral("SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")))
+        , m_crc(CatalogStatements::prepare(catalog, QStringLiteral("SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?")))
+    {}
+
+    QHash<qint64, QString> diskNames() override
+    {
+        QSqlQuery disks = CatalogStatements::prepare(m_catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
+        CatalogStatements::execute(disks);
+        QHash<qint64, QString> names;
+        while (disks.next()) {
+            names.insert(disks.value(0).toLongLong(), disks.value(1).toString());
+        }
+        return names;
+    }
+    FilePlace place(qint64 fileId) override
+    {
+        m_place.bindValue(0, fileId);
+        CatalogStatements::execute(m_place);
+        FilePlace found;
+        if (m_place.next()) {
+            found = {m_place.value(0).toLongLong(), m_place.value(1).toString(), m_place.value(2).toString()};
+        }
+        m_place.finish();
+        return found;
+    }
+    std::optional<quint32> crc(qint64 itemId) override
+    {
+        m_crc.bindValue(0, itemId);
+        CatalogStatements::execute(m_crc);
+        std::optional<quint32> found;
+        if (m_crc.next() && !m_crc.isNull(0)) {
+            found = quint32(m_crc.value(0).toLongLong());
+        }
+        m_crc.finish();
+        return found;
+    }
+
+private:
+    const Catalog &m_catalog;
+    QSqlQuery m_place;
+    QSqlQuery m_crc;
+};
+
 class FilePlaces final
 {
 public:
-    explicit FilePlaces(const Catalog &catalog)
-        : m_lookup(CatalogStatements::prepare(
-              catalog, QStringLiteral("SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")))
+    explicit FilePlaces(CopyLookups &lookups)
+        : m_lookups(lookups)
     {}
     const FilePlace &of(qint64 fileId)
     {
         auto place = m_places.find(fileId);
         if (place == m_places.end()) {
-            m_lookup.bindValue(0, fileId);
-            CatalogStatements::execute(m_lookup);
-            FilePlace found;
-            if (m_lookup.next()) {
-                found = {m_lookup.value(0).toLongLong(), m_lookup.value(1).toString(), m_lookup.value(2).toString()};
-            }
-            m_lookup.finish();
-            place = m_places.insert(fileId, std::move(found));
+            place = m_places.insert(fileId, m_lookups.place(fileId));
         }
         return *place;
     }
 
 private:
-    QSqlQuery m_lookup;
+    CopyLookups &m_lookups;
     QHash<qint64, FilePlace> m_places;
 };
 
-QHash<qint64, QString> allDiskNames(const Catalog &catalog)
+// The CRCs of the entries among the rows, those that have one, read by their ItemIDs: only the
+// copies' few, so the pass over the indexes needs no column outside them. They are read in ItemID
+// order, each page of the table read once.
+QHash<qint64, quint32> entryCrcs(CopyLookups &lookups, const QList<const QList<Row> *> &groups)
 {
-    QSqlQuery disks = CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, DiskName FROM DISKS"));
-    CatalogStatements::execute(disks);
-    QHash<qint64, QString> names;
-    while (disks.next()) {
-        names.insert(disks.value(0).toLongLong(), disks.value(1).toString());
+    std::vector<qint64> items;
+    for (const QList<Row> *rows : groups) {
+        for (const Row &row : *rows) {
+            if (row.kind == SearchHit::ZipEntry) {
+                items.push_back(row.id);
+            }
+        }
     }
-    return names;
+    std::sort(items.begin(), items.end());
+    QHash<qint64, quint32> crcs;
+    for (const qint64 item : items) {
+        if (const std::optional<quint32> crc = lookups.crc(item)) {
+            crcs.insert(item, *crc);
+        }
+    }
+    return crcs;
+}
+
+// The copies of one name and size as groups: one for each CRC they hold, each also holding the
+// copies whose CRC is unknown; all of them in one group when no two CRCs differ.
+QList<DuplicateGroup> splitByCrc(const QList<DuplicateCopy> &copies)
+{
+    QList<quint32> known;
+    for (const DuplicateCopy &copy : copies) {
+        if (copy.crc && !known.contains(*copy.crc)) {
+            known.append(*copy.crc);
+        }
+    }
+    if (known.size() <= 1) {
+        DuplicateGroup group;
+        group.crc = known.isEmpty() ? std::nullopt : std::optional<quint32>(known.first());
+        group.copies = copies;
+        return {group};
+    }
+    QList<DuplicateGroup> groups;
+    for (const quint32 crc : std::as_const(known)) {
+        DuplicateGroup group;
+        group.crc = crc;
+        std::copy_if(copies.cbegin(), copies.cend(), std::back_inserter(group.copies),
+                     [crc](const DuplicateCopy &copy) { return !copy.crc || *copy.crc == crc; });
+        groups.append(std::move(group));
+    }
+    return groups;
 }
 
 } // namespace
@@ -301,67 +494,102 @@ QHash<qint64, QString> allDiskNames(const Catalog &catalog)
 QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
 {
     // The file's pass folds only the names beyond A to Z itself; on a server every name is.
-    const bool foldedHere = catalog.engine().isServer();
-    QHash<Key, QList<Row>> candidates = foldedHere ? serverCandidateRows(catalog) : candidateRows(engineOf(catalog));
-    const QHash<qint64, QString> disks = allDiskNames(catalog);
+    const bool server = catalog.engine().isServer();
+    sqlite3 *engine = server ? nullptr : engineOf(catalog);
+    std::optional<ReadTransaction> read;
+    std::unique_ptr<CopyLookups> lookups;
+    if (server) {
+        lookups = std::make_unique<ServerLookups>(catalog);
+    } else {
+        read.emplace(engine);
+        lookups = std::make_unique<EngineLookups>(engine);
+    }
+    Candidates candidates = server ? serverCandidateRows(catalog) : candidateRows(engine);
+    // Every group's rows with its key. A few letters outside A to Z fold into it (the Kelvin sign
+    // into k): the rows of A to Z alone of such a key are read again into its folded group, whose
+    // run of them is then no group of its own.
+    QSet<Key> readAgain;
+    for (auto group = candidates.folded.begin(); group != candidates.folded.end(); ++group) {
+        if (!server && isAscii(group.key().first)) {
+            addAsciiEquals(catalog, group.key(), *group);
+            readAgain.insert(group.key());
+        }
+    }
+    QList<std::pair<const Key *, const QList<Row> *>> keyed;
+    QList<const QList<Row> *> allRows;
+    for (const auto &[key, rows] : std::as_const(candidates.runs)) {
+        if (readAgain.isEmpty() || !readAgain.contains(key)) {
+            keyed.append({&key, &rows});
+            allRows.append(&rows);
+        }
+    }
+    for (auto group = candidates.folded.cbegin(); group != candidates.folded.cend(); ++group) {
+        keyed.append({&group.key(), &group.value()});
+        allRows.append(&group.value());
+    }
+    const QHash<qint64, QString> disks = lookups->diskNames();
     QHash<qint64, QString> foldedDisks;
     for (auto disk = disks.cbegin(); disk != disks.cend(); ++disk) {
         foldedDisks.insert(disk.key(), disk->toCaseFolded());
     }
-    FilePlaces places(catalog);
+    FilePlaces places(*lookups);
+    const QHash<qint64, quint32> crcs = entryCrcs(*lookups, allRows);
+    const auto copyOf = [&](const Row &row) {
+        DuplicateCopy copy;
+        copy.hit.kind = row.kind;
+        copy.hit.name = row.name;
+        if (row.kind == SearchHit::File) {
+            copy.hit.diskId = row.holder;
+            copy.hit.fileId = row.id;
+            copy.path = row.path;
+            copy.diskName = disks.value(copy.hit.diskId);
+            copy.hit.container = copy.diskName;
+        } else {
+            const FilePlace &archive = places.of(row.holder);
+            copy.hit.diskId = archive.disk;
+            copy.hit.fileId = row.holder;
+            copy.hit.itemId = row.id;
+            copy.hit.container = archive.name;
+            copy.path = archive.path;
+            copy.diskName = disks.value(copy.hit.diskId);
+            if (const auto crc = crcs.constFind(row.id); crc != crcs.cend()) {
+                copy.crc = *crc;
+            }
+        }
+        return copy;
+    };
 
     // Each group with the folded name it is ordered by.
     QList<std::pair<QString, DuplicateGroup>> found;
-    for (auto group = candidates.begin(); group != candidates.end(); ++group) {
-        if (!foldedHere && isAscii(group.key().first) &&
-            std::any_of(group->cbegin(), group->cend(), [](const Row &row) { return !isAscii(row.name); })) {
-            addAsciiEquals(catalog, group.key(), *group);
+    for (const auto &[key, rows] : std::as_const(keyed)) {
+        QList<DuplicateCopy> copies;
+        copies.reserve(rows->size());
+        for (const Row &row : *rows) {
+            copies.append(copyOf(row));
         }
-        DuplicateGroup duplicate;
-        duplicate.size = group.key().second;
-        bool acrossDisks = false;
-        for (const Row &row : std::as_const(*group)) {
-            DuplicateCopy copy;
-            copy.hit.kind = row.kind;
-            copy.hit.name = row.name;
-            if (row.kind == SearchHit::File) {
-                copy.hit.diskId = row.holder;
-                copy.hit.fileId = row.id;
-                copy.path = row.path;
-            } else {
-                const FilePlace &archive = places.of(row.holder);
-                copy.hit.diskId = archive.disk;
-                copy.hit.fileId = row.holder;
-                copy.hit.itemId = row.id;
-                copy.hit.container = archive.name;
-                copy.path = archive.path;
+        for (DuplicateGroup &duplicate : splitByCrc(copies)) {
+            const qint64 firstDisk = duplicate.copies.first().hit.diskId;
+            if (std::all_of(duplicate.copies.cbegin(), duplicate.copies.cend(),
+                            [&](const DuplicateCopy &copy) { return copy.hit.diskId == firstDisk; })) {
+                continue;
             }
-            copy.diskName = disks.value(copy.hit.diskId);
-            if (row.kind == SearchHit::File) {
-                copy.hit.container = copy.diskName;
-            }
-            acrossDisks =
-                acrossDisks || (!duplicate.copies.isEmpty() && copy.hit.diskId != duplicate.copies.first().hit.diskId);
-            duplicate.copies.append(std::move(copy));
+            std::sort(duplicate.copies.begin(), duplicate.copies.end(),
+                      [&](const DuplicateCopy &l, const DuplicateCopy &r) {
+                          const QString &leftDisk = foldedDisks[l.hit.diskId];
+                          const QString &rightDisk = foldedDisks[r.hit.diskId];
+                          return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
+                                 std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
+                      });
+            duplicate.name = duplicate.copies.first().hit.name;
+            duplicate.size = key->second;
+            found.append({key->first, std::move(duplicate)});
         }
-        if (!acrossDisks) {
-            continue;
-        }
-        std::sort(duplicate.copies.begin(), duplicate.copies.end(),
-                  [&](const DuplicateCopy &l, const DuplicateCopy &r) {
-                      const QString &leftDisk = foldedDisks[l.hit.diskId];
-                      const QString &rightDisk = foldedDisks[r.hit.diskId];
-                      return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
-                             std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
-                  });
-        duplicate.name = duplicate.copies.first().hit.name;
-        found.append({group.key().first, std::move(duplicate)});
     }
     std::sort(found.begin(), found.end(), [](const auto &l, const auto &r) {
         if (l.second.copies.size() != r.second.copies.size()) {
             return l.second.copies.size() > r.second.copies.size();
         }
-        return std::tie(l.first, l.second.size) < std::tie(r.first, r.second.size);
+        return std::tie(l.first, l.second.size, l.second.crc) < std::tie(r.first, r.second.size, r.second.crc);
     });
     QList<DuplicateGroup> groups;
     groups.reserve(found.size());
@@ -373,8 +601,13 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
 
 QStringList duplicateHeadings()
 {
-    return {QStringLiteral("Group"), QStringLiteral("Name"),   QStringLiteral("Size"),   QStringLiteral("Disk ID"),
-            QStringLiteral("Disk"),  QStringLiteral("Folder"), QStringLiteral("Archive")};
+    return {QStringLiteral("Group"), QStringLiteral("Name"),   QStringLiteral("Size"),    QStringLiteral("Disk ID"),
+            QStringLiteral("Disk"),  QStringLiteral("Folder"), QStringLiteral("Archive"), QStringLiteral("CRC")};
+}
+
+QString crcText(const std::optional<quint32> &crc)
+{
+    return crc ? QStringLiteral("%1").arg(*crc, 8, 16, QLatin1Char('0')).toUpper() : QString();
 }
 
 QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, const DuplicateCopy &copy)
@@ -385,5 +618,6 @@ QStringList duplicateFields(qsizetype groupNumber, const DuplicateGroup &group, 
             QString::number(copy.hit.diskId),
             copy.diskName,
             copy.path,
-            copy.hit.kind == SearchHit::ZipEntry ? copy.hit.container : QString()};
+            copy.hit.kind == SearchHit::ZipEntry ? copy.hit.container : QString(),
+            crcText(copy.crc)};
 }

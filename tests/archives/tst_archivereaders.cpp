@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -316,6 +317,61 @@ private Q_SLOTS:
                      qPrintable(QString::number(entries.at(0).compressedSize)));
             QVERIFY(entries.at(0).compressedSize < QFileInfo(m_files + QStringLiteral("/P.CAB")).size());
         }
+    }
+
+    // The CRC-32 of each entry's data where the format records it, as Python's zlib reckons it of
+    // the files themselves; ARC records a CRC-16 and libarchive gives LZH's none, so neither has
+    // one recorded.
+    void crcsAsTheFormatRecordsThem_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<bool>("recorded");
+        const QString files = QStringLiteral(" READ.TXT B.BIN SUB/C.TXT");
+        QTest::newRow("ZIP") << "C.ZIP"
+                             << "zip -q C.ZIP" + files << true;
+        QTest::newRow("ZIP, stored") << "S.ZIP"
+                                     << "zip -q -0 S.ZIP" + files << true;
+        QTest::newRow("ARJ") << "C.ARJ"
+                             << "arj a C.ARJ" + files + " >/dev/null" << true;
+        QTest::newRow("ARC") << "C.ARC"
+                             << "arc a C.ARC" + files + " >/dev/null" << false;
+        QTest::newRow("LZH") << "C.LZH"
+                             << "lha a C.LZH" + files << false;
+    }
+
+    void crcsAsTheFormatRecordsThem()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, make);
+        QFETCH(bool, recorded);
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
+        // "C.TXT 5D7F2A1B": each file by the last part of its name, as ARC records it.
+        const QString crcs = shell(QStringLiteral("python3 -c 'import os, sys, zlib\n"
+                                                  "for f in sys.argv[1:]:\n"
+                                                  "    print(os.path.basename(f), \"%08X\" % "
+                                                  "zlib.crc32(open(f, \"rb\").read()))' READ.TXT B.BIN SUB/C.TXT"));
+        QStringList expected;
+        for (const QString &line : crcs.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            expected.append(recorded ? line : line.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" none"));
+        }
+        QCOMPARE(expected.size(), 3);
+
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        QStringList seen;
+        for (const ZipDirEntry &entry : reader.entries()) {
+            seen.append(entry.name.section(QLatin1Char('/'), -1) + QLatin1Char(' ') +
+                        (entry.crc ? QStringLiteral("%1").arg(*entry.crc, 8, 16, QLatin1Char('0')).toUpper()
+                                   : QStringLiteral("none")));
+        }
+        // ARC keeps its entries in name order.
+        seen.sort();
+        expected.sort();
+        QCOMPARE(seen, expected);
     }
 
     // Damage is told from another kind of file by the signature: an archive of the format whose

@@ -338,6 +338,31 @@ private Q_SLOTS:
         }
     }
 
+    // The CRC field as the central directory holds it, 0 for empty data too; WinZip's AES of
+    // version 2 writes 0 there in place of the CRC and says so in its field: then there is none.
+    void read_crcAsTheDirectoryHoldsIt()
+    {
+        const QByteArray aes1 = extraField(0x9901, QByteArray("\x01\x00"
+                                                              "AE"
+                                                              "\x03\x08\x00",
+                                                              7));
+        const QString root = m_dir.filePath(testCaseName());
+        writeMediumFile(
+            root + QStringLiteral("/ARC.ZIP"),
+            craftZip({{"PLAIN.TXT", "p", 0, dosDate(1998, 3, 7), dosTime(14, 7, 8), {}, {}, 0, {}, 0x1A2B3C4D},
+                      {"EMPTY.TXT", {}, 0},
+                      {"AE1.TXT", "e", 99, dosDate(1998, 3, 7), dosTime(14, 7, 8), {}, aes1, 1, {}, 0xFEDCBA98},
+                      {"AE2.TXT", "e", 99, dosDate(1998, 3, 7), dosTime(14, 7, 8), {}, aesField(), 1, {}, 0}}));
+        FolderMedium medium(root);
+        ZipDir reader;
+        QCOMPARE(reader.read(medium, QStringLiteral("ARC.ZIP")), ZipDir::Read);
+        QList<std::optional<quint32>> crcs;
+        for (const ZipDirEntry &entry : reader.entries()) {
+            crcs.append(entry.crc);
+        }
+        QCOMPARE(crcs, (QList<std::optional<quint32>>{0x1A2B3C4D, 0, 0xFEDCBA98, std::nullopt}));
+    }
+
     // As Python writes 65,535 entries: the count fills the end record's field, with no ZIP64
     // records after it.
     void read_65535EntriesWithoutZip64()

@@ -106,13 +106,17 @@ private:
 
     QString catalogPath() const { return m_home + QStringLiteral("/voldex.mdb"); }
 
-    // A diskette in a folder: a file in the root, a folder with an archive of two entries.
+    // A diskette in a folder: a file in the root, a folder with an archive of two entries, each
+    // with a CRC of its own.
     void makeMedium(const QString &folder)
     {
         const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 8));
         writeMediumFile(folder + QStringLiteral("/README.TXT"), "readme", stamp);
-        writeMediumFile(folder + QStringLiteral("/GAMES/DOOM.ZIP"),
-                        craftZip({{"DOOM.EXE", "exe", 0}, {"DOOM.WAD", "wad data", 0}}), stamp);
+        writeMediumFile(
+            folder + QStringLiteral("/GAMES/DOOM.ZIP"),
+            craftZip({{"DOOM.EXE", "exe", 0, dosDate(1998, 3, 7), dosTime(14, 7, 8), {}, {}, 0, {}, 0x0BADF00D},
+                      {"DOOM.WAD", "wad data", 0, dosDate(1998, 3, 7), dosTime(14, 7, 8), {}, {}, 0, {}, 0xC0FFEE00}}),
+            stamp);
     }
 
     void addMedium(const QString &name)
@@ -411,8 +415,8 @@ private Q_SLOTS:
                      .status,
                  0);
         QCOMPARE(linesOf(run({QStringLiteral("duplicates")}).out).filter(QStringLiteral("DOOM2.WAD")),
-                 QStringList({"3\tDOOM2.WAD\t3\t1\tDeep\tA:\\GAMES\\DOOM\\WADS\\\t",
-                              "3\tDOOM2.WAD\t3\t3\tDeep 2\tA:\\GAMES\\DOOM\\WADS\\\t"}));
+                 QStringList({"3\tDOOM2.WAD\t3\t1\tDeep\tA:\\GAMES\\DOOM\\WADS\\\t\t",
+                              "3\tDOOM2.WAD\t3\t3\tDeep 2\tA:\\GAMES\\DOOM\\WADS\\\t\t"}));
     }
 
     // The disk listing shows what the image said of itself; an update from another diskette is
@@ -526,18 +530,20 @@ private Q_SLOTS:
         add(QStringLiteral("Games 1"));
         const Result single = run({QStringLiteral("duplicates")});
         QCOMPARE(single.status, 0);
-        QCOMPARE(linesOf(single.out), QStringList{QStringLiteral("Group\tName\tSize\tDisk ID\tDisk\tFolder\tArchive")});
+        QCOMPARE(linesOf(single.out),
+                 QStringList{QStringLiteral("Group\tName\tSize\tDisk ID\tDisk\tFolder\tArchive\tCRC")});
         add(QStringLiteral("Games 2"));
         const Result found = run({QStringLiteral("duplicates")});
         QCOMPARE(found.status, 0);
         const QStringList lines = linesOf(found.out);
         QCOMPARE(lines.size(), 9);
-        QCOMPARE(lines.mid(1, 4), (QStringList{QStringLiteral("1\tdoom.exe\t3\t1\tGames 1\tA:\\GAMES\\\tDOOM.ZIP"),
-                                               QStringLiteral("1\tdoom.exe\t3\t2\tGames 2\tA:\\GAMES\\\tDOOM.ZIP"),
-                                               QStringLiteral("2\tdoom.wad\t8\t1\tGames 1\tA:\\GAMES\\\tDOOM.ZIP"),
-                                               QStringLiteral("2\tdoom.wad\t8\t2\tGames 2\tA:\\GAMES\\\tDOOM.ZIP")}));
+        QCOMPARE(lines.mid(1, 4),
+                 (QStringList{QStringLiteral("1\tdoom.exe\t3\t1\tGames 1\tA:\\GAMES\\\tDOOM.ZIP\t0BADF00D"),
+                              QStringLiteral("1\tdoom.exe\t3\t2\tGames 2\tA:\\GAMES\\\tDOOM.ZIP\t0BADF00D"),
+                              QStringLiteral("2\tdoom.wad\t8\t1\tGames 1\tA:\\GAMES\\\tDOOM.ZIP\tC0FFEE00"),
+                              QStringLiteral("2\tdoom.wad\t8\t2\tGames 2\tA:\\GAMES\\\tDOOM.ZIP\tC0FFEE00")}));
         QVERIFY2(lines.at(5).startsWith(QLatin1String("3\tDOOM.ZIP\t")), qPrintable(lines.at(5)));
-        QCOMPARE(lines.at(8), QStringLiteral("4\tREADME.TXT\t6\t2\tGames 2\tA:\\\t"));
+        QCOMPARE(lines.at(8), QStringLiteral("4\tREADME.TXT\t6\t2\tGames 2\tA:\\\t\t"));
 
         const Result json = run({QStringLiteral("duplicates"), QStringLiteral("--format"), QStringLiteral("json")});
         QCOMPARE(json.status, 0);

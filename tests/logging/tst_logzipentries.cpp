@@ -1,3 +1,4 @@
+#include "archives/archivebytes.h"
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "catalog/files.h"
@@ -9,7 +10,11 @@
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -312,6 +317,67 @@ private Q_SLOTS:
         QCOMPARE(after[0].ItemID, before[0].ItemID);
         QCOMPARE(after[1].ItemID, before[1].ItemID);
         QCOMPARE(describe(rows(m_otherArchive)), QStringList{"left.txt   0/0  '' 0"});
+    }
+
+    // Each entry's CRC as the archive's maker wrote it. Logged again, an entry whose data changed
+    // but neither its size nor its date has the new CRC written in its row, which keeps its note;
+    // a row of an earlier program, without one, gains it; an entry whose archive records none
+    // (WinZip's AES of version 2) has none.
+    void crcs_recordedAndRewrittenWhenTheyChange()
+    {
+        const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+        if (zip.isEmpty()) {
+            QSKIP("Info-ZIP zip is not installed (scripts/install-deps.sh --tests)");
+        }
+        const QDateTime when(QDate(2001, 5, 6), QTime(7, 8, 10));
+        const QString tree = m_floppy + QStringLiteral("-files");
+        const QString archive = m_floppy + QStringLiteral("/GAMES/DOOM.ZIP");
+        const auto pack = [&](const QByteArray &alpha) {
+            writeMediumFile(tree + QStringLiteral("/ALPHA.TXT"), alpha, when);
+            writeMediumFile(tree + QStringLiteral("/BRAVO.TXT"), "bravo", when);
+            QFile::remove(archive);
+            QDir().mkpath(m_floppy + QStringLiteral("/GAMES"));
+            QProcess archiver;
+            archiver.setWorkingDirectory(tree);
+            archiver.start(zip, {QStringLiteral("-q"), QStringLiteral("-X"), archive, QStringLiteral("ALPHA.TXT"),
+                                 QStringLiteral("BRAVO.TXT")});
+            return archiver.waitForFinished() && archiver.exitCode() == 0;
+        };
+        const auto hex = [](quint32 crc) { return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')); };
+        const auto crcs = [&] {
+            QStringList lines;
+            for (const ZipEntryRecord &row : rows()) {
+                lines.append(row.ItemFileName + QLatin1Char(' ') +
+                             (row.ItemCRC ? hex(*row.ItemCRC) : QStringLiteral("none")));
+            }
+            return lines;
+        };
+
+        QVERIFY(pack("alpha"));
+        QVERIFY(log());
+        QCOMPARE(crcs(), (QStringList{"alpha.txt " + hex(crc32Of("alpha")), "bravo.txt " + hex(crc32Of("bravo"))}));
+        comment(QStringLiteral("alpha.txt"), QStringLiteral("mine"));
+        const QList<ZipEntryRecord> before = rows();
+
+        QVERIFY(pack("ALPHA"));
+        QVERIFY(log());
+        const QStringList changed{"alpha.txt " + hex(crc32Of("ALPHA")), "bravo.txt " + hex(crc32Of("bravo"))};
+        QCOMPARE(crcs(), changed);
+        const QList<ZipEntryRecord> after = rows();
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after[0].ItemID, before[0].ItemID);
+        QCOMPARE(after[0].ItemComments, QStringLiteral("mine"));
+        QCOMPARE(after[0].ItemDate, before[0].ItemDate);
+
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE ZipInfo SET ItemCRC = NULL"));
+        QVERIFY(log());
+        QCOMPARE(crcs(), changed);
+
+        putArchive(
+            craftZip({{"ALPHA.TXT", "ALPHA", 99, dosDate(2001, 5, 6), dosTime(7, 8, 10), {}, aesField(), 1, {}, 0}}));
+        QVERIFY(log());
+        QCOMPARE(crcs(), QStringList{"alpha.txt none"});
+        QCOMPARE(rows().first().ItemID, before[0].ItemID);
     }
 
     void readerFailures_leaveTheCatalogAsItWas_data()

@@ -8,8 +8,10 @@
 #include <QTest>
 
 // A catalog written from lines "disk name size" for a file in A:\ and "disk archive/name size"
-// for an entry of that archive (the archive a file of its own on that disk); the groups found as
-// "name size: disk path, ..." with an entry's path followed by its archive.
+// for an entry of that archive (the archive a file of its own on that disk), "disk archive/name
+// size crc" for an entry whose archive records its CRC; the groups found as "name size: disk
+// path, ..." with an entry's path followed by its archive and its CRC when known, and the group's
+// CRC after its size when it has one.
 class TestDuplicates final : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,31 @@ private slots:
             << QStringList{"B.TXT 2: Games A:\\, Music A:\\, Tools A:\\", "A.TXT 1: Games A:\\, Music A:\\"};
         QTest::newRow("the Kelvin sign folds to k") << QStringList{"Games \u212a.TXT 4", "Tools k.txt 4"}
                                                     << QStringList{"\u212a.TXT 4: Games A:\\, Tools A:\\"};
+        QTest::newRow("the Kelvin sign and a pair of k's: one group")
+            << QStringList{"Games \u212a.TXT 4", "Tools k.txt 4", "Music K.TXT 4"}
+            << QStringList{"\u212a.TXT 4: Games A:\\, Music A:\\, Tools A:\\"};
+        QTest::newRow("one CRC on two disks")
+            << QStringList{"Games A.ZIP/x.txt 10 1A2B3C4D", "Tools B.ZIP/X.TXT 10 1A2B3C4D"}
+            << QStringList{"x.txt 10 1A2B3C4D: Games A:\\ A.ZIP 1A2B3C4D, Tools A:\\ B.ZIP 1A2B3C4D"};
+        // Different CRCs are different data: each CRC is a group of its own, on one disk alone here.
+        QTest::newRow("same name and size, different CRCs")
+            << QStringList{"Games A.ZIP/x.txt 10 00000001", "Tools B.ZIP/x.txt 10 00000002"} << QStringList{};
+        QTest::newRow("different CRCs, each on two disks")
+            << QStringList{"Games A.ZIP/x.txt 10 00000001", "Tools B.ZIP/x.txt 10 00000002",
+                           "Music C.ZIP/x.txt 10 00000002", "Games D.ZIP/x.txt 10 00000001",
+                           "Music E.ZIP/x.txt 10 00000001"}
+            << QStringList{"x.txt 10 00000001: Games A:\\ A.ZIP 00000001, Games A:\\ D.ZIP 00000001, "
+                           "Music A:\\ E.ZIP 00000001",
+                           "x.txt 10 00000002: Music A:\\ C.ZIP 00000002, Tools A:\\ B.ZIP 00000002"};
+        // A file on a disk, or an entry of an archive that records no CRC, may be either.
+        QTest::newRow("one CRC unknown: together")
+            << QStringList{"Games A.ZIP/x.txt 10 FFFFFFFF", "Tools X.TXT 10"}
+            << QStringList{"x.txt 10 FFFFFFFF: Games A:\\ A.ZIP FFFFFFFF, Tools A:\\"};
+        QTest::newRow("an unknown CRC in each group of two CRCs")
+            << QStringList{"Games A.ZIP/x.txt 10 00000001", "Tools B.ZIP/x.txt 10 00000002", "Music X.TXT 10",
+                           "Music ARC.ARC/x.txt 10"}
+            << QStringList{"x.txt 10 00000001: Games A:\\ A.ZIP 00000001, Music A:\\ ARC.ARC, Music A:\\",
+                           "x.txt 10 00000002: Music A:\\ ARC.ARC, Music A:\\, Tools A:\\ B.ZIP 00000002"};
     }
     void groups()
     {
@@ -69,6 +96,11 @@ private slots:
             entry.FileID = archives.value(archiveKey);
             entry.ItemFileName = names.at(1);
             entry.ItemUncompressed = size;
+            if (fields.size() > 3) {
+                bool hex = false;
+                entry.ItemCRC = fields.at(3).toUInt(&hex, 16);
+                QVERIFY(hex);
+            }
             addZipEntry(*catalog, entry);
         }
 
@@ -79,9 +111,14 @@ private slots:
                 QCOMPARE(copy.hit.diskId, disks.value(copy.diskName));
                 copies.append(
                     copy.diskName + QLatin1Char(' ') + copy.path +
-                    (copy.hit.kind == SearchHit::ZipEntry ? QLatin1Char(' ') + copy.hit.container : QString()));
+                    (copy.hit.kind == SearchHit::ZipEntry ? QLatin1Char(' ') + copy.hit.container : QString()) +
+                    (copy.crc ? QLatin1Char(' ') + crcText(copy.crc) : QString()));
             }
-            found.append(QStringLiteral("%1 %2: %3").arg(group.name).arg(group.size).arg(copies.join(", ")));
+            found.append(QStringLiteral("%1 %2%3: %4")
+                             .arg(group.name)
+                             .arg(group.size)
+                             .arg(group.crc ? QLatin1Char(' ') + crcText(group.crc) : QString())
+                             .arg(copies.join(", ")));
         }
         QTEST(found, "groups");
     }

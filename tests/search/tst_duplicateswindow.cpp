@@ -103,6 +103,29 @@ private Q_SLOTS:
         QVERIFY(script.done());
         QCOMPARE(fixture.session.DiskData.current().ID, fixture.games);
     }
+
+    // An entry's CRC shows in the CRC column, on its group's line and on its own; a file's has none.
+    void theCrcColumn_showsTheEntrysCrc()
+    {
+        DuplicatesFixture fixture;
+        QSqlQuery crc(fixture.catalog().database());
+        QVERIFY(crc.prepare(QStringLiteral("UPDATE ZipInfo SET ItemCRC = ? WHERE ItemID = ?")));
+        crc.addBindValue(qint64(0xBEEF01));
+        crc.addBindValue(fixture.setupEntry);
+        QVERIFY(crc.exec());
+        QVERIFY(whileModal<DuplicatesWindow>([&] { FindDuplicates(fixture.session, fixture.main.get()); },
+                                             [&](DuplicatesWindow &window) {
+                                                 auto *tree = child<QTreeWidget>(&window, "GroupList");
+                                                 const int column = tree->columnCount() - 1;
+                                                 QCOMPARE(tree->headerItem()->text(column), QStringLiteral("CRC"));
+                                                 const QTreeWidgetItem *setup = tree->topLevelItem(1);
+                                                 QCOMPARE(setup->text(0), QStringLiteral("setup.exe"));
+                                                 QCOMPARE(setup->text(column), QStringLiteral("00BEEF01"));
+                                                 QCOMPARE(setup->child(0)->text(column), QStringLiteral("00BEEF01"));
+                                                 QCOMPARE(setup->child(1)->text(column), QString());
+                                                 QCOMPARE(tree->topLevelItem(0)->text(column), QString());
+                                             }));
+    }
 };
 
 QTEST_MAIN(TestDuplicatesWindow)

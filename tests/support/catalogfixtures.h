@@ -17,14 +17,15 @@ inline qint64 addZipEntry(Catalog &catalog, const ZipEntryRecord &entry)
 {
     QSqlQuery query(catalog.database());
     query.prepare(QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemCompressed, "
-                                 "ItemUncompressed, ItemMethod, ItemComments, FoundOnUpdate) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 "ItemUncompressed, ItemMethod, ItemComments, FoundOnUpdate, ItemCRC) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     // A null QString would go in as NULL; the text fields hold empty text instead.
     const auto text = [](const QString &value) { return QVariant(value.isNull() ? QStringLiteral("") : value); };
     for (const QVariant &value :
          {QVariant(entry.FileID), text(entry.ItemFileName), text(entry.ItemDate), text(entry.ItemTime),
           QVariant(entry.ItemCompressed), QVariant(entry.ItemUncompressed), text(entry.ItemMethod),
-          text(entry.ItemComments), QVariant(entry.FoundOnUpdate ? 1 : 0)}) {
+          text(entry.ItemComments), QVariant(entry.FoundOnUpdate ? 1 : 0),
+          entry.ItemCRC ? QVariant(qint64(*entry.ItemCRC)) : QVariant(QMetaType::fromType<qint64>())}) {
         query.addBindValue(value);
     }
     if (!query.exec()) {

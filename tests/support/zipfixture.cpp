@@ -70,7 +70,7 @@ void commonFields(Bytes &out, const CraftedEntry &entry)
     out.u16(entry.method);
     out.u16(entry.time);
     out.u16(entry.date);
-    out.u32(0);
+    out.u32(entry.crc);
     out.u32(quint32(qMin<quint64>(compressedOf(entry), saturated32)));
     out.u32(quint32(qMin<quint64>(uncompressedOf(entry), saturated32)));
     out.u16(quint16(entry.name.size()));

@@ -32,6 +32,7 @@ struct CraftedEntry
     QByteArray extra = {}; // extra fields after the ZIP64 one, in both headers
     quint16 flags = 0;
     std::optional<quint64> compressedSize = {};
+    quint32 crc = 0; // the CRC field of both headers
 };
 
 // Where an archive lies in its file and which diskette its end record says it is on.
@@ -44,7 +45,7 @@ struct ZipLayout
 
 // The bytes of a ZIP archive with the entries in this order. The headers say what the entry
 // sets, so a test can make what no tool makes: old compression methods, impossible dates. The
-// CRC fields are zero: a directory reader never looks at them.
+// CRC fields hold the entry's crc as given, never the data's own.
 QByteArray craftZip(const QList<CraftedEntry> &entries, const ZipLayout &layout = {});
 
 // The files of a spanned archive of the entries on two diskettes: the first with the spanning

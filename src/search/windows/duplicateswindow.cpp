@@ -48,8 +48,13 @@ DuplicatesWindow::DuplicatesWindow(Session &session, const QList<DuplicateGroup>
     QList<QTreeWidgetItem *> items;
     for (qsizetype group = 0; group < m_groups.size(); ++group) {
         const DuplicateGroup &duplicate = m_groups.at(group);
-        auto *item = new QTreeWidgetItem(QStringList{duplicate.name, QString::number(duplicate.size),
-                                                     formatCount(duplicate.copies.size()) + QStringLiteral(" copies")});
+        // The group's line: its name, size and count of copies, and its CRC in the CRC column.
+        QStringList groupLine(headings.size());
+        groupLine[0] = duplicate.name;
+        groupLine[1] = QString::number(duplicate.size);
+        groupLine[2] = formatCount(duplicate.copies.size()) + QStringLiteral(" copies");
+        groupLine.last() = crcText(duplicate.crc);
+        auto *item = new QTreeWidgetItem(groupLine);
         item->setData(0, groupRole, int(group));
         item->setData(0, copyRole, -1);
         for (qsizetype copy = 0; copy < duplicate.copies.size(); ++copy) {

@@ -9,9 +9,9 @@ class QPushButton;
 class QTreeWidget;
 class Session;
 
-// The duplicates window ("Find Duplicates"): each name and size found on more than one disk, the
-// copies under it with their disk, folder and archive; Goto (a double click, Enter) takes the
-// main window to the chosen copy as a search hit does.
+// The duplicates window ("Find Duplicates"): each name and size (and CRC, where entries have one)
+// found on more than one disk, the copies under it with their disk, folder, archive and CRC; Goto (a double click,
+// Enter) takes the main window to the chosen copy as a search hit does.
 class DuplicatesWindow final : public QDialog
 {
     Q_OBJECT
