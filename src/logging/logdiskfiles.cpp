@@ -1,9 +1,9 @@
 #include "logging/logdiskfiles.h"
 
 #include "archives/archivenames.h"
-#include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "catalog/namematch.h"
+#include "catalog/searchindex.h"
 #include "logging/diskwalk.h"
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
@@ -36,8 +36,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     qint64 ignored = 0;
     const int drive = context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2 : 1;
     // One transaction for the walk's writes, inside the caller's when it has one: the caller
-    // decides what stays when the walk fails.
-    CatalogTransaction transaction(context.catalog);
+    // decides what stays when the walk fails. Its new rows are indexed for the search together.
+    SearchIndex::InsertBatch transaction(context.catalog);
     FileRows rows(context.catalog);
     std::optional<DiskWalk> walk;
     try {
