@@ -190,6 +190,10 @@ InsertBatch::InsertBatch(Catalog &catalog)
     , m_transaction(catalog)
     , m_deferred(catalog.hasSearchIndex())
 {
+    // A walk of 100,000 files touches more index pages than the engine's default cache of 2 MiB
+    // holds: a page pushed out mid-transaction is written out, and read again for the next row.
+    m_cacheSize = CatalogStatements::number(catalog, QStringLiteral("PRAGMA cache_size"));
+    CatalogStatements::run(catalog, QStringLiteral("PRAGMA cache_size = -65536"));
     if (!m_deferred) {
         return;
     }
@@ -199,7 +203,11 @@ InsertBatch::InsertBatch(Catalog &catalog)
     }
 }
 
-InsertBatch::~InsertBatch() = default;
+InsertBatch::~InsertBatch()
+{
+    // Must not throw from a destructor; the cache size is no part of the catalog.
+    QSqlQuery(m_catalog.database()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+}
 
 void InsertBatch::commit()
 {

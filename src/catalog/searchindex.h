@@ -63,6 +63,7 @@ private:
     Catalog &m_catalog;
     CatalogTransaction m_transaction;
     bool m_deferred;
+    qint64 m_cacheSize;         // the connection's page cache before the batch, given back after it
     QList<qint64> m_lastBefore; // per source table, its highest identity when the batch began
 };
 
