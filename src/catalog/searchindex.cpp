@@ -7,6 +7,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+#include <optional>
+
 namespace SearchIndex {
 
 namespace {
@@ -89,11 +92,24 @@ QStringList triggers(const Source &source)
     };
 }
 
-qint64 identityBound(const Catalog &catalog, const Part &part, const char *which)
+// The lowest or highest identity of part's source; nothing when it holds no row.
+std::optional<qint64> identityBound(const Catalog &catalog, const Part &part, const char *which)
 {
-    return CatalogStatements::number(
-        catalog, QStringLiteral("SELECT coalesce(%1(%2), 0) FROM %3")
+    QSqlQuery query = CatalogStatements::prepare(
+        catalog, QStringLiteral("SELECT %1(%2) FROM %3")
                      .arg(QLatin1String(which), QLatin1String(part.identity), QLatin1String(part.source)));
+    CatalogStatements::execute(query);
+    if (!query.next() || query.isNull(0)) {
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+// The highest identity of part's source; the lowest there is when it holds no row, so that a range
+// from it takes in every row added afterwards, whatever its identity.
+qint64 highestIdentity(const Catalog &catalog, const Part &part)
+{
+    return identityBound(catalog, part, "max").value_or(std::numeric_limits<qint64>::min());
 }
 
 // Indexes the rows of part's source whose identity is above its first value and at most its
@@ -110,9 +126,13 @@ QSqlQuery indexRange(const Catalog &catalog, const Part &part)
 // Indexes the rows of part's source a range of rowsPerStep identities at a time.
 void fill(Catalog &catalog, const Part &part, qint64 &done, qint64 total, const Progress &progress)
 {
-    const qint64 last = identityBound(catalog, part, "max");
+    const std::optional<qint64> first = identityBound(catalog, part, "min");
+    if (!first) {
+        return;
+    }
+    const qint64 last = *identityBound(catalog, part, "max");
     QSqlQuery step = indexRange(catalog, part);
-    for (qint64 after = identityBound(catalog, part, "min") - 1; after < last; after += rowsPerStep) {
+    for (qint64 after = *first - 1; after < last; after += rowsPerStep) {
         step.bindValue(0, after);
         step.bindValue(1, after + rowsPerStep);
         CatalogStatements::execute(step);
@@ -198,7 +218,7 @@ InsertBatch::InsertBatch(Catalog &catalog)
         return;
     }
     for (const Source &source : sources()) {
-        m_lastBefore.append(identityBound(catalog, source.name, "max"));
+        m_lastBefore.append(highestIdentity(catalog, source.name));
         CatalogStatements::run(catalog, QStringLiteral("DROP TRIGGER IF EXISTS ") + insertTriggerName(source));
     }
 }
@@ -214,7 +234,7 @@ void InsertBatch::commit()
     if (m_deferred) {
         for (qsizetype at = 0; at < sources().size(); ++at) {
             const Source &source = sources().at(at);
-            const qint64 last = identityBound(m_catalog, source.name, "max");
+            const qint64 last = highestIdentity(m_catalog, source.name);
             for (const Part *part : {&source.name, &source.note}) {
                 QSqlQuery added = indexRange(m_catalog, *part);
                 added.bindValue(0, m_lastBefore.at(at));

@@ -26,19 +26,6 @@ QStringList described(const Catalog &catalog, const SearchRequest &request, Sear
     return lines;
 }
 
-// The index agrees with its rows: the engine compares every indexed trigram with the text of
-// the rows themselves, and fails when one is missing or left over.
-void verifyIndexInStep(const Catalog &catalog)
-{
-    for (const SearchIndex::Part *part : {&SearchIndex::fileNames(), &SearchIndex::fileNotes(),
-                                          &SearchIndex::entryNames(), &SearchIndex::entryNotes()}) {
-        QSqlQuery check(catalog.database());
-        QVERIFY2(check.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)")
-                                .arg(QLatin1String(part->table))),
-                 qPrintable(part->table + QLatin1Char(' ') + check.lastError().text()));
-    }
-}
-
 const QList<SearchRequest> &upkeepSearches()
 {
     static const QList<SearchRequest> searches = {{QStringLiteral("game*.exe"), SearchField::Name},
