@@ -200,6 +200,10 @@ FileRows::FileRows(Catalog &catalog)
     , m_inFolder(CatalogStatements::prepare(
           catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
                                   "WHERE ID = ? AND FilePath = ? ORDER BY FileID")))
+    , m_insert(
+          CatalogStatements::prepare(catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, "
+                                                             "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) "
+                                                             "VALUES (?, ?, ?, ?, ?, 1, 0, '')")))
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
@@ -238,7 +242,6 @@ QStringList FileRows::folderPaths(qint64 diskId)
 FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
                                     const QStringList &fileNames)
 {
-    writeNew();
     QList<Found> rows;
     for (const QString &path : QStringList{filePath} + otherPaths) {
         m_inFolder.bindValue(0, diskId);
@@ -267,61 +270,16 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
     return Folder(filePath, byId, NameMatch(catalogued, listed));
 }
 
-void FileRows::addNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
-                      const QDateTime &stamp)
-{
-    m_new.append({diskId, text(filePath), text(fileName), size, fileTimeStamp(stamp)});
-    if (m_new.size() == 1 << (insertSizes - 1)) {
-        writeNew();
-    }
-}
-
 qint64 FileRows::insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
                            const QDateTime &stamp)
 {
-    addNew(diskId, filePath, fileName, size, stamp);
-    return writeNew();
-}
-
-QSqlQuery &FileRows::insertOf(int sizeIndex)
-{
-    std::optional<QSqlQuery> &query = m_inserts.at(sizeIndex);
-    if (!query) {
-        const QStringList rows(1 << sizeIndex, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')"));
-        query = CatalogStatements::prepare(m_catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, "
-                                                                     "FileSize, TimeStamp, FoundOnUpdate, ZipInfo, "
-                                                                     "FileDesc) VALUES ") +
-                                                          rows.join(QStringLiteral(", ")));
-    }
-    return *query;
-}
-
-// The rows go in the order they came, by the largest statements first, so their FileIDs follow
-// the walk; the last statement's last row is the last row.
-qint64 FileRows::writeNew()
-{
-    qint64 lastId = 0;
-    qsizetype at = 0;
-    for (int sizeIndex = insertSizes - 1; sizeIndex >= 0; --sizeIndex) {
-        const qsizetype size = qsizetype(1) << sizeIndex;
-        if (m_new.size() - at < size) {
-            continue;
-        }
-        QSqlQuery &insert = insertOf(sizeIndex);
-        int place = 0;
-        for (const qsizetype end = at + size; at < end; ++at) {
-            const NewRow &row = m_new.at(at);
-            insert.bindValue(place++, row.ID);
-            insert.bindValue(place++, row.FilePath);
-            insert.bindValue(place++, row.FileName);
-            insert.bindValue(place++, row.FileSize);
-            insert.bindValue(place++, row.TimeStamp);
-        }
-        execute(insert);
-        lastId = insert.lastInsertId().toLongLong();
-    }
-    m_new.clear();
-    return lastId;
+    m_insert.bindValue(0, diskId);
+    m_insert.bindValue(1, text(filePath));
+    m_insert.bindValue(2, text(fileName));
+    m_insert.bindValue(3, size);
+    m_insert.bindValue(4, fileTimeStamp(stamp));
+    execute(m_insert);
+    return m_insert.lastInsertId().toLongLong();
 }
 
 void FileRows::markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
@@ -350,7 +308,6 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
 
 void FileRows::finish()
 {
-    writeNew();
     if (m_seen.isEmpty()) {
         return;
     }

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QSqlQuery>
 
-#include <array>
 #include <optional>
 
 class Catalog;
@@ -58,11 +57,8 @@ public:
     // holds it in other letter cases), to find the files listed there now, fileNames, again.
     Folder inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
                     const QStringList &fileNames);
-    // Adds the row of a file met for the first time (marked found, without note or ZIP entries).
-    // The rows are written together, several in one statement, in the order they were added:
-    // before the next folder's rows are read, by insertNew() and by finish().
-    void addNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size, const QDateTime &stamp);
-    // The same, written at once after the rows added before it; returns its FileID.
+    // Adds the row of a file met for the first time (marked found, without note or ZIP entries)
+    // and returns its FileID.
     qint64 insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
                      const QDateTime &stamp);
     // FoundOnUpdate := True, with the time stamp and size the medium gives now; a row found in
@@ -71,33 +67,17 @@ public:
     // with others in one statement: finish() writes the last of those marks.
     void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                    qint64 size);
-    // Writes the marks markFound() and the rows addNew() still hold; the walk's last step before
-    // its transaction ends.
+    // Writes the marks markFound() still holds; the walk's last step before its transaction ends.
     void finish();
 
 private:
     // The engine takes a bounded number of parameters in one statement.
     static constexpr qsizetype markSeenChunk = 500;
     static QString markSeenText(qsizetype rows);
-    // New rows are written by statements of 1, 2, 4 ... 64 rows, each prepared once.
-    static constexpr int insertSizes = 7;
-
-    struct NewRow
-    {
-        qint64 ID;
-        QString FilePath;
-        QString FileName;
-        qint64 FileSize;
-        QString TimeStamp;
-    };
-    // Writes the rows addNew() holds; returns the FileID of the last, 0 when there were none.
-    qint64 writeNew();
-    QSqlQuery &insertOf(int sizeIndex);
 
     QSqlQuery m_folderPaths;
     QSqlQuery m_inFolder;
-    std::array<std::optional<QSqlQuery>, insertSizes> m_inserts;
-    QList<NewRow> m_new;
+    QSqlQuery m_insert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
     QSqlQuery m_markSeen;

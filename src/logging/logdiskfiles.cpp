@@ -73,13 +73,11 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     }
                     continue;
                 }
-                if (!options.getZip || !archive) {
-                    rows.addNew(diskId, filePath, file.name, file.size, file.modified);
-                    continue;
-                }
                 const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
-                LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId,
-                              &context.progress);
+                if (options.getZip && archive) {
+                    LogZipEntries(context.catalog, context.drives, context.messages, filePath, file.name, fileId,
+                                  &context.progress);
+                }
             }
         });
         rows.finish();

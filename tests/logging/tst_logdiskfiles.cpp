@@ -153,10 +153,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("archiveAt");
         QTest::newRow("the archive alone") << 1 << 0;
-        QTest::newRow("one short of a full statement") << 63 << 62;
-        QTest::newRow("a full statement, the archive early") << 64 << 10;
-        QTest::newRow("one more than a full statement") << 65 << 64;
-        QTest::newRow("several statements") << 200 << 129;
+        QTest::newRow("the archive last") << 65 << 64;
+        QTest::newRow("the archive among many") << 200 << 129;
     }
 
     void newRows_keepTheWalksOrder_andAnArchiveGetsItsEntries()
