@@ -41,8 +41,9 @@ void build(Catalog &catalog, const Progress &progress = {});
 
 // One transaction that adds many rows, a disk's walk: the rows inserted meanwhile into Files and
 // ZipInfo are indexed together by commit(), with one statement per part, not one by one by the
-// insert triggers (the engine has the index write out what it holds at every statement that
-// fires one, which made every added row cost a write of its own). The batch takes the insert
+// insert triggers (once a transaction has written to a full-text table, the engine has the table
+// write out what it holds at the start of every later statement that can be undone on its own,
+// so every row indexed by its insert's trigger cost a write of the index). The batch takes the insert
 // triggers away and commit() puts them back, inside the batch's transaction: another connection
 // never sees the catalog without them, and a batch dropped uncommitted, or a crash, undoes the
 // rows and the triggers' removal alike. Rows that were there before may be updated and deleted
