@@ -165,7 +165,8 @@ double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qin
 }
 
 // The floor of an add: the rows of the files, made up front, inserted by the engine alone into a
-// new catalog through one prepared statement, the commit included.
+// new catalog through one prepared statement, in one batch as the add makes it (the search index
+// of its rows made at its end), the commit included.
 double timeEngineInserts(const QString &work, int files, int rounds)
 {
     QList<double> times;
@@ -184,7 +185,7 @@ double timeEngineInserts(const QString &work, int files, int rounds)
                 names.append(QStringLiteral("F%1.TXT").arg(file, 6, 10, QLatin1Char('0')));
             }
             times.append(Bench::medianMs(1, [&] {
-                CatalogStatements::run(*catalog, QStringLiteral("BEGIN"));
+                SearchIndex::InsertBatch batch(*catalog);
                 for (int file = 0; file < files; ++file) {
                     insert.bindValue(0, paths.at(file));
                     insert.bindValue(1, names.at(file));
@@ -192,7 +193,7 @@ double timeEngineInserts(const QString &work, int files, int rounds)
                     insert.bindValue(3, stamp);
                     CatalogStatements::execute(insert);
                 }
-                CatalogStatements::run(*catalog, QStringLiteral("COMMIT"));
+                batch.commit();
             }));
         }
         QFile::remove(path);

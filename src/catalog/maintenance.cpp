@@ -4,6 +4,7 @@
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
+#include "catalog/searchindex.h"
 #include "catalog/statements.h"
 #include "platform/nativename.h"
 
@@ -129,7 +130,7 @@ void copyReadableRows(const Catalog &damaged, const QString &rebuiltPath)
     const QHash<QString, qint64> handedOut = counters(damaged.database());
     const std::unique_ptr<Catalog> rebuilt = Catalog::create(rebuiltPath);
     const QSqlDatabase to = rebuilt->database();
-    run(to, QStringLiteral("BEGIN"));
+    SearchIndex::InsertBatch batch(*rebuilt);
     for (const Schema::Table &table : Schema::tables()) {
         const QString name = QLatin1String(table.name);
         const qint64 last = handedOut.value(name);
@@ -143,7 +144,7 @@ void copyReadableRows(const Catalog &damaged, const QString &rebuiltPath)
         keep.addBindValue(std::max(last, copied));
         CatalogStatements::execute(keep);
     }
-    run(to, QStringLiteral("COMMIT"));
+    batch.commit();
 }
 
 // The system's reason for the failure just met.

@@ -1,11 +1,15 @@
 #include "catalog/searchindex.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/catalogtransaction.h"
 #include "catalog/statements.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <limits>
+#include <optional>
 
 namespace SearchIndex {
 
@@ -30,52 +34,106 @@ QString createTable(const Part &part)
              QLatin1String(part.identity));
 }
 
+// Empty text holds no trigram: its row needs no entry, and none is made or forgotten for it.
 QString indexNew(const Part &part)
 {
-    return QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (new.%3, new.%2);")
+    return QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT new.%3, new.%2 WHERE new.%2 <> '';")
         .arg(QLatin1String(part.table), QLatin1String(part.column), QLatin1String(part.identity));
 }
 
 // An external content index forgets a row by being told the text it indexed.
 QString forgetOld(const Part &part)
 {
-    return QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.%3, old.%2);")
+    return QStringLiteral("INSERT INTO %1 (%1, rowid, %2) SELECT 'delete', old.%3, old.%2 WHERE old.%2 <> '';")
         .arg(QLatin1String(part.table), QLatin1String(part.column), QLatin1String(part.identity));
+}
+
+// The two source tables, each with the parts of its name and of its note.
+struct Source
+{
+    const char *table;
+    const Part &name;
+    const Part &note;
+};
+
+const QList<Source> &sources()
+{
+    static const QList<Source> all = {{"Files", fileNames(), fileNotes()}, {"ZipInfo", entryNames(), entryNotes()}};
+    return all;
+}
+
+QString insertTriggerName(const Source &source)
+{
+    return QLatin1String(source.table) + QStringLiteral("SearchInsert");
+}
+
+QString insertTrigger(const Source &source)
+{
+    return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 %4 END")
+        .arg(insertTriggerName(source), QLatin1String(source.table), indexNew(source.name), indexNew(source.note));
 }
 
 // Per source table: a trigger for inserts and one for deletes covering both of its parts, and one
 // per part for updates of its column (or of the row's identity), so that the update's marking of
 // every row found again touches no index.
-QStringList triggers(const QString &source, const Part &name, const Part &note)
+QStringList triggers(const Source &source)
 {
+    const Part &name = source.name;
+    const Part &note = source.note;
     return {
-        QStringLiteral("CREATE TRIGGER %1SearchInsert AFTER INSERT ON %1 BEGIN %2 %3 END")
-            .arg(source, indexNew(name), indexNew(note)),
+        insertTrigger(source),
         QStringLiteral("CREATE TRIGGER %1SearchDelete AFTER DELETE ON %1 BEGIN %2 %3 END")
-            .arg(source, forgetOld(name), forgetOld(note)),
+            .arg(QLatin1String(source.table), forgetOld(name), forgetOld(note)),
         QStringLiteral("CREATE TRIGGER %1Update AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
-            .arg(QLatin1String(name.table), QLatin1String(name.identity), QLatin1String(name.column), source,
-                 forgetOld(name), indexNew(name)),
+            .arg(QLatin1String(name.table), QLatin1String(name.identity), QLatin1String(name.column),
+                 QLatin1String(source.table), forgetOld(name), indexNew(name)),
         QStringLiteral("CREATE TRIGGER %1Update AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
-            .arg(QLatin1String(note.table), QLatin1String(note.identity), QLatin1String(note.column), source,
-                 forgetOld(note), indexNew(note)),
+            .arg(QLatin1String(note.table), QLatin1String(note.identity), QLatin1String(note.column),
+                 QLatin1String(source.table), forgetOld(note), indexNew(note)),
     };
+}
+
+// The lowest or highest identity of part's source; nothing when it holds no row.
+std::optional<qint64> identityBound(const Catalog &catalog, const Part &part, const char *which)
+{
+    QSqlQuery query = CatalogStatements::prepare(
+        catalog, QStringLiteral("SELECT %1(%2) FROM %3")
+                     .arg(QLatin1String(which), QLatin1String(part.identity), QLatin1String(part.source)));
+    CatalogStatements::execute(query);
+    if (!query.next() || query.isNull(0)) {
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+// The highest identity of part's source; the lowest there is when it holds no row, so that a range
+// from it takes in every row added afterwards, whatever its identity.
+qint64 highestIdentity(const Catalog &catalog, const Part &part)
+{
+    return identityBound(catalog, part, "max").value_or(std::numeric_limits<qint64>::min());
+}
+
+// Indexes the rows of part's source whose identity is above its first value and at most its
+// second, those with text.
+QSqlQuery indexRange(const Catalog &catalog, const Part &part)
+{
+    return CatalogStatements::prepare(
+        catalog,
+        QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3, %2 FROM %4 WHERE %3 > ? AND %3 <= ? AND %2 <> ''")
+            .arg(QLatin1String(part.table), QLatin1String(part.column), QLatin1String(part.identity),
+                 QLatin1String(part.source)));
 }
 
 // Indexes the rows of part's source a range of rowsPerStep identities at a time.
 void fill(Catalog &catalog, const Part &part, qint64 &done, qint64 total, const Progress &progress)
 {
-    const auto bound = [&](const char *which) {
-        return CatalogStatements::number(
-            catalog, QStringLiteral("SELECT coalesce(%1(%2), 0) FROM %3")
-                         .arg(QLatin1String(which), QLatin1String(part.identity), QLatin1String(part.source)));
-    };
-    const qint64 last = bound("max");
-    QSqlQuery step = CatalogStatements::prepare(
-        catalog, QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3, %2 FROM %4 WHERE %3 > ? AND %3 <= ?")
-                     .arg(QLatin1String(part.table), QLatin1String(part.column), QLatin1String(part.identity),
-                          QLatin1String(part.source)));
-    for (qint64 after = bound("min") - 1; after < last; after += rowsPerStep) {
+    const std::optional<qint64> first = identityBound(catalog, part, "min");
+    if (!first) {
+        return;
+    }
+    const qint64 last = *identityBound(catalog, part, "max");
+    QSqlQuery step = indexRange(catalog, part);
+    for (qint64 after = *first - 1; after < last; after += rowsPerStep) {
         step.bindValue(0, after);
         step.bindValue(1, after + rowsPerStep);
         CatalogStatements::execute(step);
@@ -130,18 +188,71 @@ void build(Catalog &catalog, const Progress &progress)
     for (const Part *part : parts()) {
         statements.append(createTable(*part));
     }
-    statements += triggers(QStringLiteral("Files"), fileNames(), fileNotes());
-    statements += triggers(QStringLiteral("ZipInfo"), entryNames(), entryNotes());
+    for (const Source &source : sources()) {
+        statements += triggers(source);
+    }
     for (const QString &statement : statements) {
         CatalogStatements::run(catalog, statement);
     }
-    const qint64 total = 2 * (CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM Files")) +
-                              CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM ZipInfo")));
+    qint64 total = 0;
+    for (const Part *part : parts()) {
+        total += CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> ''")
+                                                        .arg(QLatin1String(part->source), QLatin1String(part->column)));
+    }
     qint64 done = 0;
     for (const Part *part : parts()) {
         fill(catalog, *part, done, total, progress);
     }
     transaction.commit();
+}
+
+InsertBatch::InsertBatch(Catalog &catalog)
+    : m_catalog(catalog)
+    , m_transaction(catalog)
+    , m_onFile(!catalog.engine().isServer())
+    , m_deferred(m_onFile && catalog.hasSearchIndex())
+{
+    if (!m_onFile) {
+        return;
+    }
+    // A walk of 100,000 files touches more index pages than the engine's default cache of 2 MiB
+    // holds: a page pushed out mid-transaction is written out, and read again for the next row.
+    m_cacheSize = CatalogStatements::number(catalog, QStringLiteral("PRAGMA cache_size"));
+    CatalogStatements::run(catalog, QStringLiteral("PRAGMA cache_size = -65536"));
+    if (!m_deferred) {
+        return;
+    }
+    for (const Source &source : sources()) {
+        m_lastBefore.append(highestIdentity(catalog, source.name));
+        CatalogStatements::run(catalog, QStringLiteral("DROP TRIGGER IF EXISTS ") + insertTriggerName(source));
+    }
+}
+
+InsertBatch::~InsertBatch()
+{
+    // Must not throw from a destructor; the cache size is no part of the catalog.
+    if (!m_onFile) {
+        return;
+    }
+    QSqlQuery(m_catalog.database()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize));
+}
+
+void InsertBatch::commit()
+{
+    if (m_deferred) {
+        for (qsizetype at = 0; at < sources().size(); ++at) {
+            const Source &source = sources().at(at);
+            const qint64 last = highestIdentity(m_catalog, source.name);
+            for (const Part *part : {&source.name, &source.note}) {
+                QSqlQuery added = indexRange(m_catalog, *part);
+                added.bindValue(0, m_lastBefore.at(at));
+                added.bindValue(1, last);
+                CatalogStatements::execute(added);
+            }
+            CatalogStatements::run(m_catalog, insertTrigger(source));
+        }
+    }
+    m_transaction.commit();
 }
 
 } // namespace SearchIndex

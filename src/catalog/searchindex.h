@@ -1,5 +1,8 @@
 #pragma once
 
+#include "catalog/catalogtransaction.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -11,7 +14,8 @@ class Catalog;
 // (the text itself is not stored again). Triggers on the two tables keep it in the same
 // transaction as the rows, whichever program writes them; the tables and their columns are as
 // they were, so a program that does not know the index reads and writes the catalog as before.
-// The index only says which rows may hold a text; the search checks each of them.
+// Empty text holds no trigram and has no entry. The index only says which rows may hold a text;
+// the search checks each of them.
 namespace SearchIndex {
 
 // The four index tables: rows by FileID (files) or ItemID (entries), and the column they index.
@@ -34,5 +38,35 @@ bool exists(const Catalog &catalog);
 // Adds the index and its triggers to the catalog and indexes every row, in one transaction,
 // telling progress now and then. Throws CatalogError; the catalog is then as it was.
 void build(Catalog &catalog, const Progress &progress = {});
+
+// One transaction that adds many rows, a disk's walk: the rows inserted meanwhile into Files and
+// ZipInfo are indexed together by commit(), with one statement per part, not one by one by the
+// insert triggers (once a transaction has written to a full-text table, the engine has the table
+// write out what it holds at the start of every later statement that can be undone on its own,
+// so every row indexed by its insert's trigger cost a write of the index). The batch takes the insert
+// triggers away and commit() puts them back, inside the batch's transaction: another connection
+// never sees the catalog without them, and a batch dropped uncommitted, or a crash, undoes the
+// rows and the triggers' removal alike. Rows that were there before may be updated and deleted
+// meanwhile, their triggers stay; a row inserted in the batch keeps its name and note until
+// commit(), and is not deleted. A catalog without the index gets a plain transaction.
+class InsertBatch final
+{
+    Q_DISABLE_COPY_MOVE(InsertBatch)
+
+public:
+    explicit InsertBatch(Catalog &catalog);
+    ~InsertBatch();
+
+    // Throws CatalogError; the batch's work is then undone when it goes away.
+    void commit();
+
+private:
+    Catalog &m_catalog;
+    CatalogTransaction m_transaction;
+    bool m_onFile; // a server keeps its own index in step, and its own cache
+    bool m_deferred;
+    qint64 m_cacheSize = 0;     // the connection's page cache before the batch, given back after it
+    QList<qint64> m_lastBefore; // per source table, its highest identity when the batch began
+};
 
 } // namespace SearchIndex

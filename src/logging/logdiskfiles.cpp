@@ -1,9 +1,9 @@
 #include "logging/logdiskfiles.h"
 
 #include "archives/archivenames.h"
-#include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "catalog/namematch.h"
+#include "catalog/searchindex.h"
 #include "logging/diskdescriptions.h"
 #include "logging/diskwalk.h"
 #include "logging/loggingcontext.h"
@@ -79,8 +79,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     qint64 ignored = 0;
     const int drive = context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2 : 1;
     // One transaction for the walk's writes, inside the caller's when it has one: the caller
-    // decides what stays when the walk fails.
-    CatalogTransaction transaction(context.catalog);
+    // decides what stays when the walk fails. Its new rows are indexed for the search together.
+    SearchIndex::InsertBatch transaction(context.catalog);
     FileRows rows(context.catalog);
     std::optional<DiskWalk> walk;
     try {
@@ -130,7 +130,6 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             }
         });
         rows.finish();
-        descriptions.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
         return false; // the guard undoes what the walk wrote
@@ -148,6 +147,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
         }
     }
     transaction.commit();
+    // The notes of new rows are written once the batch has indexed them, so that the index's
+    // upkeep of a changed note finds the row's text there (in the caller's transaction).
+    descriptions.finish();
     if (!walk->skipped().isEmpty()) {
         showSkippedEntries(context.messages, walk->skipped(), options.updateInProgress);
     }

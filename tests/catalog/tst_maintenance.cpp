@@ -215,6 +215,7 @@ private Q_SLOTS:
         QSqlQuery check(repaired->database());
         QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
         QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        verifyIndexInStep(*repaired);
         const QStringList after = dumpRows(*repaired);
         // Every row still there is the row it was; only the damaged page's rows are gone, and the
         // rows behind the damage were read too.

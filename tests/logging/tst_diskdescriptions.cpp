@@ -5,6 +5,7 @@
 #include "logging/loggingcontext.h"
 #include "media/fat/fatimage.h"
 #include "platform/medium.h"
+#include "support/catalogfixtures.h"
 #include "support/diskimages.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
@@ -65,6 +66,8 @@ private:
         LoggingContext adding = context();
         const std::optional<AddedDisk> added =
             addDiskToCatalog(adding, QStringLiteral("Games"), false, false, descriptions);
+        // The notes the disk gave are in the search index as typed ones are.
+        verifyIndexInStep(*m_catalog);
         return added ? added->ID : 0;
     }
 

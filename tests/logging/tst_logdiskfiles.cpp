@@ -157,6 +157,36 @@ private Q_SLOTS:
         QCOMPARE(rows().size(), 6);
     }
 
+    void newRows_keepTheWalksOrder_andAnArchiveGetsItsEntries_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("archiveAt");
+        QTest::newRow("the archive alone") << 1 << 0;
+        QTest::newRow("the archive last") << 65 << 64;
+        QTest::newRow("the archive among many") << 200 << 129;
+    }
+
+    void newRows_keepTheWalksOrder_andAnArchiveGetsItsEntries()
+    {
+        QFETCH(int, files);
+        QFETCH(int, archiveAt);
+        QStringList written;
+        for (int at = 0; at < files; ++at) {
+            const QString name =
+                QStringLiteral("F%1.%2").arg(at, 3, 10, QLatin1Char('0')).arg(at == archiveAt ? "ZIP" : "TXT");
+            put(QStringLiteral("DIR/") + name, at == archiveAt ? craftZip({{"ENTRY.TXT", "entry", 0}}) : "data");
+            written.append(QStringLiteral("A:\\DIR\\") + name);
+        }
+        put(QStringLiteral("LAST.TXT"));
+        written.append(QStringLiteral("A:\\LAST.TXT"));
+        QVERIFY(logDisk({true, false}));
+        QCOMPARE(fullNames(), written);
+        const std::optional<FileRecord> archive = row(written.at(archiveAt));
+        QVERIFY(archive);
+        QVERIFY(archive->ZipInfo);
+        QCOMPARE(zipEntriesOf(*m_catalog, archive->FileID).size(), 1);
+    }
+
     void update_keepsRowsOfFilesFoundAgain()
     {
         put(QStringLiteral("NOTE.TXT"), "before");

@@ -26,19 +26,6 @@ QStringList described(const Catalog &catalog, const SearchRequest &request, Sear
     return lines;
 }
 
-// The index agrees with its rows: the engine compares every indexed trigram with the text of
-// the rows themselves, and fails when one is missing or left over.
-void verifyIndexInStep(const Catalog &catalog)
-{
-    for (const SearchIndex::Part *part : {&SearchIndex::fileNames(), &SearchIndex::fileNotes(),
-                                          &SearchIndex::entryNames(), &SearchIndex::entryNotes()}) {
-        QSqlQuery check(catalog.database());
-        QVERIFY2(check.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)")
-                                .arg(QLatin1String(part->table))),
-                 qPrintable(part->table + QLatin1Char(' ') + check.lastError().text()));
-    }
-}
-
 const QList<SearchRequest> &upkeepSearches()
 {
     static const QList<SearchRequest> searches = {{QStringLiteral("game*.exe"), SearchField::Name},
@@ -179,6 +166,60 @@ private Q_SLOTS:
         verifySearchesAgree();
         QCOMPARE(described(*m_catalog, {QStringLiteral("game"), SearchField::Description}, SearchMethod::Best),
                  QStringList({"F GAME1.EXE on Disk", "F game2.exe on Disk"}));
+    }
+
+    void batch_indexesItsRowsWhenItCommits_andTheTriggersComeBack_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("committed") << true;
+        QTest::newRow("dropped uncommitted") << false;
+    }
+
+    void batch_indexesItsRowsWhenItCommits_andTheTriggersComeBack()
+    {
+        QFETCH(bool, committed);
+        const qint64 older = file(QStringLiteral("OLD.EXE"), QStringLiteral("old note"));
+        {
+            SearchIndex::InsertBatch batch(*m_catalog);
+            file(QStringLiteral("READY.EXE"), QStringLiteral("game on"));
+            file(QStringLiteral("GAME7.EXE"));
+            entry(QStringLiteral("ready.txt"), QStringLiteral("fresh note"));
+            // The rows from before the batch are kept in the index by their triggers meanwhile.
+            CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FileName = ? WHERE FileID = ?"),
+                                   {QStringLiteral("GAME9.EXE"), older});
+            m_catalog->setFileDescription(older, QStringLiteral("fresh note"));
+            CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM Files WHERE FileName = 'game2.exe'"));
+            if (committed) {
+                batch.commit();
+            }
+        }
+        verifySearchesAgree();
+        const QStringList ready =
+            described(*m_catalog, {QStringLiteral("*ready*"), SearchField::Name}, SearchMethod::Best);
+        QCOMPARE(ready, committed ? QStringList({"F READY.EXE on Disk", "Z ready.txt in PACK.ZIP"}) : QStringList());
+
+        // Another program's rows, written after the batch, reach the index through the triggers.
+        const QString connection = QStringLiteral("other");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            other.setDatabaseName(m_catalog->path());
+            QVERIFY(other.open());
+            QSqlQuery file(other);
+            QVERIFY(file.prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileDesc) "
+                                                "VALUES (?, 'ALREADY.TXT', 'A:\\', 'fresh note')")));
+            file.addBindValue(m_disk);
+            QVERIFY(file.exec());
+            QSqlQuery entry(other);
+            QVERIFY(
+                entry.prepare(QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName) VALUES (?, 'READY.DOC')")));
+            entry.addBindValue(m_archive);
+            QVERIFY(entry.exec());
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        verifySearchesAgree();
+        QCOMPARE(described(*m_catalog, {QStringLiteral("*ready*"), SearchField::Name}, SearchMethod::Best).size(),
+                 ready.size() + 2);
     }
 
     void catalogWithoutIndex_getsItOnOpening_andReadersThatDoNotKnowItStillWork()

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "catalog/schema.h"
+#include "catalog/searchindex.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,19 @@ inline qint64 addZipEntry(Catalog &catalog, const ZipEntryRecord &entry)
         QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
     }
     return query.lastInsertId().toLongLong();
+}
+
+// The search index agrees with its rows: the engine compares every indexed trigram with the text
+// of the rows themselves, and fails when one is missing or left over.
+inline void verifyIndexInStep(const Catalog &catalog)
+{
+    for (const SearchIndex::Part *part : {&SearchIndex::fileNames(), &SearchIndex::fileNotes(),
+                                          &SearchIndex::entryNames(), &SearchIndex::entryNotes()}) {
+        QSqlQuery check(catalog.database());
+        QVERIFY2(check.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)")
+                                .arg(QLatin1String(part->table))),
+                 qPrintable(part->table + QLatin1Char(' ') + check.lastError().text()));
+    }
 }
 
 // Every row of every table as a line of text, in counter order: two catalogs hold the same rows
