@@ -17,6 +17,7 @@
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
+#include "catalog/searchindex.h"
 #include "catalog/statements.h"
 #include "logging/adddiskflow.h"
 #include "logging/loggingcontext.h"
@@ -129,7 +130,7 @@ double timeAdd(const QString &work, const QString &medium, PrintedMessages &mess
 
 // The floor of the logging: the rows of the entries, made up front, inserted by the engine alone
 // (the catalog's indexes and search index included) through one prepared statement, in one
-// transaction with its commit.
+// batch with its commit, as the walk writes them.
 double timeEngineInserts(const QString &work, qint64 entries, int rounds)
 {
     QStringList names;
@@ -142,7 +143,7 @@ double timeEngineInserts(const QString &work, qint64 entries, int rounds)
                                     "ItemUncompressed, ItemMethod, ItemCRC, ItemComments, FoundOnUpdate) "
                                     "VALUES (1, ?, '01/01/00', '12:00:00', ?, ?, 'None', ?, '', 1)"));
         return Bench::medianMs(1, [&] {
-            CatalogStatements::run(catalog, QStringLiteral("BEGIN"));
+            SearchIndex::InsertBatch batch(catalog);
             for (qint64 entry = 0; entry < entries; ++entry) {
                 insert.bindValue(0, names.at(entry));
                 insert.bindValue(1, entry % 7);
@@ -150,7 +151,7 @@ double timeEngineInserts(const QString &work, qint64 entries, int rounds)
                 insert.bindValue(3, entry);
                 CatalogStatements::execute(insert);
             }
-            CatalogStatements::run(catalog, QStringLiteral("COMMIT"));
+            batch.commit();
         });
     });
 }
@@ -180,7 +181,7 @@ void benchArchives(const QString &work, PrintedMessages &messages, int archives,
                                : QStringLiteral("ZIP logging, %1 archives of %2 entries").arg(archives).arg(entries);
     Bench::printRatio(figure + QStringLiteral(" (vs libzip listing every entry's stat)"), adding, listing, 1.5);
     const double floor = timeEngineInserts(work, total, rounds);
-    std::printf("floor: the engine alone inserting the same %lld rows in one transaction: %.1f ms (%.2f x libzip)\n",
+    std::printf("floor: the engine alone inserting the same %lld rows in one batch: %.1f ms (%.2f x libzip)\n",
                 static_cast<long long>(total), floor, floor / listing);
 }
 
