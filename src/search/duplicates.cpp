@@ -71,10 +71,14 @@ public:
     ~EngineStatement() { sqlite3_finalize(m_statement); }
 
     // Runs the statement again with one bound integer.
-    void rerun(qint64 value)
+    void rerun(qint64 value) { rerun(&value, 1); }
+    // Runs the statement again with the integers bound in their order.
+    void rerun(const qint64 *values, int count)
     {
         sqlite3_reset(m_statement);
-        check(sqlite3_bind_int64(m_statement, 1, value));
+        for (int i = 0; i < count; ++i) {
+            check(sqlite3_bind_int64(m_statement, i + 1, values[i]));
+        }
         advance();
     }
     void advance()
@@ -233,7 +237,7 @@ Candidates candidateRows(sqlite3 *engine)
         if (!isAscii(name)) {
             Row row = cursor.row();
             groups.folded[{foldedName(row.name), cursor.size}].append(std::move(row));
-        } else if (running && compareKeys(runName.c_str(), runSize, name, cursor.size) == 0) {
+        } else if (running && runSize == cursor.size && sqlite3_stricmp(runName.c_str(), name) == 0) {
             if (run.isEmpty()) {
                 first.name = QString::fromStdString(runName);
                 first.path = QString::fromStdString(runPath);
@@ -245,7 +249,8 @@ Candidates candidateRows(sqlite3 *engine)
             running = true;
             runName = name;
             runSize = cursor.size;
-            runPath = cursor.rows.text(4);
+            // An entry's folder is its archive's, looked up once it is a copy.
+            runPath = cursor.kind == SearchHit::File ? cursor.rows.text(4) : "";
             first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, {}};
         }
         cursor.advance();
@@ -328,7 +333,8 @@ public:
     virtual QHash<qint64, QString> diskNames() = 0;
     // Empty for an archive whose row is gone.
     virtual FilePlace place(qint64 fileId) = 0;
-    virtual std::optional<quint32> crc(qint64 itemId) = 0;
+    // Adds the CRCs of those of the entries, in ItemID order, that have one.
+    virtual void addCrcs(const std::vector<qint64> &itemIds, QHash<qint64, quint32> &crcs) = 0;
 };
 
 // On the catalog file, straight on the engine.
@@ -338,7 +344,7 @@ public:
     explicit EngineLookups(sqlite3 *engine)
         : m_disks(engine, "SELECT ID, DiskName FROM DISKS")
         , m_place(engine, "SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")
-        , m_crc(engine, "SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?")
+        , m_crcs(engine, crcStatement().c_str())
     {}
 
     QHash<qint64, QString> diskNames() override
@@ -354,19 +360,38 @@ public:
         m_place.rerun(fileId);
         return m_place.atEnd() ? FilePlace{} : FilePlace{m_place.integer(0), m_place.string(1), m_place.string(2)};
     }
-    std::optional<quint32> crc(qint64 itemId) override
+    // The entries are asked for a batch at a time: one run of the statement seeks them all, where
+    // a run for each would cost more than its seek.
+    void addCrcs(const std::vector<qint64> &itemIds, QHash<qint64, quint32> &crcs) override
     {
-        m_crc.rerun(itemId);
-        if (m_crc.atEnd() || m_crc.isNull(0)) {
-            return std::nullopt;
+        for (std::size_t from = 0; from < itemIds.size(); from += crcBatch) {
+            qint64 batch[crcBatch];
+            const std::size_t count = std::min(crcBatch, itemIds.size() - from);
+            std::copy_n(itemIds.begin() + qsizetype(from), count, batch);
+            // A short last batch asks for its last entry again.
+            std::fill(batch + count, batch + crcBatch, batch[count - 1]);
+            for (m_crcs.rerun(batch, crcBatch); !m_crcs.atEnd(); m_crcs.advance()) {
+                if (!m_crcs.isNull(1)) {
+                    crcs.insert(m_crcs.integer(0), quint32(m_crcs.integer(1)));
+                }
+            }
         }
-        return quint32(m_crc.integer(0));
     }
 
 private:
     EngineStatement m_disks;
     EngineStatement m_place;
-    EngineStatement m_crc;
+    static constexpr std::size_t crcBatch = 200;
+    static std::string crcStatement()
+    {
+        std::string statement = "SELECT ItemID, ItemCRC FROM ZipInfo WHERE ItemID IN (?";
+        for (std::size_t i = 1; i < crcBatch; ++i) {
+            statement += ",?";
+        }
+        return statement + ")";
+    }
+
+    EngineStatement m_crcs;
 };
 
 // On a server, through its driver.
@@ -401,16 +426,16 @@ public:
         m_place.finish();
         return found;
     }
-    std::optional<quint32> crc(qint64 itemId) override
+    void addCrcs(const std::vector<qint64> &itemIds, QHash<qint64, quint32> &crcs) override
     {
-        m_crc.bindValue(0, itemId);
-        CatalogStatements::execute(m_crc);
-        std::optional<quint32> found;
-        if (m_crc.next() && !m_crc.isNull(0)) {
-            found = quint32(m_crc.value(0).toLongLong());
+        for (const qint64 item : itemIds) {
+            m_crc.bindValue(0, item);
+            CatalogStatements::execute(m_crc);
+            if (m_crc.next() && !m_crc.isNull(0)) {
+                crcs.insert(item, quint32(m_crc.value(0).toLongLong()));
+            }
+            m_crc.finish();
         }
-        m_crc.finish();
-        return found;
     }
 
 private:
@@ -454,11 +479,7 @@ QHash<qint64, quint32> entryCrcs(CopyLookups &lookups, const QList<const QList<R
     }
     std::sort(items.begin(), items.end());
     QHash<qint64, quint32> crcs;
-    for (const qint64 item : items) {
-        if (const std::optional<quint32> crc = lookups.crc(item)) {
-            crcs.insert(item, *crc);
-        }
-    }
+    lookups.addCrcs(items, crcs);
     return crcs;
 }
 

@@ -123,6 +123,43 @@ private slots:
         QTEST(found, "groups");
     }
 
+    // More copies among archive entries than are read at once: each entry keeps its own CRC, in
+    // the last short batch too, and the entry without one has none.
+    void manyEntries_keepTheirCrcs()
+    {
+        QTemporaryDir folder;
+        auto catalog = Catalog::create(folder.filePath(QStringLiteral("catalog.mdb")));
+        constexpr int pairs = 450;
+        for (const QString &diskName : {QStringLiteral("Games"), QStringLiteral("Tools")}) {
+            const qint64 disk = catalog->addDisk({0, diskName, {}, {}, 0, {}});
+            const qint64 archive = catalog->addFile(
+                {0, disk, diskName + QStringLiteral(".ZIP"), QStringLiteral("A:\\"), 1000, {}, true, true, {}});
+            for (int i = 0; i < pairs; ++i) {
+                ZipEntryRecord entry;
+                entry.FileID = archive;
+                entry.ItemFileName = QStringLiteral("x%1.txt").arg(i);
+                entry.ItemUncompressed = i;
+                if (i != 0) {
+                    entry.ItemCRC = quint32(i) * 0x10001u;
+                }
+                addZipEntry(*catalog, entry);
+            }
+        }
+
+        const QList<DuplicateGroup> groups = findDuplicates(*catalog);
+        QCOMPARE(groups.size(), pairs);
+        for (const DuplicateGroup &group : groups) {
+            const std::optional<quint32> crc =
+                group.size == 0 ? std::nullopt : std::optional<quint32>(quint32(group.size) * 0x10001u);
+            QCOMPARE(group.name, QStringLiteral("x%1.txt").arg(group.size));
+            QCOMPARE(group.crc, crc);
+            QCOMPARE(group.copies.size(), 2);
+            for (const DuplicateCopy &copy : group.copies) {
+                QCOMPARE(copy.crc, crc);
+            }
+        }
+    }
+
     // A catalog made before the name and size indexes gains them when opened, its rows kept.
     void olderCatalog_gainsTheIndexes()
     {
