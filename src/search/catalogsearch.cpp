@@ -6,6 +6,7 @@
 #include "catalog/searchindex.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
+#include "search/enginehandle.h"
 #include "search/likepattern.h"
 
 #include <QHash>
@@ -43,15 +44,6 @@ void voldexLike(sqlite3_context *context, int, sqlite3_value **values)
         sqlite3_set_auxdata(context, 0, fresh.release(),
                             [](void *pattern) { delete static_cast<LikePattern *>(pattern); });
     }
-}
-
-sqlite3 *connectionOf(const Catalog &catalog)
-{
-    const QVariant handle = catalog.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        throw CatalogError(QStringLiteral("The catalog engine cannot match search patterns"));
-    }
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 void check(sqlite3 *connection, int result)
@@ -272,14 +264,14 @@ public:
             query->addBindValue(serverPatternOf(pattern));
             CatalogStatements::execute(*query);
         }
+        m_matched = m_files.record().count() - 1;
     }
 
     bool step(SearchHit::Kind kind) override
     {
         QSqlQuery &rows = of(kind);
-        const int matched = rows.record().count() - 1;
         while (rows.next()) {
-            if (m_match.matches(rows.value(matched).toString())) {
+            if (m_match.matches(rows.value(m_matched).toString())) {
                 return true;
             }
         }
@@ -315,6 +307,7 @@ private:
     QSqlQuery m_disks;
     QSqlQuery m_archives;
     LikePattern m_match;
+    int m_matched = 0; // the searched text's column, the last of both statements
     QString m_text;
 };
 
@@ -403,7 +396,7 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
                                                      serverHitStatement(SearchHit::ZipEntry, entryColumn), pattern);
         return;
     }
-    sqlite3 *connection = connectionOf(catalog);
+    sqlite3 *connection = engineOf(catalog);
     defineLike(connection);
     const QString indexQuery =
         method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();

@@ -5,6 +5,7 @@
 #include "catalog/catalogerror.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
+#include "search/enginehandle.h"
 
 #include <QHash>
 #include <QSet>
@@ -45,15 +46,6 @@ QString foldedName(const QString &name)
         character = foldedCase(character);
     }
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
-}
-
-sqlite3 *engineOf(const Catalog &catalog)
-{
-    const QVariant handle = catalog.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        throw CatalogError(QStringLiteral("The catalog engine cannot be read directly"));
-    }
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // A statement run straight on the engine: a million rows pass through the search, and only the
