@@ -6,13 +6,15 @@
 //     read in-process, against listing every folder of the image;
 //   - the update of the unchanged 20,000-file medium (its confirmation lists and its transaction)
 //     against its own add;
-//   - repair and compact of a catalog of 1,000,000 files against VACUUM of the same file.
+//   - repair and compact of a catalog of 1,000,000 files (and their archive entries, as the search
+//     benchmark makes it) against VACUUM of the same file.
 //
 //   bench_walk [rounds] [add|image|compact]     default 5 rounds, every part
 //
 // Each figure prints one line "bench: <work> voldex_ms=.. baseline_ms=.. ratio=.. target=.. ok|MISSED"
 // with the medians over the rounds. The trees, images and catalogs live in a temporary folder.
 
+#include "benchcatalog.h"
 #include "benchline.h"
 #include "benchmessages.h"
 
@@ -285,36 +287,6 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
                       listing, 2.0);
 }
 
-// A catalog of a million files on 1,000 disks, with names, stamps and a note on every tenth.
-void makeLargeCatalog(const QString &path)
-{
-    const std::unique_ptr<Catalog> catalog = Catalog::create(path);
-    const QSqlDatabase db = catalog->database();
-    CatalogStatements::run(*catalog, QStringLiteral("BEGIN"));
-    QSqlQuery disk = CatalogStatements::prepare(db, QStringLiteral("INSERT INTO DISKS (DiskName, Format, Capacity) "
-                                                                   "VALUES (?, '1.44M', '1.44 MB')"));
-    QSqlQuery file = CatalogStatements::prepare(
-        db, QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, FileDesc) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"));
-    for (int id = 1; id <= 1000; ++id) {
-        disk.bindValue(0, QStringLiteral("DISK%1").arg(id, 4, 10, QLatin1Char('0')));
-        CatalogStatements::execute(disk);
-        for (int n = 0; n < 1000; ++n) {
-            file.bindValue(0, id);
-            file.bindValue(1, QStringLiteral("FILE%1.EXE").arg(n, 4, 10, QLatin1Char('0')));
-            file.bindValue(2, QStringLiteral("A:\\DIR%1\\").arg(n % 20));
-            file.bindValue(3, (id * 7919 + n * 104729) % 1400000);
-            file.bindValue(4, QStringLiteral("1995-%1-%2 10:%3:00")
-                                  .arg(1 + n % 12, 2, 10, QLatin1Char('0'))
-                                  .arg(1 + n % 28, 2, 10, QLatin1Char('0'))
-                                  .arg(n % 60, 2, 10, QLatin1Char('0')));
-            file.bindValue(5, n % 10 == 0 ? QStringLiteral("a game %1").arg(n) : QStringLiteral(""));
-            CatalogStatements::execute(file);
-        }
-    }
-    CatalogStatements::run(*catalog, QStringLiteral("COMMIT"));
-}
-
 void copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -326,7 +298,7 @@ void copyFile(const QString &from, const QString &to)
 void benchCompaction(const QString &work, int rounds)
 {
     const QString original = work + QStringLiteral("/large.mdb");
-    makeLargeCatalog(original);
+    makeBenchCatalog(original, 1000000);
     const QString catalog = work + QStringLiteral("/compacted.mdb");
     const QString temporary = work + QStringLiteral("/compacted.tmp");
     QList<double> vacuum;
