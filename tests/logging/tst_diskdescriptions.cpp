@@ -7,6 +7,7 @@
 #include "platform/medium.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
+#include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -23,21 +24,11 @@ const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
 
 // The notes a disk's DESCRIPT.ION and FILE_ID.DIZ files give: how their lines read, and what an
 // add and an update take from them, on a real catalog and diskettes that are folders and images.
-class TestDiskDescriptions final : public QObject
+class TestDiskDescriptions final : public LoggingTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_floppy;
-    std::unique_ptr<Catalog> m_catalog;
-    ScriptedDrives m_drives;
-    ScriptedMessageBox m_messages;
-
-    LoggingContext context()
-    {
-        return {*m_catalog, m_drives, m_messages, [](SoundEvent) {}};
-    }
     void put(const QString &path, const QByteArray &bytes)
     {
         writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, logged);

@@ -4,6 +4,7 @@
 #include "logging/loggingcontext.h"
 #include "platform/medium.h"
 #include "support/catalogfixtures.h"
+#include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -15,22 +16,13 @@
 
 // The update's two steps without a window: what prepareUpdate lists, and what applyUpdate comes
 // to, on a real catalog and a diskette that is a folder.
-class TestDiskUpdate final : public QObject
+class TestDiskUpdate final : public LoggingTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_floppy;
-    std::unique_ptr<Catalog> m_catalog;
-    ScriptedDrives m_drives;
-    ScriptedMessageBox m_messages;
     qint64 m_disk = 0;
 
-    LoggingContext context()
-    {
-        return {*m_catalog, m_drives, m_messages, [](SoundEvent) {}};
-    }
     void put(const QString &path, const QByteArray &bytes, const QDateTime &modified)
     {
         writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, modified);

@@ -6,6 +6,7 @@
 #include "logging/loggingcontext.h"
 #include "platform/eventsounds.h"
 #include "support/failingfolder.h"
+#include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -22,16 +23,11 @@ const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
 
 } // namespace
 
-class TestLogDiskFiles final : public QObject
+class TestLogDiskFiles final : public LoggingTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_floppy;
-    std::unique_ptr<Catalog> m_catalog;
-    ScriptedDrives m_drives;
-    ScriptedMessageBox m_messages;
     QList<SoundEvent> m_sounds;
     qint64 m_disk = 0;
 

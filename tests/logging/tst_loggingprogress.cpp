@@ -5,6 +5,7 @@
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
 #include "support/catalogfixtures.h"
+#include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -26,16 +27,11 @@ const ScriptedMessageBox::Shown cancelled{QStringLiteral("Cancelled: nothing was
 } // namespace
 
 // The progress the add and the update report while they read, and their cancel through it.
-class TestLoggingProgress final : public QObject
+class TestLoggingProgress final : public LoggingTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_floppy;
-    std::unique_ptr<Catalog> m_catalog;
-    ScriptedDrives m_drives;
-    ScriptedMessageBox m_messages;
     QStringList m_reports;
 
     // A context whose progress records every report and cancels at the one of index cancelAt.

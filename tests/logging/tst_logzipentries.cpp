@@ -6,6 +6,7 @@
 #include "logging/logzipentries.h"
 #include "logging/zipentries.h"
 #include "media/foldermedium.h"
+#include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -66,16 +67,11 @@ private:
 
 } // namespace
 
-class TestLogZipEntries final : public QObject
+class TestLogZipEntries final : public LoggingTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_floppy;
-    std::unique_ptr<Catalog> m_catalog;
-    ScriptedDrives m_drives;
-    ScriptedMessageBox m_messages;
     qint64 m_archive = 0;
     qint64 m_otherArchive = 0;
 

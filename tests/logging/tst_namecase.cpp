@@ -4,6 +4,7 @@
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
+#include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
@@ -15,16 +16,11 @@
 // other options): its rows, FileIDs, notes and archive comments stay, and the rows take the case
 // listed now. The temporary folder is case-sensitive, so it also holds names that differ only in
 // case, as a case-sensitive medium does.
-class TestNameCase final : public QObject
+class TestNameCase final : public LoggingTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_floppy;
-    std::unique_ptr<Catalog> m_catalog;
-    ScriptedDrives m_drives;
-    ScriptedMessageBox m_messages;
     qint64 m_disk = 0;
 
     // The diskette holds exactly these files ("GAMES/DOOM.ZIP"), the archives among them with the
@@ -39,12 +35,7 @@ private:
                                          : path.toUtf8();
             writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes);
         }
-    }
-    LoggingContext context()
-    {
-        return {*m_catalog, m_drives, m_messages, [](SoundEvent) {}};
-    }
-    // Logs the diskette, its archives' entries too, as the add command does.
+    } // Logs the diskette, its archives' entries too, as the add command does.
     void add()
     {
         LoggingContext adding = context();
