@@ -20,7 +20,8 @@ log="$build/bench.log"
 : >"$log"
 for benchmark in "${benchmarks[@]}"; do
     echo "== $benchmark"
-    (cd "$build/bench" && QT_QPA_PLATFORM=offscreen "./$benchmark") | tee -a "$log"
+    # A benchmark exits non-zero when a figure is MISSED; the others still run.
+    (cd "$build/bench" && QT_QPA_PLATFORM=offscreen "./$benchmark") | tee -a "$log" || true
 done
 echo
 echo "== all figures"
