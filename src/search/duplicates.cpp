@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -73,6 +74,11 @@ public:
         }
         advance();
     }
+    // Binds a text to the parameter of that number, from 1, for the next run.
+    void bind(int parameter, const std::string &value)
+    {
+        check(sqlite3_bind_text(m_statement, parameter, value.c_str(), int(value.size()), SQLITE_TRANSIENT));
+    }
     void advance()
     {
         const int result = sqlite3_step(m_statement);
@@ -86,10 +92,9 @@ public:
     {
         return reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     }
-    QString string(int column) const
-    {
-        return QString::fromUtf8(text(column), sqlite3_column_bytes(m_statement, column));
-    }
+    // A text column's length in bytes, asked for after its text.
+    std::size_t bytes(int column) const { return std::size_t(sqlite3_column_bytes(m_statement, column)); }
+    QString string(int column) const { return QString::fromUtf8(text(column), qsizetype(bytes(column))); }
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
     bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
@@ -130,30 +135,120 @@ public:
         }
     }
 
+    // Whether the read is the search's own: the caller had no unit of work open.
+    bool own() const { return m_own; }
+
 private:
     sqlite3 *m_engine;
     bool m_own;
 };
 
-// One table's rows in the order of its name and size index: name, size, holder, identity.
-// The current row's name and size are read once, as the merge looks at them more than once.
-struct IndexCursor
+// Every row of one table in the order of its name and size index, taken out of the engine in one
+// go so that the two tables can be read at once: the names and folders one after another in one
+// buffer, each ended by a NUL, and beside them each row's size, identity (FileID, or ItemID) and
+// holder (the disk, or the archive's FileID).
+struct IndexRows
+{
+    struct Entry
+    {
+        qint64 size = 0;
+        qint64 id = 0;
+        qint64 holder = 0;
+        std::size_t name = 0; // where the name starts in text
+        std::size_t path = 0; // where the folder starts in text (an entry's is empty)
+        bool ascii = true;    // the name is of ASCII alone
+    };
+
+    SearchHit::Kind kind = SearchHit::File;
+    std::string text;
+    std::vector<Entry> entries;
+
+    const char *name(std::size_t at) const { return text.data() + entries[at].name; }
+    Row row(std::size_t at) const
+    {
+        const Entry &entry = entries[at];
+        return {kind, entry.id, entry.holder, QString::fromUtf8(name(at)), QString::fromUtf8(text.data() + entry.path)};
+    }
+};
+
+bool isAscii(const char *text, std::size_t bytes)
+{
+    return std::all_of(text, text + bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// One table's name and size index: what a row gives (name, size, holder, identity and folder),
+// its name column, and its order.
+struct NameSizeIndex
 {
     SearchHit::Kind kind;
-    EngineStatement rows;
-    const char *name = nullptr;
-    qint64 size = 0;
+    const char *select;
+    const char *name;
+    const char *order;
+};
 
-    void advance()
-    {
-        rows.advance();
-        if (!rows.atEnd()) {
-            name = rows.text(0);
-            size = rows.integer(1);
+const NameSizeIndex filesIndex{SearchHit::File,
+                               "SELECT FileName, FileSize, ID, FileID, FilePath FROM Files INDEXED BY FilesByNameSize",
+                               "FileName", "FileName COLLATE NOCASE, FileSize"};
+const NameSizeIndex entriesIndex{
+    SearchHit::ZipEntry,
+    "SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo INDEXED BY ZipInfoByNameSize",
+    "ItemFileName", "ItemFileName COLLATE NOCASE, ItemUncompressed"};
+
+// The names from one name (the engine's NOCASE order) to before another; without one, that end is
+// open. All names equal but for the case of A to Z fall in one range.
+struct NameRange
+{
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+};
+
+// The rows of one index whose names lie in the range.
+IndexRows readIndex(sqlite3 *engine, const NameSizeIndex &table, const NameRange &range)
+{
+    std::string statement = table.select;
+    const auto bound = [&](const std::optional<std::string> &end, const char *comparison) {
+        if (end) {
+            statement += statement.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ";
+            statement += std::string(table.name) + " COLLATE NOCASE " + comparison + " ?";
+        }
+    };
+    bound(range.from, ">=");
+    bound(range.to, "<");
+    statement += std::string(" ORDER BY ") + table.order;
+    IndexRows index;
+    index.kind = table.kind;
+    EngineStatement rows(engine, statement.c_str());
+    int parameter = 0;
+    for (const auto &end : {range.from, range.to}) {
+        if (end) {
+            rows.bind(++parameter, *end);
         }
     }
-    Row row() const { return {kind, rows.integer(3), rows.integer(2), rows.string(0), rows.string(4)}; }
-};
+    // A text column's bytes, counted after the text is fetched, as the engine asks.
+    const auto append = [&](int column) {
+        const std::size_t at = index.text.size();
+        const char *text = rows.text(column);
+        const std::size_t bytes = rows.bytes(column);
+        index.text.append(text ? text : "", bytes).push_back('\0');
+        return at;
+    };
+    for (rows.advance(); !rows.atEnd(); rows.advance()) {
+        IndexRows::Entry entry;
+        entry.size = rows.integer(1);
+        entry.id = rows.integer(3);
+        entry.holder = rows.integer(2);
+        entry.name = append(0);
+        entry.ascii = isAscii(index.text.data() + entry.name, index.text.size() - entry.name - 1);
+        entry.path = append(4);
+        index.entries.push_back(entry);
+    }
+    return index;
+}
 
 // The order of both indexes: the name with A to Z folded (the engine's NOCASE), then the size.
 int compareKeys(const char *leftName, qint64 leftSize, const char *rightName, qint64 rightSize)
@@ -162,21 +257,6 @@ int compareKeys(const char *leftName, qint64 leftSize, const char *rightName, qi
         return order;
     }
     return leftSize < rightSize ? -1 : (leftSize > rightSize ? 1 : 0);
-}
-
-bool isAscii(const char *text)
-{
-    for (; *text; ++text) {
-        if (static_cast<unsigned char>(*text) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // The rows whose key they share with another row. Names of A to Z alone fold as the engine's
@@ -195,62 +275,56 @@ QString foldedAscii(const QString &name)
     return name.toLower();
 }
 
-Candidates candidateRows(sqlite3 *engine)
+// Where the merge of the two indexes has come to in one of them.
+struct IndexPlace
 {
-    IndexCursor files{SearchHit::File,
-                      {engine, "SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
-                               "INDEXED BY FilesByNameSize ORDER BY FileName COLLATE NOCASE, FileSize"}};
-    IndexCursor entries{SearchHit::ZipEntry,
-                        {engine, "SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
-                                 "INDEXED BY ZipInfoByNameSize "
-                                 "ORDER BY ItemFileName COLLATE NOCASE, ItemUncompressed"}};
-    files.advance();
-    entries.advance();
+    const IndexRows *index = nullptr;
+    std::size_t at = 0;
+
+    bool atEnd() const { return at == index->entries.size(); }
+    const IndexRows::Entry &entry() const { return index->entries[at]; }
+    const char *name() const { return index->name(at); }
+    Row row() const { return index->row(at); }
+};
+
+Candidates candidateRows(const IndexRows &fileRows, const IndexRows &entryRows)
+{
+    IndexPlace files{&fileRows};
+    IndexPlace entries{&entryRows};
     Candidates groups;
-    // The run of rows of one key so far; its first row is kept as it came until a second joins.
-    std::string runName;
-    std::string runPath;
-    qint64 runSize = 0;
-    Row first;
-    bool running = false;
+    // The last row of A to Z alone, and the run of rows of its key so far, which it begins once a
+    // second joins it.
+    std::optional<IndexPlace> last;
     QList<Row> run;
     const auto closeRun = [&] {
         if (!run.isEmpty()) {
-            groups.runs.append({{foldedAscii(first.name), runSize}, std::move(run)});
+            groups.runs.append({{foldedAscii(run.first().name), last->entry().size}, std::move(run)});
             run = {};
         }
     };
-    while (!files.rows.atEnd() || !entries.rows.atEnd()) {
+    while (!files.atEnd() || !entries.atEnd()) {
         const bool fileFirst =
-            entries.rows.atEnd() ||
-            (!files.rows.atEnd() && compareKeys(files.name, files.size, entries.name, entries.size) <= 0);
-        IndexCursor &cursor = fileFirst ? files : entries;
-        const char *name = cursor.name;
-        if (!isAscii(name)) {
-            Row row = cursor.row();
-            groups.folded[{foldedName(row.name), cursor.size}].append(std::move(row));
-        } else if (running && runSize == cursor.size && sqlite3_stricmp(runName.c_str(), name) == 0) {
+            entries.atEnd() || (!files.atEnd() && compareKeys(files.name(), files.entry().size, entries.name(),
+                                                              entries.entry().size) <= 0);
+        IndexPlace &place = fileFirst ? files : entries;
+        const IndexRows::Entry &entry = place.entry();
+        if (!entry.ascii) {
+            Row row = place.row();
+            groups.folded[{foldedName(row.name), entry.size}].append(std::move(row));
+        } else if (last && last->entry().size == entry.size && sqlite3_stricmp(last->name(), place.name()) == 0) {
             if (run.isEmpty()) {
-                first.name = QString::fromStdString(runName);
-                first.path = QString::fromStdString(runPath);
-                run.append(first);
+                run.append(last->row());
             }
-            run.append(cursor.row());
+            run.append(place.row());
         } else {
             closeRun();
-            running = true;
-            runName = name;
-            runSize = cursor.size;
-            // An entry's folder is its archive's, looked up once it is a copy.
-            runPath = cursor.kind == SearchHit::File ? cursor.rows.text(4) : "";
-            first = {cursor.kind, cursor.rows.integer(3), cursor.rows.integer(2), {}, {}};
+            last = place;
         }
-        cursor.advance();
+        ++place.at;
     }
     closeRun();
     return groups;
 }
-
 // On a server, whose collation the program does not rely on: the rows of a size that another row
 // shares, each gathered by its folded name here.
 Candidates serverCandidateRows(const Catalog &catalog)
@@ -456,10 +530,10 @@ private:
     QHash<qint64, FilePlace> m_places;
 };
 
-// The CRCs of the entries among the rows, those that have one, read by their ItemIDs: only the
-// copies' few, so the pass over the indexes needs no column outside them. They are read in ItemID
-// order, each page of the table read once.
-QHash<qint64, quint32> entryCrcs(CopyLookups &lookups, const QList<const QList<Row> *> &groups)
+// Adds the CRCs of the entries among the rows, those that have one, read by their ItemIDs: only
+// the copies' few, so the pass over the indexes needs no column outside them. They are read in
+// ItemID order, each page of the table read once.
+void addEntryCrcs(CopyLookups &lookups, const QList<const QList<Row> *> &groups, QHash<qint64, quint32> &crcs)
 {
     std::vector<qint64> items;
     for (const QList<Row> *rows : groups) {
@@ -470,9 +544,7 @@ QHash<qint64, quint32> entryCrcs(CopyLookups &lookups, const QList<const QList<R
         }
     }
     std::sort(items.begin(), items.end());
-    QHash<qint64, quint32> crcs;
     lookups.addCrcs(items, crcs);
-    return crcs;
 }
 
 // The copies of one name and size as groups: one for each CRC they hold, each also holding the
@@ -502,6 +574,195 @@ QList<DuplicateGroup> splitByCrc(const QList<DuplicateCopy> &copies)
     return groups;
 }
 
+// The disks' names, and as the copies are ordered by: letter case folded.
+struct DiskNames
+{
+    QHash<qint64, QString> names;
+    QHash<qint64, QString> folded;
+};
+
+// A group with the folded name it is ordered by.
+using FoundGroup = std::pair<QString, DuplicateGroup>;
+
+// Makes the groups of the rows of one key: the copies, where the catalog tells where they lie,
+// split by their CRCs, and those on more than one disk kept.
+class GroupMaker final
+{
+public:
+    GroupMaker(const DiskNames &disks, const QHash<qint64, quint32> &crcs, CopyLookups &lookups)
+        : m_disks(disks)
+        , m_crcs(crcs)
+        , m_places(lookups)
+    {}
+
+    void add(const Key &key, const QList<Row> &rows, QList<FoundGroup> &found)
+    {
+        QList<DuplicateCopy> copies;
+        copies.reserve(rows.size());
+        for (const Row &row : rows) {
+            copies.append(copyOf(row));
+        }
+        for (DuplicateGroup &duplicate : splitByCrc(copies)) {
+            const qint64 firstDisk = duplicate.copies.first().hit.diskId;
+            if (std::all_of(duplicate.copies.cbegin(), duplicate.copies.cend(),
+                            [&](const DuplicateCopy &copy) { return copy.hit.diskId == firstDisk; })) {
+                continue;
+            }
+            std::sort(duplicate.copies.begin(), duplicate.copies.end(),
+                      [&](const DuplicateCopy &l, const DuplicateCopy &r) {
+                          const QString leftDisk = m_disks.folded.value(l.hit.diskId);
+                          const QString rightDisk = m_disks.folded.value(r.hit.diskId);
+                          return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
+                                 std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
+                      });
+            duplicate.name = duplicate.copies.first().hit.name;
+            duplicate.size = key.second;
+            found.append({key.first, std::move(duplicate)});
+        }
+    }
+
+private:
+    DuplicateCopy copyOf(const Row &row)
+    {
+        DuplicateCopy copy;
+        copy.hit.kind = row.kind;
+        copy.hit.name = row.name;
+        if (row.kind == SearchHit::File) {
+            copy.hit.diskId = row.holder;
+            copy.hit.fileId = row.id;
+            copy.path = row.path;
+            copy.diskName = m_disks.names.value(copy.hit.diskId);
+            copy.hit.container = copy.diskName;
+        } else {
+            const FilePlace &archive = m_places.of(row.holder);
+            copy.hit.diskId = archive.disk;
+            copy.hit.fileId = row.holder;
+            copy.hit.itemId = row.id;
+            copy.hit.container = archive.name;
+            copy.path = archive.path;
+            copy.diskName = m_disks.names.value(copy.hit.diskId);
+            if (const auto crc = m_crcs.constFind(row.id); crc != m_crcs.cend()) {
+                copy.crc = *crc;
+            }
+        }
+        return copy;
+    }
+
+    const DiskNames &m_disks;
+    const QHash<qint64, quint32> &m_crcs;
+    FilePlaces m_places;
+};
+
+// What the pass over one range of names finds: the groups of its runs, and the rows of names
+// beyond A to Z, which are gathered with the other ranges' before they are made groups.
+struct RangeGroups
+{
+    QList<FoundGroup> found;
+    QHash<Key, QList<Row>> folded;
+};
+
+RangeGroups rangeGroups(sqlite3 *engine, const NameRange &range, const DiskNames &disks)
+{
+    Candidates candidates = candidateRows(readIndex(engine, filesIndex, range), readIndex(engine, entriesIndex, range));
+    QList<const QList<Row> *> runs;
+    for (const auto &[key, rows] : std::as_const(candidates.runs)) {
+        runs.append(&rows);
+    }
+    EngineLookups lookups(engine);
+    QHash<qint64, quint32> crcs;
+    addEntryCrcs(lookups, runs, crcs);
+    RangeGroups groups;
+    GroupMaker maker(disks, crcs, lookups);
+    for (const auto &[key, rows] : std::as_const(candidates.runs)) {
+        maker.add(key, rows, groups.found);
+    }
+    groups.folded = std::move(candidates.folded);
+    return groups;
+}
+
+// One range read on a connection of its own to the catalog file, opened, used and closed in the
+// thread that reads it.
+RangeGroups rangeGroupsApart(const std::string &file, int busyTimeout, const NameRange &range, const DiskNames &disks)
+{
+    sqlite3 *opened = nullptr;
+    const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(opened, sqlite3_close);
+    if (result != SQLITE_OK) {
+        throw CatalogError(QString::fromUtf8(engine ? sqlite3_errmsg(engine.get()) : sqlite3_errstr(result)));
+    }
+    sqlite3_busy_timeout(engine.get(), busyTimeout);
+    return rangeGroups(engine.get(), range, disks);
+}
+
+// Ranges of the names of both indexes that hold about as many rows each: their bounds are taken
+// from names read at rows spread evenly over each table, as many of a table as its share of rows.
+QList<NameRange> nameRanges(sqlite3 *engine, int count)
+{
+    constexpr int samples = 64;
+    const std::pair<const char *, const char *> tables[] = {
+        {"SELECT (SELECT min(FileID) FROM Files), (SELECT max(FileID) FROM Files)",
+         "SELECT FileName FROM Files WHERE FileID >= ? LIMIT 1"},
+        {"SELECT (SELECT min(ItemID) FROM ZipInfo), (SELECT max(ItemID) FROM ZipInfo)",
+         "SELECT ItemFileName FROM ZipInfo WHERE ItemID >= ? LIMIT 1"}};
+    std::pair<qint64, qint64> spans[2];
+    qint64 total = 0;
+    for (int table = 0; table < 2; ++table) {
+        EngineStatement span(engine, tables[table].first);
+        span.advance();
+        spans[table] = {span.integer(0), span.isNull(0) ? 0 : span.integer(1) - span.integer(0) + 1};
+        total += spans[table].second;
+    }
+    std::vector<std::string> names;
+    for (int table = 0; table < 2 && total > 0; ++table) {
+        EngineStatement name(engine, tables[table].second);
+        const auto [first, span] = spans[table];
+        const qint64 taken = (span * samples + total - 1) / total;
+        for (qint64 sample = 0; sample < taken; ++sample) {
+            for (name.rerun(first + span * sample / taken); !name.atEnd(); name.advance()) {
+                names.emplace_back(name.text(0), name.bytes(0));
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string &l, const std::string &r) { return sqlite3_stricmp(l.c_str(), r.c_str()) < 0; });
+    QList<NameRange> ranges{{}};
+    for (int range = 1; range < count; ++range) {
+        const std::size_t at = names.size() * std::size_t(range) / std::size_t(count);
+        if (at < names.size() &&
+            (!ranges.last().from || sqlite3_stricmp(ranges.last().from->c_str(), names[at].c_str()) < 0)) {
+            ranges.last().to = names[at];
+            ranges.append({names[at], {}});
+        }
+    }
+    return ranges;
+}
+
+// The groups of every range of names. The ranges are read at once, each in a thread of its own on a
+// connection of its own that waits for a writer as long as the catalog's does, the first on the
+// catalog's; inside the caller's unit of work all is read on the catalog's, which alone sees what
+// that work has written. A name's rows, whatever the case of its A to Z, lie in one range.
+QList<RangeGroups> allRangeGroups(sqlite3 *engine, bool callersWork, const DiskNames &disks)
+{
+    if (callersWork) {
+        return {rangeGroups(engine, {}, disks)};
+    }
+    constexpr int threads = 4;
+    const QList<NameRange> ranges = nameRanges(engine, threads);
+    EngineStatement timeout(engine, "PRAGMA busy_timeout");
+    timeout.advance();
+    const std::string file = sqlite3_db_filename(engine, "main");
+    std::vector<std::future<RangeGroups>> apart;
+    for (qsizetype range = 1; range < ranges.size(); ++range) {
+        apart.push_back(std::async(std::launch::async, rangeGroupsApart, file, int(timeout.integer(0)),
+                                   ranges.at(range), std::cref(disks)));
+    }
+    QList<RangeGroups> all{rangeGroups(engine, ranges.first(), disks)};
+    for (std::future<RangeGroups> &range : apart) {
+        all.append(range.get());
+    }
+    return all;
+}
+
 } // namespace
 
 QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
@@ -517,86 +778,48 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
         read.emplace(engine);
         lookups = std::make_unique<EngineLookups>(engine);
     }
-    Candidates candidates = server ? serverCandidateRows(catalog) : candidateRows(engine);
-    // Every group's rows with its key. A few letters outside A to Z fold into it (the Kelvin sign
-    // into k): the rows of A to Z alone of such a key are read again into its folded group, whose
-    // run of them is then no group of its own.
+    // The disks are read first: the catalog's read has then begun, and no writer can change the
+    // catalog before the pass has read both indexes.
+    DiskNames disks;
+    disks.names = lookups->diskNames();
+    for (auto disk = disks.names.cbegin(); disk != disks.names.cend(); ++disk) {
+        disks.folded.insert(disk.key(), disk->toCaseFolded());
+    }
+    QList<RangeGroups> ranges = server ? QList<RangeGroups>{{{}, serverCandidateRows(catalog).folded}}
+                                       : allRangeGroups(engine, !read->own(), disks);
+    QHash<Key, QList<Row>> folded;
+    for (RangeGroups &range : ranges) {
+        for (auto group = range.folded.begin(); group != range.folded.end(); ++group) {
+            folded[group.key()].append(std::move(*group));
+        }
+    }
+    // A few letters outside A to Z fold into it (the Kelvin sign into k): the rows of A to Z alone
+    // of such a key are read again into its folded group, whose run of them is then no group of
+    // its own.
     QSet<Key> readAgain;
-    for (auto group = candidates.folded.begin(); group != candidates.folded.end(); ++group) {
+    for (auto group = folded.begin(); group != folded.end(); ++group) {
         if (!server && isAscii(group.key().first)) {
             addAsciiEquals(catalog, group.key(), *group);
             readAgain.insert(group.key());
         }
     }
-    QList<std::pair<const Key *, const QList<Row> *>> keyed;
-    QList<const QList<Row> *> allRows;
-    for (const auto &[key, rows] : std::as_const(candidates.runs)) {
-        if (readAgain.isEmpty() || !readAgain.contains(key)) {
-            keyed.append({&key, &rows});
-            allRows.append(&rows);
-        }
-    }
-    for (auto group = candidates.folded.cbegin(); group != candidates.folded.cend(); ++group) {
-        keyed.append({&group.key(), &group.value()});
-        allRows.append(&group.value());
-    }
-    const QHash<qint64, QString> disks = lookups->diskNames();
-    QHash<qint64, QString> foldedDisks;
-    for (auto disk = disks.cbegin(); disk != disks.cend(); ++disk) {
-        foldedDisks.insert(disk.key(), disk->toCaseFolded());
-    }
-    FilePlaces places(*lookups);
-    const QHash<qint64, quint32> crcs = entryCrcs(*lookups, allRows);
-    const auto copyOf = [&](const Row &row) {
-        DuplicateCopy copy;
-        copy.hit.kind = row.kind;
-        copy.hit.name = row.name;
-        if (row.kind == SearchHit::File) {
-            copy.hit.diskId = row.holder;
-            copy.hit.fileId = row.id;
-            copy.path = row.path;
-            copy.diskName = disks.value(copy.hit.diskId);
-            copy.hit.container = copy.diskName;
-        } else {
-            const FilePlace &archive = places.of(row.holder);
-            copy.hit.diskId = archive.disk;
-            copy.hit.fileId = row.holder;
-            copy.hit.itemId = row.id;
-            copy.hit.container = archive.name;
-            copy.path = archive.path;
-            copy.diskName = disks.value(copy.hit.diskId);
-            if (const auto crc = crcs.constFind(row.id); crc != crcs.cend()) {
-                copy.crc = *crc;
+    QList<FoundGroup> found;
+    for (RangeGroups &range : ranges) {
+        for (FoundGroup &group : range.found) {
+            if (readAgain.isEmpty() || !readAgain.contains({group.first, group.second.size})) {
+                found.append(std::move(group));
             }
         }
-        return copy;
-    };
-
-    // Each group with the folded name it is ordered by.
-    QList<std::pair<QString, DuplicateGroup>> found;
-    for (const auto &[key, rows] : std::as_const(keyed)) {
-        QList<DuplicateCopy> copies;
-        copies.reserve(rows->size());
-        for (const Row &row : *rows) {
-            copies.append(copyOf(row));
-        }
-        for (DuplicateGroup &duplicate : splitByCrc(copies)) {
-            const qint64 firstDisk = duplicate.copies.first().hit.diskId;
-            if (std::all_of(duplicate.copies.cbegin(), duplicate.copies.cend(),
-                            [&](const DuplicateCopy &copy) { return copy.hit.diskId == firstDisk; })) {
-                continue;
-            }
-            std::sort(duplicate.copies.begin(), duplicate.copies.end(),
-                      [&](const DuplicateCopy &l, const DuplicateCopy &r) {
-                          const QString &leftDisk = foldedDisks[l.hit.diskId];
-                          const QString &rightDisk = foldedDisks[r.hit.diskId];
-                          return std::tie(leftDisk, l.hit.diskId, l.path, l.hit.container, l.hit.name) <
-                                 std::tie(rightDisk, r.hit.diskId, r.path, r.hit.container, r.hit.name);
-                      });
-            duplicate.name = duplicate.copies.first().hit.name;
-            duplicate.size = key->second;
-            found.append({key->first, std::move(duplicate)});
-        }
+    }
+    QList<const QList<Row> *> foldedRows;
+    for (auto group = folded.cbegin(); group != folded.cend(); ++group) {
+        foldedRows.append(&group.value());
+    }
+    QHash<qint64, quint32> crcs;
+    addEntryCrcs(*lookups, foldedRows, crcs);
+    GroupMaker maker(disks, crcs, *lookups);
+    for (auto group = folded.cbegin(); group != folded.cend(); ++group) {
+        maker.add(group.key(), group.value(), found);
     }
     std::sort(found.begin(), found.end(), [](const auto &l, const auto &r) {
         if (l.second.copies.size() != r.second.copies.size()) {
@@ -606,7 +829,7 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
     });
     QList<DuplicateGroup> groups;
     groups.reserve(found.size());
-    for (auto &[folded, group] : found) {
+    for (auto &[name, group] : found) {
         groups.append(std::move(group));
     }
     return groups;
