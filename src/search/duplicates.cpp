@@ -143,10 +143,10 @@ private:
     bool m_own;
 };
 
-// Every row of one table in the order of its name and size index, taken out of the engine in one
-// go so that the two tables can be read at once: the names and folders one after another in one
-// buffer, each ended by a NUL, and beside them each row's size, identity (FileID, or ItemID) and
-// holder (the disk, or the archive's FileID).
+// The rows of one table in the order of its name and size index, taken out of the engine in one
+// go, so that the merge of the two tables looks at memory alone: the names and folders one after
+// another in one buffer, each ended by a NUL, and beside them each row's size, identity (FileID,
+// or ItemID) and holder (the disk, or the archive's FileID).
 struct IndexRows
 {
     struct Entry
@@ -325,6 +325,7 @@ Candidates candidateRows(const IndexRows &fileRows, const IndexRows &entryRows)
     closeRun();
     return groups;
 }
+
 // On a server, whose collation the program does not rely on: the rows of a size that another row
 // shares, each gathered by its folded name here.
 Candidates serverCandidateRows(const Catalog &catalog)
@@ -687,15 +688,18 @@ RangeGroups rangeGroupsApart(const std::string &file, int busyTimeout, const Nam
     sqlite3 *opened = nullptr;
     const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(opened, sqlite3_close);
-    if (result != SQLITE_OK) {
+    // The file's pages are read where the system keeps them, not copied into the engine's cache
+    // first: the pass reads each page once.
+    if (result != SQLITE_OK || sqlite3_busy_timeout(engine.get(), busyTimeout) != SQLITE_OK ||
+        sqlite3_exec(engine.get(), "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw CatalogError(QString::fromUtf8(engine ? sqlite3_errmsg(engine.get()) : sqlite3_errstr(result)));
     }
-    sqlite3_busy_timeout(engine.get(), busyTimeout);
     return rangeGroups(engine.get(), range, disks);
 }
 
 // Ranges of the names of both indexes that hold about as many rows each: their bounds are taken
-// from names read at rows spread evenly over each table, as many of a table as its share of rows.
+// from names read at rows spread evenly over each table's row numbers, as many of a table as its
+// share of them. Names equal but for the case of A to Z are one bound.
 QList<NameRange> nameRanges(sqlite3 *engine, int count)
 {
     constexpr int samples = 64;
@@ -738,25 +742,27 @@ QList<NameRange> nameRanges(sqlite3 *engine, int count)
 }
 
 // The groups of every range of names. The ranges are read at once, each in a thread of its own on a
-// connection of its own that waits for a writer as long as the catalog's does, the first on the
-// catalog's; inside the caller's unit of work all is read on the catalog's, which alone sees what
-// that work has written. A name's rows, whatever the case of its A to Z, lie in one range.
+// connection of its own that waits for a writer as long as the catalog's does; the catalog's read,
+// begun before, keeps any writer from changing the file meanwhile. Inside the caller's unit of
+// work all is read on the catalog's connection, which alone sees what that work has written.
 QList<RangeGroups> allRangeGroups(sqlite3 *engine, bool callersWork, const DiskNames &disks)
 {
     if (callersWork) {
         return {rangeGroups(engine, {}, disks)};
     }
-    constexpr int threads = 4;
+    // The engine's walk of the rows is most of the pass: each of eight ranges read at once takes
+    // about an eighth of it.
+    constexpr int threads = 8;
     const QList<NameRange> ranges = nameRanges(engine, threads);
     EngineStatement timeout(engine, "PRAGMA busy_timeout");
     timeout.advance();
     const std::string file = sqlite3_db_filename(engine, "main");
     std::vector<std::future<RangeGroups>> apart;
-    for (qsizetype range = 1; range < ranges.size(); ++range) {
-        apart.push_back(std::async(std::launch::async, rangeGroupsApart, file, int(timeout.integer(0)),
-                                   ranges.at(range), std::cref(disks)));
+    for (const NameRange &range : ranges) {
+        apart.push_back(
+            std::async(std::launch::async, rangeGroupsApart, file, int(timeout.integer(0)), range, std::cref(disks)));
     }
-    QList<RangeGroups> all{rangeGroups(engine, ranges.first(), disks)};
+    QList<RangeGroups> all;
     for (std::future<RangeGroups> &range : apart) {
         all.append(range.get());
     }

@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/catalogtransaction.h"
 #include "search/duplicates.h"
 #include "support/catalogfixtures.h"
 
@@ -158,6 +159,59 @@ private slots:
                 QCOMPARE(copy.crc, crc);
             }
         }
+    }
+
+    // Many names, each a file on one disk and an entry in other letters on another: the catalog is
+    // read in ranges of names, and each pair is one group whichever range its name falls in.
+    void manyNames_eachPairOneGroup()
+    {
+        QTemporaryDir folder;
+        auto catalog = Catalog::create(folder.filePath(QStringLiteral("catalog.mdb")));
+        const qint64 games = catalog->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {}});
+        const qint64 tools = catalog->addDisk({0, QStringLiteral("Tools"), {}, {}, 0, {}});
+        const qint64 archive =
+            catalog->addFile({0, tools, QStringLiteral("ALL.ZIP"), QStringLiteral("A:\\"), 1000, {}, true, true, {}});
+        constexpr int names = 300;
+        CatalogTransaction rows(*catalog);
+        for (int i = 0; i < names; ++i) {
+            const QString name = QStringLiteral("N%1.TXT").arg(i, 3, 10, QLatin1Char('0'));
+            catalog->addFile({0, games, name, QStringLiteral("A:\\"), i % 7, {}, true, false, {}});
+            ZipEntryRecord entry;
+            entry.FileID = archive;
+            entry.ItemFileName = name.toLower();
+            entry.ItemUncompressed = i % 7;
+            addZipEntry(*catalog, entry);
+        }
+        rows.commit();
+
+        const QList<DuplicateGroup> groups = findDuplicates(*catalog);
+        QCOMPARE(groups.size(), names);
+        for (int i = 0; i < names; ++i) {
+            const DuplicateGroup &group = groups.at(i);
+            QCOMPARE(group.name, QStringLiteral("N%1.TXT").arg(i, 3, 10, QLatin1Char('0')));
+            QCOMPARE(group.size, i % 7);
+            QCOMPARE(group.copies.size(), 2);
+            QCOMPARE(group.copies.at(0).hit.kind, SearchHit::File);
+            QCOMPARE(group.copies.at(1).hit.kind, SearchHit::ZipEntry);
+            QCOMPARE(group.copies.at(1).hit.name, group.name.toLower());
+        }
+    }
+
+    // Inside a unit of work the search sees what that work has written and not yet kept.
+    void insideUnitOfWork_seesItsRows()
+    {
+        QTemporaryDir folder;
+        auto catalog = Catalog::create(folder.filePath(QStringLiteral("catalog.mdb")));
+        CatalogTransaction work(*catalog);
+        const qint64 games = catalog->addDisk({0, QStringLiteral("Games"), {}, {}, 0, {}});
+        const qint64 tools = catalog->addDisk({0, QStringLiteral("Tools"), {}, {}, 0, {}});
+        catalog->addFile({0, games, QStringLiteral("README"), QStringLiteral("A:\\"), 5, {}, true, false, {}});
+        catalog->addFile({0, tools, QStringLiteral("readme"), QStringLiteral("A:\\"), 5, {}, true, false, {}});
+
+        const QList<DuplicateGroup> groups = findDuplicates(*catalog);
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().copies.size(), 2);
+        work.commit();
     }
 
     // A catalog made before the name and size indexes gains them when opened, its rows kept.
