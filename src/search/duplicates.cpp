@@ -211,10 +211,12 @@ struct NameRange
 IndexRows readIndex(sqlite3 *engine, const NameSizeIndex &table, const NameRange &range)
 {
     std::string statement = table.select;
+    std::vector<const std::string *> bounds;
     const auto bound = [&](const std::optional<std::string> &end, const char *comparison) {
         if (end) {
-            statement += statement.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ";
-            statement += std::string(table.name) + " COLLATE NOCASE " + comparison + " ?";
+            statement +=
+                std::string(bounds.empty() ? " WHERE " : " AND ") + table.name + " COLLATE NOCASE " + comparison + " ?";
+            bounds.push_back(&*end);
         }
     };
     bound(range.from, ">=");
@@ -223,11 +225,8 @@ IndexRows readIndex(sqlite3 *engine, const NameSizeIndex &table, const NameRange
     IndexRows index;
     index.kind = table.kind;
     EngineStatement rows(engine, statement.c_str());
-    int parameter = 0;
-    for (const auto &end : {range.from, range.to}) {
-        if (end) {
-            rows.bind(++parameter, *end);
-        }
+    for (std::size_t parameter = 0; parameter < bounds.size(); ++parameter) {
+        rows.bind(int(parameter) + 1, *bounds[parameter]);
     }
     // A text column's bytes, counted after the text is fetched, as the engine asks.
     const auto append = [&](int column) {

@@ -33,7 +33,8 @@ struct DuplicateGroup
 };
 
 // Every group in the catalog, the largest first, then by name, size and CRC. Read in one pass over
-// the name and size indexes of files and entries, so a catalog of a million rows is never sorted.
+// the name and size indexes of files and entries, so a catalog of a million rows is never sorted;
+// on a catalog file the pass reads ranges of names at once, each in a thread of its own.
 // Copies of one name and size are one group, as long as their CRCs do not tell them apart: two
 // entries whose archives record different CRCs hold different data, so each CRC makes a group of
 // its own, and a copy whose CRC is unknown (a file on the disk, an entry of a format that records
