@@ -663,8 +663,9 @@ struct RangeGroups
 
 RangeGroups rangeGroups(sqlite3 *engine, const NameRange &range, const DiskNames &disks)
 {
-    // On a connection of its own, one read for the range: its lock is taken once, never to be
-    // waited for again behind a writer that waits for the catalog's read to end.
+    // One read for the whole range, its lock taken once: a connection of its own would else take
+    // it again for each statement, and could wait behind a writer that waits for the catalog's
+    // read to end.
     const ReadTransaction read(engine);
     Candidates candidates = candidateRows(readIndex(engine, filesIndex, range), readIndex(engine, entriesIndex, range));
     QList<const QList<Row> *> runs;
