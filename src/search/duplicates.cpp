@@ -691,10 +691,9 @@ RangeGroups rangeGroupsApart(const std::string &file, int busyTimeout, const Nam
     sqlite3 *opened = nullptr;
     const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(opened, sqlite3_close);
-    // The file's pages are read where the system keeps them, not copied into the engine's cache
-    // first: the pass reads each page once.
-    if (result != SQLITE_OK || sqlite3_busy_timeout(engine.get(), busyTimeout) != SQLITE_OK ||
-        sqlite3_exec(engine.get(), "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // The pages are read through the engine's cache, not mapped: a read error is then an error the
+    // search reports, where a mapped page that cannot be read would end the program.
+    if (result != SQLITE_OK || sqlite3_busy_timeout(engine.get(), busyTimeout) != SQLITE_OK) {
         throw CatalogError(QString::fromUtf8(engine ? sqlite3_errmsg(engine.get()) : sqlite3_errstr(result)));
     }
     return rangeGroups(engine.get(), range, disks);
