@@ -48,10 +48,7 @@ bool passesCheck(const QSqlDatabase &db, const QString &statement, const QVarian
     }
     ran = ran && check.exec();
     if (!ran || !check.next()) {
-        if (isDamage(check.lastError())) {
-            return false;
-        }
-        if (check.lastError().isValid()) {
+        if (check.lastError().isValid() && !isDamage(check.lastError())) {
             throw CatalogError(CatalogStatements::engineText(check.lastError()));
         }
         return false;
@@ -65,7 +62,7 @@ QStringList tableNames(const QSqlDatabase &db)
     QStringList names;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"))) {
+    if (query.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"))) {
         while (query.next()) {
             names.append(query.value(0).toString());
         }
@@ -300,11 +297,11 @@ namespace Maintenance {
 bool isIntact(const QString &catalogPath)
 {
     // The engine's whole check in parts that run at once, each on a connection of its own, so
-    // that it takes as long as its largest table. Checked one at a time, each table's rows and
-    // indexes are read as in the whole check, and each index entry is matched with its row; what
-    // that leaves out is the file's own bookkeeping: the free list, and every page belonging to
-    // exactly one b-tree or to the free list. The quick check reads that, with every page of
-    // every b-tree, and matches no index with its rows.
+    // that it takes about as long as the largest table. A table checked alone is read as in the
+    // whole check: its pages and rows, its indexes' pages, each index entry matched with its row.
+    // What that leaves out is the file's own bookkeeping: the free list, and each page belonging
+    // to exactly one b-tree or to the free list. The quick check reads that, with the pages of
+    // every b-tree, and matches no index entry with its row.
     QStringList tables;
     {
         const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
