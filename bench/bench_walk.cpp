@@ -11,6 +11,8 @@
 //
 //   bench_walk [rounds] [add|image|compact]     default 5 rounds, every part
 //
+// Making the 1M-file catalog takes minutes: with VOLDEX_BENCH_CATALOG naming a file, the compaction
+// part reads its catalog from there, and makes it there first (kept afterwards) when it is absent.
 // Each figure prints one line "bench: <work> voldex_ms=.. baseline_ms=.. ratio=.. target=.. ok|MISSED"
 // with the medians over the rounds. The trees, images and catalogs live in a temporary folder.
 
@@ -297,8 +299,11 @@ void copyFile(const QString &from, const QString &to)
 
 void benchCompaction(const QString &work, int rounds)
 {
-    const QString original = work + QStringLiteral("/large.mdb");
-    makeBenchCatalog(original, 1000000);
+    const QString kept = qEnvironmentVariable("VOLDEX_BENCH_CATALOG");
+    const QString original = kept.isEmpty() ? work + QStringLiteral("/large.mdb") : kept;
+    if (kept.isEmpty() || !QFile::exists(original)) {
+        makeBenchCatalog(original, 1000000);
+    }
     const QString catalog = work + QStringLiteral("/compacted.mdb");
     const QString temporary = work + QStringLiteral("/compacted.tmp");
     QList<double> vacuum;

@@ -21,8 +21,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,17 +36,41 @@ void run(const QSqlDatabase &db, const QString &statement)
     CatalogStatements::execute(query);
 }
 
-bool passesIntegrityCheck(const QSqlDatabase &db)
+// Runs one of the engine's checks, its values bound in order: whether it found nothing wrong. A
+// check the damage itself stops has found it.
+bool passesCheck(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {})
 {
     QSqlQuery check(db);
     check.setForwardOnly(true);
-    if (!check.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        if (isDamage(check.lastError())) {
-            return false;
-        }
-        throw CatalogError(CatalogStatements::engineText(check.lastError()));
+    bool ran = check.prepare(statement);
+    for (const QVariant &value : values) {
+        check.addBindValue(value);
     }
-    return check.next() && check.value(0).toString() == QLatin1String("ok");
+    ran = ran && check.exec();
+    if (!ran || !check.next()) {
+        if (check.lastError().isValid() && !isDamage(check.lastError())) {
+            throw CatalogError(CatalogStatements::engineText(check.lastError()));
+        }
+        return false;
+    }
+    return check.value(0).toString() == QLatin1String("ok");
+}
+
+// The catalog's tables, as its schema lists them; nothing where the schema cannot be read.
+QStringList tableNames(const QSqlDatabase &db)
+{
+    QStringList names;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"))) {
+        while (query.next()) {
+            names.append(query.value(0).toString());
+        }
+    }
+    if (query.lastError().isValid() && !isDamage(query.lastError())) {
+        throw CatalogError(CatalogStatements::engineText(query.lastError()));
+    }
+    return query.lastError().isValid() ? QStringList() : names;
 }
 
 // The highest counter each table has handed out, so the rebuilt catalog never hands one out again.
@@ -270,7 +296,35 @@ namespace Maintenance {
 
 bool isIntact(const QString &catalogPath)
 {
-    return passesIntegrityCheck(Catalog::open(catalogPath)->database());
+    // The engine's whole check in parts that run at once, each on a connection of its own, so
+    // that it takes about as long as the largest table. A table checked alone is read as in the
+    // whole check: its pages and rows, its indexes' pages, each index entry matched with its row.
+    // What that leaves out is the file's own bookkeeping: the free list, and each page belonging
+    // to exactly one b-tree or to the free list. The quick check reads that, with the pages of
+    // every b-tree, and matches no index entry with its row.
+    QStringList tables;
+    {
+        const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
+        tables = tableNames(catalog->database());
+        if (tables.isEmpty()) {
+            return false;
+        }
+    }
+    const auto part = [&catalogPath](const QString &statement, const QVariantList &values) {
+        return std::async(std::launch::async, [&catalogPath, statement, values] {
+            return passesCheck(Catalog::open(catalogPath)->database(), statement, values);
+        });
+    };
+    std::vector<std::future<bool>> parts;
+    parts.push_back(part(QStringLiteral("SELECT * FROM pragma_quick_check"), {}));
+    for (const QString &table : std::as_const(tables)) {
+        parts.push_back(part(QStringLiteral("SELECT * FROM pragma_integrity_check(?)"), {table}));
+    }
+    bool intact = true;
+    for (std::future<bool> &checked : parts) {
+        intact = checked.get() && intact;
+    }
+    return intact;
 }
 
 void rebuild(const QString &catalogPath, const QString &temporaryPath)

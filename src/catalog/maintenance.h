@@ -7,7 +7,8 @@
 // engine's or the system's text, and leave the catalog file as it was before the step.
 namespace Maintenance {
 
-// Whether the engine finds the catalog whole: every page, every row and every index entry.
+// Whether the engine finds the catalog whole: every page, every row and every index entry. The
+// check runs in parts at once, each on a connection of its own.
 bool isIntact(const QString &catalogPath);
 
 // Rebuilds the catalog from every row that can still be read: the rows go into a new catalog at

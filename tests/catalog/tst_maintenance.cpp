@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -234,6 +235,96 @@ private Q_SLOTS:
         QVERIFY(after.contains(before.filter(QStringLiteral("|F%1.TXT|").arg(files - 1)).first()));
         // The deleted disk's counter is not handed out again.
         QCOMPARE(repaired->addDisk({}), 3);
+    }
+
+    // The check runs in parts at once; together they find every damage the engine's whole check
+    // finds, the file's own bookkeeping (its free list, each page used once) as well as rows,
+    // pages and indexes.
+    void isIntact_findsWhatTheWholeCheckFinds_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("none, with free pages") << "";
+        QTest::newRow("a table page") << "table page";
+        QTest::newRow("an index page") << "index page";
+        QTest::newRow("a free-list page") << "free-list page";
+        QTest::newRow("the free list forgotten, its pages used by nothing") << "free list forgotten";
+        QTest::newRow("the free list holding a page in use") << "free list taking a leaf";
+        QTest::newRow("an index that does not hold its rows") << "index definition";
+    }
+
+    void isIntact_findsWhatTheWholeCheckFinds()
+    {
+        QFETCH(QString, damage);
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        qint64 pageSize = 0;
+        qint64 tableLeaf = 0;
+        qint64 indexLeaf = 0;
+        qint64 freeListStart = 0;
+        {
+            auto catalog = Catalog::create(catalogPath);
+            fill(*catalog, 1500);
+            execute(catalog->database(), QStringLiteral("DELETE FROM Files WHERE FileName LIKE 'F1%'"));
+            QSqlQuery query(catalog->database());
+            QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+            pageSize = query.value(0).toLongLong();
+            QVERIFY(query.exec(QStringLiteral("PRAGMA freelist_count")) && query.next());
+            QVERIFY(query.value(0).toLongLong() > 2);
+            const auto middleLeaf = [&query](const QString &tree) {
+                query.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
+                                             "ORDER BY pageno"));
+                query.addBindValue(tree);
+                QList<qint64> leaves;
+                if (query.exec()) {
+                    while (query.next()) {
+                        leaves.append(query.value(0).toLongLong());
+                    }
+                }
+                return leaves.isEmpty() ? 0 : leaves.at(leaves.size() / 2);
+            };
+            tableLeaf = middleLeaf(QStringLiteral("Files"));
+            indexLeaf = middleLeaf(QStringLiteral("FilesByDiskSize"));
+            QVERIFY(tableLeaf > 0 && indexLeaf > 0);
+            if (damage == QLatin1String("index definition")) {
+                execute(catalog->database(), QStringLiteral("PRAGMA writable_schema = ON"));
+                execute(catalog->database(),
+                        QStringLiteral("UPDATE sqlite_schema SET sql = 'CREATE INDEX FilesByDiskSize ON Files (ID, "
+                                       "FileName, FileID)' WHERE name = 'FilesByDiskSize'"));
+            }
+        }
+        QFile file(catalogPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // The file's header names the free list's first page at offset 32, its length at 36.
+        QVERIFY(file.seek(32));
+        freeListStart = qFromBigEndian<quint32>(file.read(4).constData());
+        QVERIFY(freeListStart > 1);
+        const auto overwrite = [&file](qint64 offset, const QByteArray &bytes) {
+            QVERIFY(file.seek(offset));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        if (damage == QLatin1String("table page")) {
+            overwrite((tableLeaf - 1) * pageSize, QByteArray(16, '\xff'));
+        } else if (damage == QLatin1String("index page")) {
+            overwrite((indexLeaf - 1) * pageSize, QByteArray(16, '\xff'));
+        } else if (damage == QLatin1String("free-list page")) {
+            overwrite((freeListStart - 1) * pageSize, QByteArray(8, '\xff'));
+        } else if (damage == QLatin1String("free list forgotten")) {
+            overwrite(32, QByteArray(8, '\0'));
+        } else if (damage == QLatin1String("free list taking a leaf")) {
+            QByteArray page(4, '\0');
+            qToBigEndian<quint32>(quint32(tableLeaf), page.data());
+            overwrite(32, page);
+        }
+        file.close();
+
+        // The damage is one the whole check finds; the parts find it too.
+        {
+            auto catalog = Catalog::open(catalogPath);
+            QSqlQuery check(catalog->database());
+            const bool whole = check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
+                               check.value(0).toString() == QLatin1String("ok");
+            QCOMPARE(whole, damage.isEmpty());
+        }
+        QCOMPARE(Maintenance::isIntact(catalogPath), damage.isEmpty());
     }
 
     // The catalog's folder and the copy's name hold bytes that are not UTF-8: each step reaches
