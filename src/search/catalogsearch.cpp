@@ -382,9 +382,14 @@ private:
                 if (!source) {
                     source = open(connection);
                 }
+                // One read transaction for the part, not one for each row it looks at; none held
+                // between parts, so that the catalog's own connection can write meanwhile.
+                run(connection, "BEGIN");
                 read(*source, part, known[part.kind]);
+                run(connection, "COMMIT");
             } catch (const CatalogError &error) {
                 part.failure = error.text();
+                sqlite3_exec(connection.handle, "ROLLBACK", nullptr, nullptr, nullptr);
             }
             {
                 const std::lock_guard lock(m_mutex);
@@ -392,6 +397,11 @@ private:
             }
             m_changed.notify_all();
         }
+    }
+
+    static void run(const Connection &connection, const char *statement)
+    {
+        check(connection.handle, sqlite3_exec(connection.handle, statement, nullptr, nullptr, nullptr));
     }
 
     std::unique_ptr<FileHitSource> open(Connection &connection) const
