@@ -130,18 +130,26 @@ bool matchesEverything(QStringView pattern)
     return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c == u'*'; });
 }
 
-// The hits' own columns only, of the rows whose identities lie between ?1 and ?2, a range or
-// one row the index found, with the searched text last. Where a hit lies (its disk's name, or its
-// archive's row) is looked up once per disk and archive, not joined to every row.
-QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
+// The hits' own columns only, with the searched text last, of the rows the condition (a text
+// in which %1 stands for the table, %2 for its identity and %3 for the searched column) picks.
+// Where a hit lies (its disk's name, or its archive's row) is looked up once per disk and archive,
+// not joined to every row.
+QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, const QString &condition)
 {
     const QString statement =
         kind == SearchHit::File
-            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files "
-                             "WHERE Files.FileID BETWEEN ?1 AND ?2")
+            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files WHERE ")
             : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, ZipInfo.%1 FROM ZipInfo "
-                             "WHERE ZipInfo.ItemID BETWEEN ?1 AND ?2");
-    return statement.arg(QLatin1String(part.column));
+                             "WHERE ");
+    return statement.arg(QLatin1String(part.column)) +
+           condition.arg(QLatin1String(part.source), QLatin1String(part.identity), QLatin1String(part.column));
+}
+
+// On a catalog file: the rows whose identities lie between ?1 and ?2, a range or one row the index
+// found.
+QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
+{
+    return hitStatement(kind, part, QStringLiteral("%1.%2 BETWEEN ?1 AND ?2"));
 }
 
 // The rows of the two hit statements, one of files and one of archive entries, with the columns
@@ -531,16 +539,10 @@ private:
     QString m_text;
 };
 
-// The hits' own columns only, on a server with the searched text last, narrowed by ILIKE.
+// On a server: the rows an ILIKE narrows to, in the order of their rows.
 QString serverHitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
 {
-    const QString statement =
-        kind == SearchHit::File
-            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files "
-                             "WHERE Files.%1 ILIKE ? ORDER BY Files.FileID")
-            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, ZipInfo.%1 FROM ZipInfo "
-                             "WHERE ZipInfo.%1 ILIKE ? ORDER BY ZipInfo.ItemID");
-    return statement.arg(QLatin1String(part.column));
+    return hitStatement(kind, part, QStringLiteral("%1.%3 ILIKE ? ORDER BY %1.%2"));
 }
 
 // Where the hits of one disk or one archive lie: their container's number in the hits, or none
