@@ -130,10 +130,9 @@ bool matchesEverything(QStringView pattern)
     return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c == u'*'; });
 }
 
-// The hits' own columns only, with the searched text last, of the rows the condition (a text
-// in which %1 stands for the table, %2 for its identity and %3 for the searched column) picks.
-// Where a hit lies (its disk's name, or its archive's row) is looked up once per disk and archive,
-// not joined to every row.
+// The hits' own columns only, with the searched text last, of the rows the condition picks. Where a
+// hit lies (its disk's name, or its archive's row) is looked up once per disk and archive, not
+// joined to every row.
 QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, const QString &condition)
 {
     const QString statement =
@@ -141,15 +140,13 @@ QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, const 
             ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files WHERE ")
             : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, ZipInfo.%1 FROM ZipInfo "
                              "WHERE ");
-    return statement.arg(QLatin1String(part.column)) +
-           condition.arg(QLatin1String(part.source), QLatin1String(part.identity), QLatin1String(part.column));
+    return statement.arg(QLatin1String(part.column)) + condition;
 }
 
-// On a catalog file: the rows whose identities lie between ?1 and ?2, a range or one row the index
-// found.
-QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
+// The part's row identity, as a condition names it.
+QString identityOf(const SearchIndex::Part &part)
 {
-    return hitStatement(kind, part, QStringLiteral("%1.%2 BETWEEN ?1 AND ?2"));
+    return QLatin1String(part.source) + QLatin1Char('.') + QLatin1String(part.identity);
 }
 
 // The rows of the two hit statements, one of files and one of archive entries, with the columns
@@ -169,21 +166,37 @@ public:
     virtual std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) = 0;
 };
 
+// Rows found by the index that one statement reads.
+constexpr int rowsPicked = 64;
+
 const char *const diskPlace = "SELECT ID, DiskName FROM DISKS WHERE ID = ?";
 const char *const archivePlace = "SELECT ID, FileName FROM Files WHERE FileID = ?";
 
-// On the catalog file: statements of the engine itself over a range of rows, which match with
-// VoldexLike, on one connection.
+// On the catalog file: statements of the engine itself over a range of rows or rows picked by
+// their identities, each row checked with the program's own match, on one connection.
 class FileHitSource final : public HitSource
 {
 public:
-    FileHitSource(sqlite3 *connection, const QString &files, const QString &entries, const QString &pattern)
+    FileHitSource(sqlite3 *connection, const SearchIndex::Part &files, const SearchIndex::Part &entries,
+                  const QString &pattern)
         : m_connection(connection)
         , m_match(pattern)
         , m_everything(matchesEverything(pattern))
     {
-        prepare(connection, m_files, files);
-        prepare(connection, m_entries, entries);
+        for (const auto &[kind, part] :
+             {std::pair{SearchHit::File, &files}, std::pair{SearchHit::ZipEntry, &entries}}) {
+            Rows &rows = m_rows[kind];
+            const QString identity = identityOf(*part);
+            prepare(connection, rows.range, hitStatement(kind, *part, identity + QStringLiteral(" BETWEEN ?1 AND ?2")));
+            QStringList picked;
+            for (int at = 1; at <= rowsPicked; ++at) {
+                picked.append(QLatin1Char('?') + QString::number(at));
+            }
+            prepare(connection, rows.picked,
+                    hitStatement(kind, *part,
+                                 identity + QStringLiteral(" IN (") + picked.join(QStringLiteral(", ")) +
+                                     QStringLiteral(") ORDER BY ") + identity));
+        }
         for (const auto &[lookup, text] : {std::pair{&m_disks, diskPlace}, std::pair{&m_archives, archivePlace}}) {
             check(connection, sqlite3_prepare_v2(connection, text, -1, &lookup->handle, nullptr));
         }
@@ -192,17 +205,25 @@ public:
     // The hits of that kind read again from the start, those whose identities lie in the range.
     void restrict(SearchHit::Kind kind, qint64 from, qint64 to)
     {
-        sqlite3_stmt *statement = of(kind).handle;
-        sqlite3_reset(statement);
+        sqlite3_stmt *statement = start(kind, m_rows[kind].range);
         check(m_connection, sqlite3_bind_int64(statement, 1, from));
         check(m_connection, sqlite3_bind_int64(statement, 2, to));
+    }
+    // The same for up to rowsPicked rows of the given identities, in their order.
+    void pick(SearchHit::Kind kind, const qint64 *identities, qsizetype count)
+    {
+        sqlite3_stmt *statement = start(kind, m_rows[kind].picked);
+        for (int at = 0; at < rowsPicked; ++at) {
+            check(m_connection, at < count ? sqlite3_bind_int64(statement, at + 1, identities[at])
+                                           : sqlite3_bind_null(statement, at + 1));
+        }
     }
 
     // The searched text is read as the engine holds it, in UTF-8, so nothing is converted row by
     // row; a pattern that every row matches is not asked about each row.
     bool step(SearchHit::Kind kind) override
     {
-        sqlite3_stmt *statement = of(kind).handle;
+        sqlite3_stmt *statement = m_rows[kind].current;
         for (;;) {
             const int result = sqlite3_step(statement);
             check(m_connection, result);
@@ -218,9 +239,9 @@ public:
     }
     qint64 integer(SearchHit::Kind kind, int column) const override
     {
-        return sqlite3_column_int64(kind == SearchHit::File ? m_files.handle : m_entries.handle, column);
+        return sqlite3_column_int64(m_rows[kind].current, column);
     }
-    QStringView text(SearchHit::Kind kind, int column) override { return textOf(of(kind).handle, column, m_text); }
+    QStringView text(SearchHit::Kind kind, int column) override { return textOf(m_rows[kind].current, column, m_text); }
     std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
     {
         sqlite3_stmt *lookup = (kind == SearchHit::File ? m_disks : m_archives).handle;
@@ -236,13 +257,29 @@ public:
     }
 
 private:
-    Statement &of(SearchHit::Kind kind) { return kind == SearchHit::File ? m_files : m_entries; }
+    // The statements of one kind: of a range, of rows picked by their identities, and the one
+    // being read.
+    struct Rows
+    {
+        Statement range;
+        Statement picked;
+        sqlite3_stmt *current = nullptr;
+    };
+
+    sqlite3_stmt *start(SearchHit::Kind kind, const Statement &statement)
+    {
+        Rows &rows = m_rows[kind];
+        if (rows.current) {
+            sqlite3_reset(rows.current);
+        }
+        rows.current = statement.handle;
+        return rows.current;
+    }
 
     sqlite3 *m_connection;
     LikePattern m_match;
     bool m_everything;
-    Statement m_files;
-    Statement m_entries;
+    std::array<Rows, 2> m_rows; // by kind
     Statement m_disks;
     Statement m_archives;
     QString m_text; // the text read last
@@ -276,8 +313,8 @@ struct PartHits
 // What the workers' statements are made of.
 struct HitQuery
 {
-    QString files;
-    QString entries;
+    const SearchIndex::Part *files;
+    const SearchIndex::Part *entries;
     QString pattern;
     bool mapped; // the rows are those the index found
 };
@@ -307,7 +344,7 @@ public:
         , m_ahead(2 * std::size_t(workers))
     {
         if (workers == 0) {
-            m_own = std::make_unique<FileHitSource>(own, m_query.files, m_query.entries, m_query.pattern);
+            m_own = std::make_unique<FileHitSource>(own, *m_query.files, *m_query.entries, m_query.pattern);
         }
         for (int worker = 0; worker < workers; ++worker) {
             m_workers.emplace_back(&ParallelHitSource::work, this);
@@ -426,7 +463,7 @@ private:
             check(connection.handle,
                   sqlite3_exec(connection.handle, "PRAGMA mmap_size = 1099511627776", nullptr, nullptr, nullptr));
         }
-        return std::make_unique<FileHitSource>(connection.handle, m_query.files, m_query.entries, m_query.pattern);
+        return std::make_unique<FileHitSource>(connection.handle, *m_query.files, *m_query.entries, m_query.pattern);
     }
 
     static void read(FileHitSource &source, PartHits &part, PartHits::Places &known)
@@ -451,9 +488,10 @@ private:
             }
             return;
         }
-        for (const qint64 candidate : part.candidates) {
-            source.restrict(part.kind, candidate, candidate);
-            if (source.step(part.kind)) {
+        for (qsizetype at = 0; at < qsizetype(part.candidates.size()); at += rowsPicked) {
+            source.pick(part.kind, part.candidates.data() + at,
+                        std::min(qsizetype(rowsPicked), qsizetype(part.candidates.size()) - at));
+            while (source.step(part.kind)) {
                 take();
             }
         }
@@ -542,7 +580,10 @@ private:
 // On a server: the rows an ILIKE narrows to, in the order of their rows.
 QString serverHitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
 {
-    return hitStatement(kind, part, QStringLiteral("%1.%3 ILIKE ? ORDER BY %1.%2"));
+    return hitStatement(
+        kind, part,
+        QStringLiteral("%1.%2 ILIKE ? ORDER BY ").arg(QLatin1String(part.source), QLatin1String(part.column)) +
+            identityOf(part));
 }
 
 // Where the hits of one disk or one archive lie: their container's number in the hits, or none
@@ -687,9 +728,7 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
                    : 0;
     s.source = std::make_unique<ParallelHitSource>(
         QByteArray(path ? path : ""), int(CatalogStatements::number(catalog, QStringLiteral("PRAGMA busy_timeout"))),
-        HitQuery{hitStatement(SearchHit::File, fileColumn), hitStatement(SearchHit::ZipEntry, entryColumn), pattern,
-                 !indexQuery.isEmpty()},
-        std::move(parts), workers, connection);
+        HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()}, std::move(parts), workers, connection);
 }
 
 HitReader::~HitReader() = default;
