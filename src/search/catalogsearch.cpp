@@ -285,8 +285,8 @@ private:
     QString m_text; // the text read last
 };
 
-// One range of identities of one kind, read by a worker: its hits in the engine's order, and
-// where each disk or archive they name lies.
+// One part of the rows of one kind, read by a worker or on the catalog's connection: its hits in
+// the order of their rows, and where each disk or archive they name lies.
 struct PartHits
 {
     struct Row
@@ -299,7 +299,7 @@ struct PartHits
     using Places = QHash<qint64, std::optional<std::pair<qint64, QString>>>;
 
     SearchHit::Kind kind;
-    // The range of identities read, or the rows the index found, in their order, read one by one.
+    // The range of identities read, or the rows the index found, in their order.
     qint64 from;
     qint64 to;
     std::vector<qint64> candidates;
@@ -326,11 +326,11 @@ struct Connection
     ~Connection() { sqlite3_close_v2(handle); }
 };
 
-// On the catalog file, the rows read side by side: each kind's identities split into ranges, read
-// by a few workers on connections of their own (a connection serves one thread), each range's
-// hits handed over in the order of the ranges, so that they come as one statement's would. The
-// workers keep at most a few ranges ahead of the reading, so that a search of every row does not
-// hold its hits twice.
+// On the catalog file, the rows read in parts: each kind's rows (those the index found, or ranges of
+// identities) split into parts, read side by side by a few workers on connections of their own (a
+// connection serves one thread), each part's hits handed over in the order of the parts, so that
+// they come as one statement's would. The workers keep at most a few parts ahead of the reading,
+// so that a search of every row does not hold its hits twice.
 class ParallelHitSource final : public HitSource
 {
 public:
