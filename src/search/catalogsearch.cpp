@@ -177,25 +177,25 @@ const char *const archivePlace = "SELECT ID, FileName FROM Files WHERE FileID = 
 class FileHitSource final : public HitSource
 {
 public:
+    // Reads ranges of rows, or rows picked by their identities.
     FileHitSource(sqlite3 *connection, const SearchIndex::Part &files, const SearchIndex::Part &entries,
-                  const QString &pattern)
+                  const QString &pattern, bool picked)
         : m_connection(connection)
         , m_match(pattern)
         , m_everything(matchesEverything(pattern))
     {
+        QStringList parameters;
+        for (int at = 1; at <= rowsPicked; ++at) {
+            parameters.append(QLatin1Char('?') + QString::number(at));
+        }
         for (const auto &[kind, part] :
              {std::pair{SearchHit::File, &files}, std::pair{SearchHit::ZipEntry, &entries}}) {
-            Rows &rows = m_rows[kind];
             const QString identity = identityOf(*part);
-            prepare(connection, rows.range, hitStatement(kind, *part, identity + QStringLiteral(" BETWEEN ?1 AND ?2")));
-            QStringList picked;
-            for (int at = 1; at <= rowsPicked; ++at) {
-                picked.append(QLatin1Char('?') + QString::number(at));
-            }
-            prepare(connection, rows.picked,
-                    hitStatement(kind, *part,
-                                 identity + QStringLiteral(" IN (") + picked.join(QStringLiteral(", ")) +
-                                     QStringLiteral(") ORDER BY ") + identity));
+            const QString rows =
+                picked ? QString(identity + QStringLiteral(" IN (") + parameters.join(QStringLiteral(", ")) +
+                                 QStringLiteral(") ORDER BY ") + identity)
+                       : QString(identity + QStringLiteral(" BETWEEN ?1 AND ?2"));
+            prepare(connection, m_rows[kind], hitStatement(kind, *part, rows));
         }
         for (const auto &[lookup, text] : {std::pair{&m_disks, diskPlace}, std::pair{&m_archives, archivePlace}}) {
             check(connection, sqlite3_prepare_v2(connection, text, -1, &lookup->handle, nullptr));
@@ -205,14 +205,16 @@ public:
     // The hits of that kind read again from the start, those whose identities lie in the range.
     void restrict(SearchHit::Kind kind, qint64 from, qint64 to)
     {
-        sqlite3_stmt *statement = start(kind, m_rows[kind].range);
+        sqlite3_stmt *statement = m_rows[kind].handle;
+        sqlite3_reset(statement);
         check(m_connection, sqlite3_bind_int64(statement, 1, from));
         check(m_connection, sqlite3_bind_int64(statement, 2, to));
     }
     // The same for up to rowsPicked rows of the given identities, in their order.
     void pick(SearchHit::Kind kind, const qint64 *identities, qsizetype count)
     {
-        sqlite3_stmt *statement = start(kind, m_rows[kind].picked);
+        sqlite3_stmt *statement = m_rows[kind].handle;
+        sqlite3_reset(statement);
         for (int at = 0; at < rowsPicked; ++at) {
             check(m_connection, at < count ? sqlite3_bind_int64(statement, at + 1, identities[at])
                                            : sqlite3_bind_null(statement, at + 1));
@@ -223,7 +225,7 @@ public:
     // row; a pattern that every row matches is not asked about each row.
     bool step(SearchHit::Kind kind) override
     {
-        sqlite3_stmt *statement = m_rows[kind].current;
+        sqlite3_stmt *statement = m_rows[kind].handle;
         for (;;) {
             const int result = sqlite3_step(statement);
             check(m_connection, result);
@@ -239,9 +241,9 @@ public:
     }
     qint64 integer(SearchHit::Kind kind, int column) const override
     {
-        return sqlite3_column_int64(m_rows[kind].current, column);
+        return sqlite3_column_int64(m_rows[kind].handle, column);
     }
-    QStringView text(SearchHit::Kind kind, int column) override { return textOf(m_rows[kind].current, column, m_text); }
+    QStringView text(SearchHit::Kind kind, int column) override { return textOf(m_rows[kind].handle, column, m_text); }
     std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
     {
         sqlite3_stmt *lookup = (kind == SearchHit::File ? m_disks : m_archives).handle;
@@ -257,29 +259,10 @@ public:
     }
 
 private:
-    // The statements of one kind: of a range, of rows picked by their identities, and the one
-    // being read.
-    struct Rows
-    {
-        Statement range;
-        Statement picked;
-        sqlite3_stmt *current = nullptr;
-    };
-
-    sqlite3_stmt *start(SearchHit::Kind kind, const Statement &statement)
-    {
-        Rows &rows = m_rows[kind];
-        if (rows.current) {
-            sqlite3_reset(rows.current);
-        }
-        rows.current = statement.handle;
-        return rows.current;
-    }
-
     sqlite3 *m_connection;
     LikePattern m_match;
     bool m_everything;
-    std::array<Rows, 2> m_rows; // by kind
+    std::array<Statement, 2> m_rows; // by kind
     Statement m_disks;
     Statement m_archives;
     QString m_text; // the text read last
@@ -316,7 +299,7 @@ struct HitQuery
     const SearchIndex::Part *files;
     const SearchIndex::Part *entries;
     QString pattern;
-    bool mapped; // the rows are those the index found
+    bool picked; // the rows are those the index found
 };
 
 // A connection of a worker's own to the catalog file, read only.
@@ -344,7 +327,8 @@ public:
         , m_ahead(2 * std::size_t(workers))
     {
         if (workers == 0) {
-            m_own = std::make_unique<FileHitSource>(own, *m_query.files, *m_query.entries, m_query.pattern);
+            m_own =
+                std::make_unique<FileHitSource>(own, *m_query.files, *m_query.entries, m_query.pattern, m_query.picked);
         }
         for (int worker = 0; worker < workers; ++worker) {
             m_workers.emplace_back(&ParallelHitSource::work, this);
@@ -457,13 +441,14 @@ private:
                                                  : QString::fromUtf8(sqlite3_errstr(opened)));
         }
         sqlite3_busy_timeout(connection.handle, m_busyTimeout);
-        if (m_query.mapped) {
+        if (m_query.picked) {
             // Rows found by the index lie all over the file: its pages mapped, a row is read
             // where it lies, not copied into the connection's cache one read of the file at a time.
             check(connection.handle,
                   sqlite3_exec(connection.handle, "PRAGMA mmap_size = 1099511627776", nullptr, nullptr, nullptr));
         }
-        return std::make_unique<FileHitSource>(connection.handle, *m_query.files, *m_query.entries, m_query.pattern);
+        return std::make_unique<FileHitSource>(connection.handle, *m_query.files, *m_query.entries, m_query.pattern,
+                                               m_query.picked);
     }
 
     static void read(FileHitSource &source, PartHits &part, PartHits::Places &known)
@@ -505,8 +490,8 @@ private:
     const std::size_t m_ahead;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::size_t m_next = 0;    // the next range a worker takes
-    std::size_t m_current = 0; // the range being read
+    std::size_t m_next = 0;    // the next part a worker takes
+    std::size_t m_current = 0; // the part being read
     qsizetype m_row = -1;      // the row being read of it, none before its first step
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
