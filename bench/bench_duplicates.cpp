@@ -9,6 +9,7 @@
 
 #include "benchcatalog.h"
 #include "benchline.h"
+#include "catalog/statements.h"
 #include "search/duplicates.h"
 
 #include <QCoreApplication>

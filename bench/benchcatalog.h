@@ -11,13 +11,24 @@
 // With duplicateEvery, on every second disk every duplicateEvery-th file and entry repeats the
 // one a disk before it, its name in small letters and its size the same, so each such pair is a
 // duplicate across disks.
+//
+// The rows go in as a disk's walk adds them, in one batch the search index takes in at its end,
+// through the engine's own statements with the texts made in plain buffers: a million rows of
+// each kind in well under a minute.
 
 #include "catalog/catalog.h"
-#include "catalog/statements.h"
+#include "catalog/searchindex.h"
+#include "search/enginehandle.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <QString>
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace BenchCatalog {
 
@@ -30,6 +41,59 @@ inline int gameNumber(int row)
     return 12000 + (row / 50) % 1000;
 }
 
+// One statement of the engine's; a text is bound as its buffer holds it until the statement runs.
+class Insert
+{
+public:
+    Insert(sqlite3 *connection, const char *sql)
+        : m_connection(connection)
+    {
+        check(sqlite3_prepare_v2(connection, sql, -1, &m_statement, nullptr));
+    }
+    ~Insert() { sqlite3_finalize(m_statement); }
+    Insert(const Insert &) = delete;
+    Insert &operator=(const Insert &) = delete;
+
+    void bind(int column, qint64 value) { check(sqlite3_bind_int64(m_statement, column, value)); }
+    void bind(int column, const char *text) { check(sqlite3_bind_text(m_statement, column, text, -1, SQLITE_STATIC)); }
+    // Runs it; the new row's identity.
+    qint64 run()
+    {
+        if (sqlite3_step(m_statement) != SQLITE_DONE) {
+            qFatal("bench catalog: %s", sqlite3_errmsg(m_connection));
+        }
+        sqlite3_reset(m_statement);
+        return sqlite3_last_insert_rowid(m_connection);
+    }
+
+private:
+    void check(int result) const
+    {
+        if (result != SQLITE_OK) {
+            qFatal("bench catalog: %s", sqlite3_errmsg(m_connection));
+        }
+    }
+
+    sqlite3 *m_connection;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// The local time seconds after the epoch, in the format given to strftime.
+inline void formatLocal(char (&buffer)[32], qint64 seconds, const char *format)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    std::strftime(buffer, sizeof buffer, format, &local);
+}
+
+inline void toLower(char *text)
+{
+    for (; *text; ++text) {
+        *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+    }
+}
+
 } // namespace BenchCatalog
 
 inline void makeBenchCatalog(const QString &path, int files, int duplicateEvery = 0)
@@ -40,59 +104,82 @@ inline void makeBenchCatalog(const QString &path, int files, int duplicateEvery 
         const bool repeats = duplicateEvery > 0 && i % duplicateEvery == 0 && (i / filesPerDisk) % 2 == 1;
         return repeats ? i - filesPerDisk : i;
     };
-    const auto spelled = [](const QString &name, bool repeated) { return repeated ? name.toLower() : name; };
     const auto sizeOf = [](int i) { return (qint64(i) * 7919) % 1000003; };
-    const QDateTime start(QDate(1994, 3, 1), QTime(9, 0));
+    const qint64 start = QDateTime(QDate(1994, 3, 1), QTime(9, 0)).toSecsSinceEpoch();
 
     auto catalog = Catalog::create(path);
-    catalog->database().transaction();
-    QSqlQuery disk = CatalogStatements::prepare(*catalog, QStringLiteral("INSERT INTO DISKS (DiskName) VALUES (?)"));
-    QSqlQuery file = CatalogStatements::prepare(
-        *catalog, QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, ZipInfo, FileDesc) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery entry = CatalogStatements::prepare(
-        *catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemUncompressed, "
-                                 "ItemComments) VALUES (?, ?, ?, ?, ?, ?)"));
-    QList<qint64> archives;
+    SearchIndex::InsertBatch batch(*catalog);
+    sqlite3 *connection = engineOf(*catalog);
+    Insert disk(connection, "INSERT INTO DISKS (DiskName) VALUES (?)");
+    Insert file(connection, "INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, ZipInfo, FileDesc) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Insert entry(connection, "INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemUncompressed, "
+                             "ItemComments) VALUES (?, ?, ?, ?, ?, ?)");
+    char diskName[32];
+    char name[32];
+    char stamp[32];
+    char time[32];
+    char note[32];
+    file.bind(3, "A:\\");
+    std::vector<qint64> archives;
     qint64 diskId = 0;
     for (int i = 0; i < files; ++i) {
         if (i % filesPerDisk == 0) {
-            disk.bindValue(0, QStringLiteral("Disk %1").arg(i / filesPerDisk));
-            CatalogStatements::execute(disk);
-            diskId = disk.lastInsertId().toLongLong();
+            std::snprintf(diskName, sizeof diskName, "Disk %d", i / filesPerDisk);
+            disk.bind(1, diskName);
+            diskId = disk.run();
         }
         const bool archive = i % entriesPerArchive == 0;
         const int from = archive ? i : source(i);
-        file.bindValue(0, diskId);
-        file.bindValue(
-            1, i % 1000 == 7
-                   ? QStringLiteral("GAME%1.EXE").arg(i / 1000)
-                   : spelled(QStringLiteral("F%1.%2").arg(from, 7, 10, QLatin1Char('0')).arg(archive ? "ZIP" : "TXT"),
-                             from != i));
-        file.bindValue(2, QStringLiteral("A:\\"));
-        file.bindValue(3, sizeOf(from));
-        file.bindValue(4, start.addSecs(i * 60LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        file.bindValue(5, archive ? 1 : 0);
-        file.bindValue(6, i % 50 == 0 ? QStringLiteral("a fine Game %1").arg(gameNumber(i))
-                                      : QStringLiteral("notes %1").arg(i));
-        CatalogStatements::execute(file);
+        if (i % 1000 == 7) {
+            std::snprintf(name, sizeof name, "GAME%d.EXE", i / 1000);
+        } else {
+            std::snprintf(name, sizeof name, "F%07d.%s", from, archive ? "ZIP" : "TXT");
+            if (from != i) {
+                toLower(name);
+            }
+        }
+        formatLocal(stamp, start + i * 60LL, "%Y-%m-%d %H:%M:%S");
+        if (i % 50 == 0) {
+            std::snprintf(note, sizeof note, "a fine Game %d", gameNumber(i));
+        } else {
+            std::snprintf(note, sizeof note, "notes %d", i);
+        }
+        file.bind(1, diskId);
+        file.bind(2, name);
+        file.bind(4, sizeOf(from));
+        file.bind(5, stamp);
+        file.bind(6, archive ? 1 : 0);
+        file.bind(7, note);
+        const qint64 fileId = file.run();
         if (archive) {
-            archives.append(file.lastInsertId().toLongLong());
+            archives.push_back(fileId);
         }
     }
     for (int i = 0; i < files; ++i) {
         const int from = source(i);
-        const QDateTime stamp = start.addSecs(i * 90LL);
-        entry.bindValue(0, archives.at((i / entriesPerArchive) % archives.size()));
-        entry.bindValue(1, i % 1000 == 3
-                               ? QStringLiteral("game%1.exe").arg(i / 1000)
-                               : spelled(QStringLiteral("e%1.dat").arg(from, 7, 10, QLatin1Char('0')), from != i));
-        entry.bindValue(2, stamp.toString(QStringLiteral("MM-dd-yy")));
-        entry.bindValue(3, stamp.toString(QStringLiteral("HH:mm")));
-        entry.bindValue(4, sizeOf(from));
-        entry.bindValue(5, i % 50 == 1 ? QStringLiteral("the GAME %1").arg(gameNumber(i))
-                                       : QStringLiteral("data %1").arg(i));
-        CatalogStatements::execute(entry);
+        if (i % 1000 == 3) {
+            std::snprintf(name, sizeof name, "game%d.exe", i / 1000);
+        } else {
+            std::snprintf(name, sizeof name, "e%07d.dat", from);
+            if (from != i) {
+                toLower(name);
+            }
+        }
+        formatLocal(stamp, start + i * 90LL, "%m-%d-%y");
+        formatLocal(time, start + i * 90LL, "%H:%M");
+        if (i % 50 == 1) {
+            std::snprintf(note, sizeof note, "the GAME %d", gameNumber(i));
+        } else {
+            std::snprintf(note, sizeof note, "data %d", i);
+        }
+        entry.bind(1, archives.at((i / entriesPerArchive) % archives.size()));
+        entry.bind(2, name);
+        entry.bind(3, stamp);
+        entry.bind(4, time);
+        entry.bind(5, sizeOf(from));
+        entry.bind(6, note);
+        entry.run();
     }
-    catalog->database().commit();
+    batch.commit();
 }

@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +209,15 @@ void addToCatalog(Catalog &catalog, const Additions &missing, const SearchIndex:
     }
 }
 
+// The engine counts every allocation under one lock of the whole process unless told not to before
+// its first connection: the search's workers, each on a connection of its own, would queue on that
+// lock. Told once, before the first catalog file opens; told later, it changes nothing.
+void countNoEngineMemory()
+{
+    static const int told = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(told);
+}
+
 } // namespace
 
 std::unique_ptr<Catalog> Catalog::open(const QString &path, const SearchIndex::Progress &progress)
@@ -233,6 +243,7 @@ Catalog::Catalog(const QString &path, Mode mode, const SearchIndex::Progress &pr
         return;
     }
     const bool creating = mode == Mode::CreateNew;
+    countNoEngineMemory();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(connectionUri(path, creating ? "rwc" : "rw"));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));

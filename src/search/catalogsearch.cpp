@@ -19,46 +19,20 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
-
-// VoldexLike(pattern, text): 1 when the text matches the pattern, 0 otherwise and for NULL. The
-// pattern is compiled once per statement and kept with it; the text is read as the engine holds
-// it, in UTF-8, so nothing is converted row by row.
-void voldexLike(sqlite3_context *context, int, sqlite3_value **values)
-{
-    const auto *kept = static_cast<const LikePattern *>(sqlite3_get_auxdata(context, 0));
-    std::unique_ptr<LikePattern> fresh;
-    if (!kept) {
-        const auto *pattern = static_cast<const char16_t *>(sqlite3_value_text16(values[0]));
-        fresh = std::make_unique<LikePattern>(pattern ? QStringView(pattern, sqlite3_value_bytes16(values[0]) / 2)
-                                                      : QStringView());
-        kept = fresh.get();
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[1]));
-    sqlite3_result_int(context, text && kept->matchesUtf8(QByteArrayView(text, sqlite3_value_bytes(values[1]))));
-    if (fresh) {
-        // The engine may drop what it keeps at once, so nothing uses the pattern after this.
-        sqlite3_set_auxdata(context, 0, fresh.release(),
-                            [](void *pattern) { delete static_cast<LikePattern *>(pattern); });
-    }
-}
 
 void check(sqlite3 *connection, int result)
 {
     if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) {
         throw CatalogError(QString::fromUtf8(sqlite3_errmsg(connection)));
     }
-}
-
-// The function lives with the connection; defining it again replaces it.
-void defineLike(sqlite3 *connection)
-{
-    check(connection,
-          sqlite3_create_function_v2(connection, "VoldexLike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                     nullptr, voldexLike, nullptr, nullptr, nullptr));
 }
 
 // The printable ASCII characters whose letter case the index folds as the search does: the index
@@ -117,19 +91,16 @@ struct Statement
     ~Statement() { sqlite3_finalize(handle); }
 };
 
-void prepare(sqlite3 *connection, Statement &statement, const QString &text, const QString &pattern,
-             const QString &indexQuery)
+void prepare(sqlite3 *connection, Statement &statement, const QString &text)
 {
     const QByteArray sql = text.toUtf8();
     check(connection, sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement.handle, nullptr));
-    if (sqlite3_bind_parameter_index(statement.handle, "?1") > 0) {
-        check(connection,
-              sqlite3_bind_text16(statement.handle, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT));
-    }
-    if (!indexQuery.isEmpty()) {
-        check(connection, sqlite3_bind_text16(statement.handle, 2, indexQuery.utf16(), int(indexQuery.size() * 2),
-                                              SQLITE_TRANSIENT));
-    }
+}
+
+void bindText(sqlite3 *connection, Statement &statement, int parameter, const QString &text)
+{
+    check(connection,
+          sqlite3_bind_text16(statement.handle, parameter, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT));
 }
 
 // The column's text as the engine holds it, in UTF-8, read into buffer: a name in ASCII, as almost
@@ -159,22 +130,23 @@ bool matchesEverything(QStringView pattern)
     return !pattern.isEmpty() && std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c == u'*'; });
 }
 
-// The hits' own columns only, and the rows narrowed by the index where it is asked. Where a
+// The hits' own columns only, with the searched text last, of the rows the condition picks. Where a
 // hit lies (its disk's name, or its archive's row) is looked up once per disk and archive, not
-// joined to every row. A pattern that every row matches is not asked about each row.
-QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, bool narrowed, bool everything)
+// joined to every row.
+QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, const QString &condition)
 {
-    QString statement = kind == SearchHit::File
-                            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID FROM Files WHERE %1")
-                            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID FROM "
-                                             "ZipInfo WHERE %1");
-    statement = statement.arg((everything ? QStringLiteral("%1.%2 NOT NULL") : QStringLiteral("VoldexLike(?1, %1.%2)"))
-                                  .arg(QLatin1String(part.source), QLatin1String(part.column)));
-    if (narrowed) {
-        statement += QStringLiteral(" AND %1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?2)")
-                         .arg(QLatin1String(part.source), QLatin1String(part.identity), QLatin1String(part.table));
-    }
-    return statement;
+    const QString statement =
+        kind == SearchHit::File
+            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files WHERE ")
+            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, ZipInfo.%1 FROM ZipInfo "
+                             "WHERE ");
+    return statement.arg(QLatin1String(part.column)) + condition;
+}
+
+// The part's row identity, as a condition names it.
+QString identityOf(const SearchIndex::Part &part)
+{
+    return QLatin1String(part.source) + QLatin1Char('.') + QLatin1String(part.identity);
 }
 
 // The rows of the two hit statements, one of files and one of archive entries, with the columns
@@ -194,35 +166,84 @@ public:
     virtual std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) = 0;
 };
 
+// Rows found by the index that one statement reads.
+constexpr int rowsPicked = 64;
+
 const char *const diskPlace = "SELECT ID, DiskName FROM DISKS WHERE ID = ?";
 const char *const archivePlace = "SELECT ID, FileName FROM Files WHERE FileID = ?";
 
-// On the catalog file: statements of the engine itself, which match with VoldexLike.
+// On the catalog file: statements of the engine itself over a range of rows or rows picked by
+// their identities, each row checked with the program's own match, on one connection.
 class FileHitSource final : public HitSource
 {
 public:
-    FileHitSource(sqlite3 *connection, const QString &files, const QString &entries, const QString &pattern,
-                  const QString &indexQuery)
+    // Reads ranges of rows, or rows picked by their identities.
+    FileHitSource(sqlite3 *connection, const SearchIndex::Part &files, const SearchIndex::Part &entries,
+                  const QString &pattern, bool picked)
         : m_connection(connection)
+        , m_match(pattern)
+        , m_everything(matchesEverything(pattern))
     {
-        prepare(connection, m_files, files, pattern, indexQuery);
-        prepare(connection, m_entries, entries, pattern, indexQuery);
+        QStringList parameters;
+        for (int at = 1; at <= rowsPicked; ++at) {
+            parameters.append(QLatin1Char('?') + QString::number(at));
+        }
+        for (const auto &[kind, part] :
+             {std::pair{SearchHit::File, &files}, std::pair{SearchHit::ZipEntry, &entries}}) {
+            const QString identity = identityOf(*part);
+            const QString rows =
+                picked ? QString(identity + QStringLiteral(" IN (") + parameters.join(QStringLiteral(", ")) +
+                                 QStringLiteral(") ORDER BY ") + identity)
+                       : QString(identity + QStringLiteral(" BETWEEN ?1 AND ?2"));
+            prepare(connection, m_rows[kind], hitStatement(kind, *part, rows));
+        }
         for (const auto &[lookup, text] : {std::pair{&m_disks, diskPlace}, std::pair{&m_archives, archivePlace}}) {
             check(connection, sqlite3_prepare_v2(connection, text, -1, &lookup->handle, nullptr));
         }
     }
 
+    // The hits of that kind read again from the start, those whose identities lie in the range.
+    void restrict(SearchHit::Kind kind, qint64 from, qint64 to)
+    {
+        sqlite3_stmt *statement = m_rows[kind].handle;
+        sqlite3_reset(statement);
+        check(m_connection, sqlite3_bind_int64(statement, 1, from));
+        check(m_connection, sqlite3_bind_int64(statement, 2, to));
+    }
+    // The same for up to rowsPicked rows of the given identities, in their order.
+    void pick(SearchHit::Kind kind, const qint64 *identities, qsizetype count)
+    {
+        sqlite3_stmt *statement = m_rows[kind].handle;
+        sqlite3_reset(statement);
+        for (int at = 0; at < rowsPicked; ++at) {
+            check(m_connection, at < count ? sqlite3_bind_int64(statement, at + 1, identities[at])
+                                           : sqlite3_bind_null(statement, at + 1));
+        }
+    }
+
+    // The searched text is read as the engine holds it, in UTF-8, so nothing is converted row by
+    // row; a pattern that every row matches is not asked about each row.
     bool step(SearchHit::Kind kind) override
     {
-        const int result = sqlite3_step(of(kind).handle);
-        check(m_connection, result);
-        return result == SQLITE_ROW;
+        sqlite3_stmt *statement = m_rows[kind].handle;
+        for (;;) {
+            const int result = sqlite3_step(statement);
+            check(m_connection, result);
+            if (result != SQLITE_ROW) {
+                return false;
+            }
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 3));
+            if (text &&
+                (m_everything || m_match.matchesUtf8(QByteArrayView(text, sqlite3_column_bytes(statement, 3))))) {
+                return true;
+            }
+        }
     }
     qint64 integer(SearchHit::Kind kind, int column) const override
     {
-        return sqlite3_column_int64(kind == SearchHit::File ? m_files.handle : m_entries.handle, column);
+        return sqlite3_column_int64(m_rows[kind].handle, column);
     }
-    QStringView text(SearchHit::Kind kind, int column) override { return textOf(of(kind).handle, column, m_text); }
+    QStringView text(SearchHit::Kind kind, int column) override { return textOf(m_rows[kind].handle, column, m_text); }
     std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
     {
         sqlite3_stmt *lookup = (kind == SearchHit::File ? m_disks : m_archives).handle;
@@ -238,14 +259,244 @@ public:
     }
 
 private:
-    Statement &of(SearchHit::Kind kind) { return kind == SearchHit::File ? m_files : m_entries; }
-
     sqlite3 *m_connection;
-    Statement m_files;
-    Statement m_entries;
+    LikePattern m_match;
+    bool m_everything;
+    std::array<Statement, 2> m_rows; // by kind
     Statement m_disks;
     Statement m_archives;
     QString m_text; // the text read last
+};
+
+// One part of the rows of one kind, read by a worker or on the catalog's connection: its hits in
+// the order of their rows, and where each disk or archive they name lies.
+struct PartHits
+{
+    struct Row
+    {
+        qint64 identity;
+        qint64 key;
+        quint32 nameAt;
+        quint32 nameLength;
+    };
+    using Places = QHash<qint64, std::optional<std::pair<qint64, QString>>>;
+
+    SearchHit::Kind kind;
+    // The range of identities read, or the rows the index found, in their order.
+    qint64 from;
+    qint64 to;
+    std::vector<qint64> candidates;
+    std::vector<Row> rows;
+    QString names;
+    Places places;
+    QString failure; // the engine's text, when it failed
+    bool done = false;
+};
+
+// What the workers' statements are made of.
+struct HitQuery
+{
+    const SearchIndex::Part *files;
+    const SearchIndex::Part *entries;
+    QString pattern;
+    bool picked; // the rows are those the index found
+};
+
+// A connection of a worker's own to the catalog file, read only.
+struct Connection
+{
+    sqlite3 *handle = nullptr;
+    ~Connection() { sqlite3_close_v2(handle); }
+};
+
+// On the catalog file, the rows read in parts: each kind's rows (those the index found, or ranges of
+// identities) split into parts, read side by side by a few workers on connections of their own (a
+// connection serves one thread), each part's hits handed over in the order of the parts, so that
+// they come as one statement's would. The workers keep at most a few parts ahead of the reading,
+// so that a search of every row does not hold its hits twice.
+class ParallelHitSource final : public HitSource
+{
+public:
+    // With no workers, the parts are read on own, the catalog's connection, as they are reached.
+    ParallelHitSource(QByteArray path, int busyTimeout, HitQuery query, std::vector<PartHits> parts, int workers,
+                      sqlite3 *own)
+        : m_path(std::move(path))
+        , m_busyTimeout(busyTimeout)
+        , m_query(std::move(query))
+        , m_parts(std::move(parts))
+        , m_ahead(2 * std::size_t(workers))
+    {
+        if (workers == 0) {
+            m_own =
+                std::make_unique<FileHitSource>(own, *m_query.files, *m_query.entries, m_query.pattern, m_query.picked);
+        }
+        for (int worker = 0; worker < workers; ++worker) {
+            m_workers.emplace_back(&ParallelHitSource::work, this);
+        }
+    }
+    ~ParallelHitSource() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &worker : m_workers) {
+            worker.join();
+        }
+    }
+
+    bool step(SearchHit::Kind kind) override
+    {
+        while (m_current < m_parts.size() && m_parts[m_current].kind == kind) {
+            PartHits &part = m_parts[m_current];
+            if (m_row < 0 && m_own) {
+                read(*m_own, part, m_known[part.kind]);
+            } else if (m_row < 0) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return part.done; });
+            }
+            if (!part.failure.isEmpty()) {
+                throw CatalogError(part.failure);
+            }
+            if (++m_row < qsizetype(part.rows.size())) {
+                return true;
+            }
+            part = {kind, 0, 0, {}, {}, {}, {}, {}, true};
+            m_row = -1;
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_current;
+            }
+            m_changed.notify_all();
+        }
+        return false;
+    }
+    qint64 integer(SearchHit::Kind, int column) const override
+    {
+        const PartHits::Row &row = m_parts[m_current].rows[m_row];
+        return column == 0 ? row.identity : row.key;
+    }
+    QStringView text(SearchHit::Kind, int) override
+    {
+        const PartHits &part = m_parts[m_current];
+        const PartHits::Row &row = part.rows[m_row];
+        return QStringView(part.names).mid(row.nameAt, row.nameLength);
+    }
+    std::optional<std::pair<qint64, QString>> place(SearchHit::Kind, qint64 key) override
+    {
+        return m_parts[m_current].places.value(key);
+    }
+
+private:
+    // Takes the ranges in their order, as long as there are any and it is not too far ahead.
+    void work()
+    {
+        Connection connection;
+        std::unique_ptr<FileHitSource> source;
+        std::array<PartHits::Places, 2> known; // by kind, every place looked up
+        for (;;) {
+            std::size_t at = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock,
+                               [&] { return m_stopping || m_next >= m_parts.size() || m_next < m_current + m_ahead; });
+                if (m_stopping || m_next >= m_parts.size()) {
+                    return;
+                }
+                at = m_next++;
+            }
+            PartHits &part = m_parts[at];
+            try {
+                if (!source) {
+                    source = open(connection);
+                }
+                // One read transaction for the part, not one for each row it looks at; none held
+                // between parts, so that the catalog's own connection can write meanwhile.
+                run(connection, "BEGIN");
+                read(*source, part, known[part.kind]);
+                run(connection, "COMMIT");
+            } catch (const CatalogError &error) {
+                part.failure = error.text();
+                sqlite3_exec(connection.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                part.done = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    static void run(const Connection &connection, const char *statement)
+    {
+        check(connection.handle, sqlite3_exec(connection.handle, statement, nullptr, nullptr, nullptr));
+    }
+
+    std::unique_ptr<FileHitSource> open(Connection &connection) const
+    {
+        const int opened = sqlite3_open_v2(m_path.constData(), &connection.handle, SQLITE_OPEN_READONLY, nullptr);
+        if (opened != SQLITE_OK) {
+            throw CatalogError(connection.handle ? QString::fromUtf8(sqlite3_errmsg(connection.handle))
+                                                 : QString::fromUtf8(sqlite3_errstr(opened)));
+        }
+        sqlite3_busy_timeout(connection.handle, m_busyTimeout);
+        if (m_query.picked) {
+            // Rows found by the index lie all over the file: its pages mapped, a row is read
+            // where it lies, not copied into the connection's cache one read of the file at a time.
+            check(connection.handle,
+                  sqlite3_exec(connection.handle, "PRAGMA mmap_size = 1099511627776", nullptr, nullptr, nullptr));
+        }
+        return std::make_unique<FileHitSource>(connection.handle, *m_query.files, *m_query.entries, m_query.pattern,
+                                               m_query.picked);
+    }
+
+    static void read(FileHitSource &source, PartHits &part, PartHits::Places &known)
+    {
+        const auto take = [&] {
+            const qint64 key = source.integer(part.kind, 2);
+            if (!part.places.contains(key)) {
+                auto place = known.find(key);
+                if (place == known.end()) {
+                    place = known.insert(key, source.place(part.kind, key));
+                }
+                part.places.insert(key, *place);
+            }
+            const QStringView name = source.text(part.kind, 1);
+            part.rows.push_back({source.integer(part.kind, 0), key, quint32(part.names.size()), quint32(name.size())});
+            part.names.append(name);
+        };
+        if (part.candidates.empty()) {
+            source.restrict(part.kind, part.from, part.to);
+            while (source.step(part.kind)) {
+                take();
+            }
+            return;
+        }
+        for (qsizetype at = 0; at < qsizetype(part.candidates.size()); at += rowsPicked) {
+            source.pick(part.kind, part.candidates.data() + at,
+                        std::min(qsizetype(rowsPicked), qsizetype(part.candidates.size()) - at));
+            while (source.step(part.kind)) {
+                take();
+            }
+        }
+    }
+
+    const QByteArray m_path;
+    const int m_busyTimeout;
+    const HitQuery m_query;
+    // Written by the worker that took a range until it is done, read by the reader afterwards.
+    std::vector<PartHits> m_parts;
+    const std::size_t m_ahead;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_next = 0;    // the next part a worker takes
+    std::size_t m_current = 0; // the part being read
+    qsizetype m_row = -1;      // the row being read of it, none before its first step
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+    std::unique_ptr<FileHitSource> m_own;    // reads the parts when there are no workers
+    std::array<PartHits::Places, 2> m_known; // by kind, every place it looked up
 };
 
 // On a server: the rows its trigram index narrows an ILIKE to, each then checked with the
@@ -311,16 +562,13 @@ private:
     QString m_text;
 };
 
-// The hits' own columns only, on a server with the searched text last, narrowed by ILIKE.
+// On a server: the rows an ILIKE narrows to, in the order of their rows.
 QString serverHitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
 {
-    const QString statement =
-        kind == SearchHit::File
-            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, Files.%1 FROM Files "
-                             "WHERE Files.%1 ILIKE ? ORDER BY Files.FileID")
-            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, ZipInfo.%1 FROM ZipInfo "
-                             "WHERE ZipInfo.%1 ILIKE ? ORDER BY ZipInfo.ItemID");
-    return statement.arg(QLatin1String(part.column));
+    return hitStatement(
+        kind, part,
+        QStringLiteral("%1.%2 ILIKE ? ORDER BY ").arg(QLatin1String(part.source), QLatin1String(part.column)) +
+            identityOf(part));
 }
 
 // Where the hits of one disk or one archive lie: their container's number in the hits, or none
@@ -331,6 +579,59 @@ struct Place
     qint64 diskId = 0;
 };
 
+// Rows of a range, or rows found by the index, that reading them on a worker of its own saves
+// more than it costs; at most so many parts of a kind, and workers.
+constexpr qint64 rowsPerPart = 4096;
+constexpr qint64 candidatesPerPart = 128;
+constexpr qint64 mostParts = 64;
+constexpr int maxWorkers = 4;
+
+// The rows of part's source, the rows of that kind, split into parts of about equal size, in their
+// order: the rows the index finds for the query where there is one (asked once: each question to
+// the index costs far more than a row), otherwise ranges of identities, each bound on its own
+// read off the table's end. None when there is no row.
+std::vector<PartHits> partsOf(const Catalog &catalog, SearchHit::Kind kind, const SearchIndex::Part &part,
+                              const QString &indexQuery)
+{
+    std::vector<PartHits> parts;
+    const auto split = [&](qint64 size, qint64 perPart, const auto &add) {
+        const qint64 count = std::clamp(size / perPart, qint64(1), mostParts);
+        for (qint64 at = 0; at < count; ++at) {
+            add(size * at / count, size * (at + 1) / count);
+        }
+    };
+    if (!indexQuery.isEmpty()) {
+        sqlite3 *connection = engineOf(catalog);
+        Statement found;
+        prepare(connection, found,
+                QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(QLatin1String(part.table)));
+        bindText(connection, found, 1, indexQuery);
+        std::vector<qint64> candidates;
+        for (int result = sqlite3_step(found.handle); result != SQLITE_DONE; result = sqlite3_step(found.handle)) {
+            check(connection, result);
+            candidates.push_back(sqlite3_column_int64(found.handle, 0));
+        }
+        if (!candidates.empty()) {
+            split(qint64(candidates.size()), candidatesPerPart, [&](qint64 from, qint64 to) {
+                parts.push_back(
+                    {kind, 0, 0, {candidates.begin() + from, candidates.begin() + to}, {}, {}, {}, {}, false});
+            });
+        }
+        return parts;
+    }
+    QSqlQuery bounds =
+        CatalogStatements::prepare(catalog, QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
+                                                .arg(QLatin1String(part.identity), QLatin1String(part.source)));
+    CatalogStatements::execute(bounds);
+    if (!bounds.next() || bounds.isNull(0)) {
+        return parts;
+    }
+    const qint64 first = bounds.value(0).toLongLong();
+    split(bounds.value(1).toLongLong() - first + 1, rowsPerPart, [&](qint64 from, qint64 to) {
+        parts.push_back({kind, first + from, first + to - 1, {}, {}, {}, {}, {}, false});
+    });
+    return parts;
+}
 } // namespace
 
 struct HitReader::Statements
@@ -397,14 +698,22 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
         return;
     }
     sqlite3 *connection = engineOf(catalog);
-    defineLike(connection);
     const QString indexQuery =
         method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
-    const bool narrowed = !indexQuery.isEmpty();
-    const bool everything = matchesEverything(pattern);
-    s.source = std::make_unique<FileHitSource>(
-        connection, hitStatement(SearchHit::File, fileColumn, narrowed, everything),
-        hitStatement(SearchHit::ZipEntry, entryColumn, narrowed, everything), pattern, indexQuery);
+    std::vector<PartHits> parts = partsOf(catalog, SearchHit::File, fileColumn, indexQuery);
+    std::vector<PartHits> entryParts = partsOf(catalog, SearchHit::ZipEntry, entryColumn, indexQuery);
+    parts.insert(parts.end(), entryParts.begin(), entryParts.end());
+    // Rows read side by side see the catalog as it was last committed: not when this connection
+    // is inside a transaction of its own, or has no file another connection can open. A part or
+    // two are read on this connection, sooner than another one is opened.
+    const char *path = sqlite3_db_filename(connection, "main");
+    const bool sideBySide = sqlite3_get_autocommit(connection) != 0 && path && *path && parts.size() > 2;
+    const int workers =
+        sideBySide ? std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(maxWorkers, int(parts.size())))
+                   : 0;
+    s.source = std::make_unique<ParallelHitSource>(
+        QByteArray(path ? path : ""), int(CatalogStatements::number(catalog, QStringLiteral("PRAGMA busy_timeout"))),
+        HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()}, std::move(parts), workers, connection);
 }
 
 HitReader::~HitReader() = default;

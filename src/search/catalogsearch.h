@@ -34,9 +34,11 @@ QString likePatternOf(const SearchRequest &request);
 QString indexQueryOf(QStringView pattern);
 
 // The hits of one search, read a part at a time: the file hits, then the entry hits, each in the
-// engine's order. The pattern reaches the engine as a bound value. The reader holds its
-// statements open on the catalog's connection until it is done or goes away. Throws CatalogError
-// when the engine fails.
+// order of their rows. The pattern reaches the engine as a bound value. On a catalog file, large
+// searches are read by a few threads on connections of their own while the reader is there, each
+// seeing the catalog as last committed (the catalog's own connection reads when it is inside a
+// transaction); on a server, the reader holds its statements open on the catalog's connection
+// until it is done or goes away. Throws CatalogError when the engine fails.
 class HitReader final
 {
     Q_DISABLE_COPY_MOVE(HitReader)

@@ -90,8 +90,10 @@ Place placeOf(const LineText &line, quint32 index)
     return place;
 }
 
-// Enough hits that sorting their lines on a second thread saves more than starting it costs.
-constexpr qsizetype hitsSortedInHalves = 100000;
+// Enough hits that sorting their lines on further threads saves more than starting them costs,
+// and how many threads sort them then.
+constexpr qsizetype hitsSortedInParts = 100000;
+constexpr qsizetype sortingThreads = 4;
 
 // Hits read in one step while the rest are read: a few milliseconds' work.
 constexpr qsizetype hitsPerStep = 20000;
@@ -189,17 +191,33 @@ void SearchResultModel::sortLines()
         }
         std::sort(places.begin() + from, places.begin() + to, before);
     };
-    // A long list is sorted in two halves side by side, only read meanwhile, then merged: no two
-    // places are equal, so the merged order is the one sort would give.
-    const qsizetype half = m_hits.size() >= hitsSortedInHalves ? m_hits.size() / 2 : m_hits.size();
-    std::thread second;
-    if (half < m_hits.size()) {
-        second = std::thread(sortPart, half, m_hits.size());
+    // A long list is sorted in parts side by side, only read meanwhile, then merged two by two,
+    // the merges of one round side by side too: no two places are equal, so the merged order is
+    // the one sort would give.
+    const qsizetype parts = m_hits.size() >= hitsSortedInParts ? sortingThreads : 1;
+    std::vector<qsizetype> bounds;
+    for (qsizetype part = 0; part <= parts; ++part) {
+        bounds.push_back(m_hits.size() * part / parts);
     }
-    sortPart(0, half);
-    if (second.joinable()) {
-        second.join();
-        std::inplace_merge(places.begin(), places.begin() + half, places.end(), before);
+    const auto sideBySide = [](qsizetype count, const auto &work) {
+        std::vector<std::thread> others;
+        for (qsizetype at = 1; at < count; ++at) {
+            others.emplace_back(work, at);
+        }
+        work(0);
+        for (std::thread &other : others) {
+            other.join();
+        }
+    };
+    sideBySide(parts, [&](qsizetype part) { sortPart(bounds[part], bounds[part + 1]); });
+    for (qsizetype width = 1; width < parts; width *= 2) {
+        sideBySide((parts + 2 * width - 1) / (2 * width), [&](qsizetype merge) {
+            const qsizetype first = merge * 2 * width;
+            const qsizetype middle = std::min(first + width, parts);
+            const qsizetype last = std::min(first + 2 * width, parts);
+            std::inplace_merge(places.begin() + bounds[first], places.begin() + bounds[middle],
+                               places.begin() + bounds[last], before);
+        });
     }
     std::vector<quint32> order;
     order.reserve(places.size());

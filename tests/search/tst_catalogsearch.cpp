@@ -1,8 +1,10 @@
+#include "catalog/catalogtransaction.h"
 #include "catalog/statements.h"
 #include "search/catalogsearch.h"
 #include "support/catalogfixtures.h"
 #include "support/zipfixture.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +130,74 @@ private Q_SLOTS:
         QCOMPARE(found(text, field), hits);
         QCOMPARE(found(text, field, SearchMethod::Scan), hits);
         QCOMPARE(dumpRows(*m_catalog), before);
+    }
+
+    void manyRows_comeInTheirOrder_eachOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QString>("like");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("every row, ranges") << "*" << true << "%" << false;
+        QTest::newRow("rows the index finds") << "game*.exe" << true << "game%.exe" << false;
+        QTest::newRow("notes the index finds") << "7 of" << false << "%7 of%" << false;
+        QTest::newRow("inside a transaction, its own rows") << "game*.exe" << true << "game%.exe" << true;
+    }
+
+    // Enough rows that they are read in several parts, on several connections unless the catalog's
+    // connection is inside a transaction: every hit once, files then entries, each kind in the
+    // order of its rows, as the engine's own LIKE finds them (no character here that it reads
+    // otherwise than the search).
+    void manyRows_comeInTheirOrder_eachOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, byName);
+        QFETCH(QString, like);
+        QFETCH(bool, inTransaction);
+        const QString rows =
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 13000) ");
+        CatalogStatements::run(
+            *m_catalog,
+            rows + QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileDesc) SELECT ?, CASE WHEN i % 9 = 0 "
+                                  "THEN 'GAME' || i || '.EXE' ELSE 'F' || i || '.TXT' END, 'A:\\', i || ' of ' || "
+                                  "(i % 13) FROM n"),
+            {m_games});
+        CatalogStatements::run(
+            *m_catalog,
+            rows + QStringLiteral(
+                       "INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) SELECT ?, CASE WHEN i % 9 "
+                       "= 4 THEN 'game' || i || '.exe' ELSE 'e' || i || '.dat' END, 'e ' || i || ' of 7' FROM n"),
+            {m_archive});
+        std::optional<CatalogTransaction> transaction;
+        if (inTransaction) {
+            transaction.emplace(*m_catalog);
+            file(m_tools, QStringLiteral("GAME0.EXE"), QStringLiteral("7 of 7"));
+        }
+        const QString column = byName ? QStringLiteral("FileName") : QStringLiteral("FileDesc");
+        const QString entryColumn = byName ? QStringLiteral("ItemFileName") : QStringLiteral("ItemComments");
+        QSqlQuery expected = CatalogStatements::prepare(
+            *m_catalog,
+            QStringLiteral("SELECT * FROM (SELECT 'F ' || FileID || ' ' || DiskName FROM Files JOIN DISKS ON "
+                           "DISKS.ID = Files.ID WHERE %1 LIKE ? ORDER BY FileID) UNION ALL SELECT * FROM (SELECT 'Z ' "
+                           "|| ItemID || ' ' || FileName FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
+                           "WHERE %2 LIKE ? ORDER BY ItemID)")
+                .arg(column, entryColumn));
+        expected.addBindValue(like);
+        expected.addBindValue(like);
+        CatalogStatements::execute(expected);
+        QStringList wanted;
+        while (expected.next()) {
+            wanted.append(expected.value(0).toString());
+        }
+        const SearchHits hits = ::findHits(*m_catalog, {text, byName ? SearchField::Name : SearchField::Description});
+        QStringList got;
+        for (qsizetype i = 0; i < hits.size(); ++i) {
+            const SearchHit hit = hits.at(i);
+            got.append(hit.kind == SearchHit::File ? QStringLiteral("F %1 %2").arg(hit.fileId).arg(hit.container)
+                                                   : QStringLiteral("Z %1 %2").arg(hit.itemId).arg(hit.container));
+        }
+        QVERIFY(wanted.size() > 1000);
+        QCOMPARE(got, wanted);
     }
 
     void hits_carryTheirRows_andKnowWhenTheyAreGone()
