@@ -440,13 +440,9 @@ private:
             throw CatalogError(connection.handle ? QString::fromUtf8(sqlite3_errmsg(connection.handle))
                                                  : QString::fromUtf8(sqlite3_errstr(opened)));
         }
+        // The pages are read through the connection's cache, never mapped: a page that cannot be
+        // read is then an error the search reports, not the end of the program.
         sqlite3_busy_timeout(connection.handle, m_busyTimeout);
-        if (m_query.picked) {
-            // Rows found by the index lie all over the file: its pages mapped, a row is read
-            // where it lies, not copied into the connection's cache one read of the file at a time.
-            check(connection.handle,
-                  sqlite3_exec(connection.handle, "PRAGMA mmap_size = 1099511627776", nullptr, nullptr, nullptr));
-        }
         return std::make_unique<FileHitSource>(connection.handle, *m_query.files, *m_query.entries, m_query.pattern,
                                                m_query.picked);
     }
