@@ -238,6 +238,9 @@ struct FloorPiece
     QString work;
     QStringList indexes;
     bool searchIndex = false;
+    // The rows each insert statement takes, as the walk hands them to the catalog (the rest of a
+    // run one by one).
+    qsizetype rowsPerStatement = FileRows::newRowsAtOnce;
 };
 
 const QStringList &filesIndexes()
@@ -248,9 +251,9 @@ const QStringList &filesIndexes()
 }
 
 // The floor of an add, or of a piece of it: the rows, made up front, inserted by the engine alone
-// (bound through its own calls) into a new catalog that keeps only what the piece names, in one
-// transaction, the search index of the new rows made at its end as the add's batch makes it, the
-// commit included.
+// (bound through its own calls, as many rows a statement as the piece says) into a new catalog
+// that keeps only what the piece names, in one transaction, the search index of the new rows made at its end as the
+// add's batch makes it, the commit included.
 double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const FloorPiece &piece, int rounds)
 {
     QList<double> times;
@@ -275,17 +278,33 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
                 }
             }
             engineRun(engine, QStringLiteral("PRAGMA cache_size = -65536"));
-            sqlite3_stmt *insert = enginePrepare(
-                engine, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
-                                       "FoundOnUpdate, ZipInfo, FileDesc) VALUES (1, ?, ?, ?, ?, 1, 0, '')"));
+            // The statements of rowsPerStatement rows and of one.
+            const auto prepareInsert = [engine](qsizetype rows) {
+                return enginePrepare(
+                    engine, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, "
+                                           "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
+                                QStringList(rows, QStringLiteral("(1, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+            };
+            sqlite3_stmt *const inserts[] = {prepareInsert(piece.rowsPerStatement), prepareInsert(1)};
             times.append(Bench::medianMs(1, [&] {
                 engineRun(engine, QStringLiteral("BEGIN"));
-                for (const FloorRow &row : rows) {
-                    sqlite3_bind_text(insert, 1, row.filePath.constData(), int(row.filePath.size()), SQLITE_STATIC);
-                    sqlite3_bind_text(insert, 2, row.fileName.constData(), int(row.fileName.size()), SQLITE_STATIC);
-                    sqlite3_bind_int64(insert, 3, row.size);
-                    sqlite3_bind_text(insert, 4, row.stamp.constData(), int(row.stamp.size()), SQLITE_STATIC);
+                for (qsizetype first = 0; first < rows.size();) {
+                    const bool whole = rows.size() - first >= piece.rowsPerStatement;
+                    sqlite3_stmt *insert = inserts[whole ? 0 : 1];
+                    const qsizetype count = whole ? piece.rowsPerStatement : 1;
+                    for (qsizetype at = 0; at < count; ++at) {
+                        const FloorRow &row = rows.at(first + at);
+                        const int column = int(at) * 4;
+                        sqlite3_bind_text(insert, column + 1, row.filePath.constData(), int(row.filePath.size()),
+                                          SQLITE_STATIC);
+                        sqlite3_bind_text(insert, column + 2, row.fileName.constData(), int(row.fileName.size()),
+                                          SQLITE_STATIC);
+                        sqlite3_bind_int64(insert, column + 3, row.size);
+                        sqlite3_bind_text(insert, column + 4, row.stamp.constData(), int(row.stamp.size()),
+                                          SQLITE_STATIC);
+                    }
                     engineStep(engine, insert);
+                    first += count;
                 }
                 if (piece.searchIndex) {
                     for (const SearchIndex::Part *part : searchParts) {
@@ -294,7 +313,9 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
                 }
                 engineRun(engine, QStringLiteral("COMMIT"));
             }));
-            sqlite3_finalize(insert);
+            for (sqlite3_stmt *insert : inserts) {
+                sqlite3_finalize(insert);
+            }
         }
         QFile::remove(path);
     }
@@ -313,6 +334,7 @@ void printFloors(const QString &work, int files, double listing, int rounds)
     pieces.append({QStringLiteral("the table and its four indexes"), filesIndexes(), false});
     pieces.append({QStringLiteral("the table and the search index"), {}, true});
     pieces.append({QStringLiteral("the whole catalog"), filesIndexes(), true});
+    pieces.append({QStringLiteral("the whole catalog, one row per statement"), filesIndexes(), true, 1});
     for (const FloorPiece &piece : pieces) {
         const double floor = timeEngineInserts(work, rows, piece, rounds);
         std::printf("floor: the engine alone inserting the same %d rows in one transaction, %s: %.1f ms (%.2f x the "
