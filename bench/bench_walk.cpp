@@ -278,10 +278,11 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
                 }
             }
             engineRun(engine, QStringLiteral("PRAGMA cache_size = -65536"));
-            // The statements of rowsPerStatement rows and of one.
+            // The statements of rowsPerStatement rows and of one, failing where they fail as the walk's do
+            // (no journal of their own).
             const auto prepareInsert = [engine](qsizetype rows) {
                 return enginePrepare(
-                    engine, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, "
+                    engine, QStringLiteral("INSERT OR FAIL INTO Files (ID, FilePath, FileName, FileSize, "
                                            "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
                                 QStringList(rows, QStringLiteral("(1, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
             };

@@ -297,9 +297,15 @@ CatalogStatements::RowStatement &FileRows::insertOf(qsizetype rows)
     static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_inserts)> - 1) == newRowsAtOnce);
     std::unique_ptr<CatalogStatements::RowStatement> &insert = m_inserts.at(std::countr_zero(quint64(rows)));
     if (!insert) {
+        // A statement of several rows that the file's engine could have to undo halfway keeps a
+        // journal of every page it changes, spilled to a file past a few pages; one that fails
+        // where it fails needs none. The rows before a failing one stay only until the walk's
+        // transaction undoes them with the rest.
+        const QString verb = m_rowsPerInsert > 1 ? QStringLiteral("INSERT OR FAIL") : QStringLiteral("INSERT");
         insert = std::make_unique<CatalogStatements::RowStatement>(
-            m_catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
-                                      "ZipInfo, FileDesc) VALUES ") +
+            m_catalog, verb +
+                           QStringLiteral(" INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
+                                          "ZipInfo, FileDesc) VALUES ") +
                            QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
     }
     return *insert;
