@@ -216,15 +216,14 @@ void Catalog::setFileDescription(qint64 fileId, const QString &description)
 FileRows::FileRows(Catalog &catalog)
     : m_folderPaths(
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
-    , m_inFolder(CatalogStatements::prepare(
-          catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
-                                  "WHERE ID = ? AND FilePath = ? ORDER BY FileID")))
+    , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
+                                         "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
     , m_rowsPerInsert(catalog.engine().isServer() ? 1 : newRowsAtOnce)
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
-    , m_markSeen(CatalogStatements::prepare(catalog, markSeenText(markSeenChunk)))
+    , m_markSeen(catalog, markSeenText(markSeenChunk))
     , m_catalog(catalog)
 {}
 
@@ -263,15 +262,13 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
 {
     QList<Found> rows;
     for (const QString &path : QStringList{filePath} + otherPaths) {
-        m_inFolder.bindValue(0, diskId);
-        m_inFolder.bindValue(1, text(path));
-        execute(m_inFolder);
+        m_inFolder.bind(0, diskId);
+        m_inFolder.bind(1, path);
+        m_inFolder.select();
         while (m_inFolder.next()) {
-            rows.append({m_inFolder.value(0).toLongLong(), path, m_inFolder.value(1).toString(),
-                         m_inFolder.value(2).toBool(), m_inFolder.value(3).toLongLong(),
-                         m_inFolder.value(4).toString()});
+            rows.append({m_inFolder.number(0), path, m_inFolder.string(1), m_inFolder.number(2) != 0,
+                         m_inFolder.number(3), m_inFolder.string(4)});
         }
-        m_inFolder.finish();
     }
     // Of the rows of several paths, the first added is found first.
     std::sort(rows.begin(), rows.end(),
@@ -372,14 +369,13 @@ void FileRows::finish()
     if (m_seen.isEmpty()) {
         return;
     }
-    QSqlQuery partial;
-    QSqlQuery &query = m_seen.size() == markSeenChunk
-                           ? m_markSeen
-                           : (partial = CatalogStatements::prepare(m_catalog, markSeenText(m_seen.size())));
+    std::optional<CatalogStatements::RowStatement> partial;
+    CatalogStatements::RowStatement &query =
+        m_seen.size() == markSeenChunk ? m_markSeen : partial.emplace(m_catalog, markSeenText(m_seen.size()));
     for (int at = 0; at < m_seen.size(); ++at) {
-        query.bindValue(at, m_seen.at(at));
+        query.bind(at, m_seen.at(at));
     }
-    execute(query);
+    query.execute();
     m_seen.clear();
 }
 
@@ -391,12 +387,15 @@ QString FileRows::markSeenText(qsizetype rows)
 
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 {
-    QSqlQuery query = selectFiles(catalog, QStringLiteral("FilePath, FileName, FileSize, TimeStamp, FileID"), diskId,
-                                  FileOrder::Natural);
+    CatalogStatements::RowStatement query(
+        catalog, QStringLiteral("SELECT FilePath, FileName, FileSize, TimeStamp, FileID FROM Files WHERE ID = ? "
+                                "ORDER BY ") +
+                     fileOrderBy(FileOrder::Natural));
+    query.bind(0, diskId);
+    query.select();
     QList<FileStamp> result;
     while (query.next()) {
-        result.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
-                       query.value(3).toString(), query.value(4).toLongLong()});
+        result.append({query.string(0), query.string(1), query.number(2), query.string(3), query.number(4)});
     }
     return result;
 }

@@ -85,14 +85,14 @@ private:
     CatalogStatements::RowStatement &insertOf(qsizetype rows);
 
     QSqlQuery m_folderPaths;
-    QSqlQuery m_inFolder;
+    CatalogStatements::RowStatement m_inFolder;
     // By the power of two of their rows; a server's rows are added one by one, since the
     // identities its sequence gives the rows of one statement need not follow one another.
     std::array<std::unique_ptr<CatalogStatements::RowStatement>, 7> m_inserts;
     qsizetype m_rowsPerInsert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
-    QSqlQuery m_markSeen;
+    CatalogStatements::RowStatement m_markSeen;
     Catalog &m_catalog;
     QList<qint64> m_seen;
 };

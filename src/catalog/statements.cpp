@@ -174,6 +174,48 @@ void RowStatement::execute()
     sqlite3_reset(m_statement);
 }
 
+void RowStatement::select()
+{
+    if (!m_statement) {
+        CatalogStatements::execute(m_query);
+    }
+}
+
+bool RowStatement::next()
+{
+    if (!m_statement) {
+        if (m_query.next()) {
+            return true;
+        }
+        m_query.finish();
+        return false;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    const QString failure = result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_engine));
+    sqlite3_reset(m_statement);
+    if (!failure.isNull()) {
+        throw CatalogError(failure);
+    }
+    return false;
+}
+
+qint64 RowStatement::number(int column) const
+{
+    return m_statement ? sqlite3_column_int64(m_statement, column) : m_query.value(column).toLongLong();
+}
+
+QString RowStatement::string(int column) const
+{
+    if (!m_statement) {
+        return m_query.value(column).toString();
+    }
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+}
+
 qint64 RowStatement::lastInsertId() const
 {
     return m_statement ? sqlite3_last_insert_rowid(m_engine) : m_query.lastInsertId().toLongLong();

@@ -63,6 +63,13 @@ public:
     void bind(int position, std::optional<qint64> value);
     // Runs the statement with the values bound; throws CatalogError with the engine's text.
     void execute();
+    // A query: runs it with the values bound, then next() steps to each of its rows in turn, read
+    // with number() and string(), and is false after the last, which ends the query. Throws
+    // CatalogError.
+    void select();
+    bool next();
+    qint64 number(int column) const;
+    QString string(int column) const;
     // The identity of the row the last execute() inserted.
     qint64 lastInsertId() const;
 
