@@ -12,7 +12,10 @@
 //   bench_walk [rounds] [add|image|compact]     default 5 rounds, every part
 //
 // Each figure prints one line "bench: <work> voldex_ms=.. baseline_ms=.. ratio=.. target=.. ok|MISSED"
-// with the medians over the rounds. The trees, images and catalogs live in a temporary folder.
+// with the medians over the rounds. Each folder add is followed by "floor:" lines: the engine alone
+// inserting the same rows into the table alone, with each of its indexes, with all four, with the
+// search index, and into the whole catalog (in statements of many rows as the walk writes them,
+// and one row a statement). The trees, images and catalogs live in a temporary folder.
 
 #include "benchcatalog.h"
 #include "benchline.h"
