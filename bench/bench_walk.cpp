@@ -14,7 +14,10 @@
 // Making the 1M-file catalog takes minutes: with VOLDEX_BENCH_CATALOG naming a file, the compaction
 // part reads its catalog from there, and makes it there first (kept afterwards) when it is absent.
 // Each figure prints one line "bench: <work> voldex_ms=.. baseline_ms=.. ratio=.. target=.. ok|MISSED"
-// with the medians over the rounds. The trees, images and catalogs live in a temporary folder.
+// with the medians over the rounds. Each folder add is followed by "floor:" lines: the engine alone
+// inserting the same rows into the table alone, with each of its indexes, with all four, with the
+// search index, and into the whole catalog (in statements of many rows as the walk writes them,
+// and one row a statement). The trees, images and catalogs live in a temporary folder.
 
 #include "benchcatalog.h"
 #include "benchline.h"
@@ -22,8 +25,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/compaction.h"
+#include "catalog/enginehandle.h"
 #include "catalog/files.h"
-#include "catalog/statements.h"
+#include "catalog/searchindex.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskupdate.h"
 #include "logging/loggingcontext.h"
@@ -168,42 +172,181 @@ double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qin
     return times.at(rounds / 2);
 }
 
-// The floor of an add: the rows of the files, made up front, inserted by the engine alone into a
-// new catalog through one prepared statement, in one batch as the add makes it (the search index
-// of its rows made at its end), the commit included.
-double timeEngineInserts(const QString &work, int files, int rounds)
+// The rows of the files of makeTree's tree in the order the walk meets them: the folders from the
+// last in name order to the first, each folder's files in name order. As the engine takes them.
+struct FloorRow
+{
+    QByteArray filePath;
+    QByteArray fileName;
+    qint64 size = 0;
+    QByteArray stamp;
+};
+
+QList<FloorRow> walkOrderRows(int files, int folders, qsizetype largest)
+{
+    QList<FloorRow> rows;
+    rows.reserve(files);
+    for (int folder = folders - 1; folder >= 0; --folder) {
+        const QByteArray filePath = QStringLiteral("A:\\DIR%1\\").arg(folder, 3, 10, QLatin1Char('0')).toUtf8();
+        for (int file = folder; file < files; file += folders) {
+            rows.append({filePath, QStringLiteral("F%1.TXT").arg(file, 6, 10, QLatin1Char('0')).toUtf8(),
+                         1 + file % largest,
+                         fileTimeStamp(QDateTime::fromSecsSinceEpoch(baseTime + time_t(file) * 2)).toUtf8()});
+        }
+    }
+    return rows;
+}
+
+void engineRun(sqlite3 *engine, const QString &statement)
+{
+    if (sqlite3_exec(engine, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qFatal("%s: %s", qPrintable(statement), sqlite3_errmsg(engine));
+    }
+}
+
+sqlite3_stmt *enginePrepare(sqlite3 *engine, const QString &statement)
+{
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(engine, statement.toUtf8().constData(), -1, &prepared, nullptr) != SQLITE_OK) {
+        qFatal("%s: %s", qPrintable(statement), sqlite3_errmsg(engine));
+    }
+    return prepared;
+}
+
+void engineStep(sqlite3 *engine, sqlite3_stmt *statement)
+{
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        qFatal("%s", sqlite3_errmsg(engine));
+    }
+    sqlite3_reset(statement);
+}
+
+// The search index of the rows of the new catalog, by the range of their identities as the add's
+// batch indexes its new rows (a range the engine reads in the order of the rows, which the index
+// takes in one run).
+void indexNewRows(sqlite3 *engine, const SearchIndex::Part &part, qint64 rows)
+{
+    sqlite3_stmt *index = enginePrepare(
+        engine,
+        QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3, %2 FROM Files WHERE %3 > ? AND %3 <= ? AND %2 <> ''")
+            .arg(QLatin1String(part.table), QLatin1String(part.column), QLatin1String(part.identity)));
+    sqlite3_bind_int64(index, 1, 0);
+    sqlite3_bind_int64(index, 2, rows);
+    engineStep(engine, index);
+    sqlite3_finalize(index);
+}
+
+// What a piece of the floor keeps of a new catalog's Files: the indexes named, and the search
+// index of the names and notes or not.
+struct FloorPiece
+{
+    QString work;
+    QStringList indexes;
+    bool searchIndex = false;
+    // The rows each insert statement takes, as the walk hands them to the catalog (the rest of a
+    // run one by one).
+    qsizetype rowsPerStatement = FileRows::newRowsAtOnce;
+};
+
+const QStringList &filesIndexes()
+{
+    static const QStringList all = {QStringLiteral("FilesByDiskPathName"), QStringLiteral("FilesByDiskName"),
+                                    QStringLiteral("FilesByDiskSize"), QStringLiteral("FilesByNameSize")};
+    return all;
+}
+
+// The floor of an add, or of a piece of it: the rows, made up front, inserted by the engine alone
+// (bound through its own calls, as many rows a statement as the piece says) into a new catalog
+// that keeps only what the piece names, in one transaction, the search index of the new rows made at its end as the
+// add's batch makes it, the commit included.
+double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const FloorPiece &piece, int rounds)
 {
     QList<double> times;
     for (int round = 0; round < rounds; ++round) {
         const QString path = work + QStringLiteral("/floor%1.mdb").arg(round);
         {
             const std::unique_ptr<Catalog> catalog = Catalog::create(path);
-            QSqlQuery insert = CatalogStatements::prepare(
-                *catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
-                                         "FoundOnUpdate, ZipInfo, FileDesc) VALUES (1, ?, ?, ?, ?, 1, 0, '')"));
-            const QString stamp = QStringLiteral("2000-01-01 12:00:00");
-            QStringList paths;
-            QStringList names;
-            for (int file = 0; file < files; ++file) {
-                paths.append(QStringLiteral("A:\\DIR%1\\").arg(file % 200, 3, 10, QLatin1Char('0')));
-                names.append(QStringLiteral("F%1.TXT").arg(file, 6, 10, QLatin1Char('0')));
-            }
-            times.append(Bench::medianMs(1, [&] {
-                SearchIndex::InsertBatch batch(*catalog);
-                for (int file = 0; file < files; ++file) {
-                    insert.bindValue(0, paths.at(file));
-                    insert.bindValue(1, names.at(file));
-                    insert.bindValue(2, 1 + file % 4096);
-                    insert.bindValue(3, stamp);
-                    CatalogStatements::execute(insert);
+            sqlite3 *engine = engineOf(*catalog);
+            for (const QString &index : filesIndexes()) {
+                if (!piece.indexes.contains(index)) {
+                    engineRun(engine, QStringLiteral("DROP INDEX ") + index);
                 }
-                batch.commit();
+            }
+            // The batch indexes the new rows at its end, without the insert trigger.
+            engineRun(engine, QStringLiteral("DROP TRIGGER FilesSearchInsert"));
+            const QList<const SearchIndex::Part *> searchParts = {&SearchIndex::fileNames(), &SearchIndex::fileNotes()};
+            if (!piece.searchIndex) {
+                engineRun(engine, QStringLiteral("DROP TRIGGER FilesSearchDelete"));
+                for (const SearchIndex::Part *part : searchParts) {
+                    engineRun(engine, QStringLiteral("DROP TRIGGER %1Update").arg(QLatin1String(part->table)));
+                    engineRun(engine, QStringLiteral("DROP TABLE %1").arg(QLatin1String(part->table)));
+                }
+            }
+            engineRun(engine, QStringLiteral("PRAGMA cache_size = -65536"));
+            // The statements of rowsPerStatement rows and of one, failing where they fail as the walk's do
+            // (no journal of their own).
+            const auto prepareInsert = [engine](qsizetype rows) {
+                return enginePrepare(
+                    engine, QStringLiteral("INSERT OR FAIL INTO Files (ID, FilePath, FileName, FileSize, "
+                                           "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
+                                QStringList(rows, QStringLiteral("(1, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+            };
+            sqlite3_stmt *const inserts[] = {prepareInsert(piece.rowsPerStatement), prepareInsert(1)};
+            times.append(Bench::medianMs(1, [&] {
+                engineRun(engine, QStringLiteral("BEGIN"));
+                for (qsizetype first = 0; first < rows.size();) {
+                    const bool whole = rows.size() - first >= piece.rowsPerStatement;
+                    sqlite3_stmt *insert = inserts[whole ? 0 : 1];
+                    const qsizetype count = whole ? piece.rowsPerStatement : 1;
+                    for (qsizetype at = 0; at < count; ++at) {
+                        const FloorRow &row = rows.at(first + at);
+                        const int column = int(at) * 4;
+                        sqlite3_bind_text(insert, column + 1, row.filePath.constData(), int(row.filePath.size()),
+                                          SQLITE_STATIC);
+                        sqlite3_bind_text(insert, column + 2, row.fileName.constData(), int(row.fileName.size()),
+                                          SQLITE_STATIC);
+                        sqlite3_bind_int64(insert, column + 3, row.size);
+                        sqlite3_bind_text(insert, column + 4, row.stamp.constData(), int(row.stamp.size()),
+                                          SQLITE_STATIC);
+                    }
+                    engineStep(engine, insert);
+                    first += count;
+                }
+                if (piece.searchIndex) {
+                    for (const SearchIndex::Part *part : searchParts) {
+                        indexNewRows(engine, *part, rows.size());
+                    }
+                }
+                engineRun(engine, QStringLiteral("COMMIT"));
             }));
+            for (sqlite3_stmt *insert : inserts) {
+                sqlite3_finalize(insert);
+            }
         }
         QFile::remove(path);
     }
     std::sort(times.begin(), times.end());
     return times.at(rounds / 2);
+}
+
+// The floor of the add of the tree, and piece by piece what each b-tree of it costs.
+void printFloors(const QString &work, int files, double listing, int rounds)
+{
+    const QList<FloorRow> rows = walkOrderRows(files, 200, 4096);
+    QList<FloorPiece> pieces = {{QStringLiteral("the table alone"), {}, false}};
+    for (const QString &index : filesIndexes()) {
+        pieces.append({QStringLiteral("the table and ") + index, {index}, false});
+    }
+    pieces.append({QStringLiteral("the table and its four indexes"), filesIndexes(), false});
+    pieces.append({QStringLiteral("the table and the search index"), {}, true});
+    pieces.append({QStringLiteral("the whole catalog"), filesIndexes(), true});
+    pieces.append({QStringLiteral("the whole catalog, one row per statement"), filesIndexes(), true, 1});
+    for (const FloorPiece &piece : pieces) {
+        const double floor = timeEngineInserts(work, rows, piece, rounds);
+        std::printf("floor: the engine alone inserting the same %d rows in one transaction, %s: %.1f ms (%.2f x the "
+                    "listing)\n",
+                    files, qPrintable(piece.work), floor, floor / listing);
+    }
 }
 
 void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, double target, int rounds)
@@ -221,10 +364,7 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
     const double adding = timeAdd(work, drive, messages, files, rounds);
     Bench::printRatio(QStringLiteral("add %1 files in 200 folders (vs readdir+stat)").arg(files), adding, listing,
                       target);
-    const double floor = timeEngineInserts(work, files, rounds);
-    std::printf("floor: the engine alone inserting the same %d rows in one transaction: %.1f ms (%.2f x the "
-                "listing)\n",
-                files, floor, floor / listing);
+    printFloors(work, files, listing, rounds);
 
     if (files != 20000) {
         return;

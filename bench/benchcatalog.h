@@ -17,8 +17,8 @@
 // each kind in well under a minute.
 
 #include "catalog/catalog.h"
+#include "catalog/enginehandle.h"
 #include "catalog/searchindex.h"
-#include "search/enginehandle.h"
 
 #include <QDateTime>
 #include <QString>

@@ -52,9 +52,9 @@ QList<ZipEntryRecord> readEntriesOf(QSqlQuery &query, qint64 fileId)
 ZipEntryRows::ZipEntryRows(Catalog &catalog)
     : m_markNotFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 0 WHERE FileID = ?")))
     , m_ofArchive(prepare(catalog, entriesOfArchive))
-    , m_insert(prepare(catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
-                                               "ItemCompressed, ItemUncompressed, ItemMethod, ItemCRC, "
-                                               "ItemComments, FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', 1)")))
+    , m_insert(catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
+                                       "ItemCompressed, ItemUncompressed, ItemMethod, ItemCRC, ItemComments, "
+                                       "FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', 1)"))
     , m_markFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 1 WHERE ItemID = ?")))
     , m_rewrite(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET ItemCompressed = ?, ItemUncompressed = ?, "
                                                 "ItemDate = ?, ItemTime = ?, ItemMethod = ?, ItemCRC = ?, "
@@ -75,16 +75,16 @@ QList<ZipEntryRecord> ZipEntryRows::ofArchive(qint64 fileId)
 
 qint64 ZipEntryRows::insert(const ZipEntryRecord &entry)
 {
-    m_insert.bindValue(0, entry.FileID);
-    m_insert.bindValue(1, text(entry.ItemFileName));
-    m_insert.bindValue(2, text(entry.ItemDate));
-    m_insert.bindValue(3, text(entry.ItemTime));
-    m_insert.bindValue(4, entry.ItemCompressed);
-    m_insert.bindValue(5, entry.ItemUncompressed);
-    m_insert.bindValue(6, text(entry.ItemMethod));
-    m_insert.bindValue(7, crcValue(entry.ItemCRC));
-    CatalogStatements::execute(m_insert);
-    return m_insert.lastInsertId().toLongLong();
+    m_insert.bind(0, entry.FileID);
+    m_insert.bind(1, entry.ItemFileName);
+    m_insert.bind(2, entry.ItemDate);
+    m_insert.bind(3, entry.ItemTime);
+    m_insert.bind(4, entry.ItemCompressed);
+    m_insert.bind(5, entry.ItemUncompressed);
+    m_insert.bind(6, entry.ItemMethod);
+    m_insert.bind(7, entry.ItemCRC ? std::optional<qint64>(*entry.ItemCRC) : std::nullopt);
+    m_insert.execute();
+    return m_insert.lastInsertId();
 }
 
 void ZipEntryRows::markFound(qint64 itemId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/records.h"
+#include "catalog/statements.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -34,7 +35,7 @@ public:
 private:
     QSqlQuery m_markNotFound;
     QSqlQuery m_ofArchive;
-    QSqlQuery m_insert;
+    CatalogStatements::RowStatement m_insert;
     QSqlQuery m_markFound;
     QSqlQuery m_rewrite;
     QSqlQuery m_sweep;

@@ -1,6 +1,7 @@
 #include "catalog/files.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogengine.h"
 #include "catalog/nameorder.h"
 #include "catalog/statements.h"
 
@@ -8,6 +9,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 using CatalogStatements::execute;
 using CatalogStatements::run;
@@ -20,16 +23,22 @@ const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 } // namespace
 
-// Written by hand for the years of four digits: the formatter of the format text costs more than
-// the rest of a row's insert.
-QString fileTimeStamp(const QDateTime &stamp)
+namespace {
+
+// A time stamp's text, "yyyy-MM-dd HH:mm:ss", written by hand: the formatter of the format text
+// costs more than the rest of a row's insert. Nothing for a stamp not valid or whose year is not
+// of four digits, which the formatter writes.
+using StampDigits = std::array<char, 19>;
+
+std::optional<StampDigits> stampDigits(const QDateTime &stamp)
 {
     const QDate date = stamp.date();
     const QTime time = stamp.time();
     if (!stamp.isValid() || date.year() < 1000 || date.year() > 9999) {
-        return text(stamp.toString(timeStampFormat));
+        return std::nullopt;
     }
-    char digits[] = "yyyy-MM-dd HH:mm:ss";
+    StampDigits digits = {'y', 'y', 'y', 'y', '-', 'M', 'M', '-', 'd', 'd',
+                          ' ', 'H', 'H', ':', 'm', 'm', ':', 's', 's'};
     const auto put = [&digits](int at, int value, int width) {
         for (int place = at + width - 1; place >= at; --place, value /= 10) {
             digits[place] = char('0' + value % 10);
@@ -41,7 +50,17 @@ QString fileTimeStamp(const QDateTime &stamp)
     put(11, time.hour(), 2);
     put(14, time.minute(), 2);
     put(17, time.second(), 2);
-    return QString::fromLatin1(digits, sizeof digits - 1);
+    return digits;
+}
+
+} // namespace
+
+QString fileTimeStamp(const QDateTime &stamp)
+{
+    if (const std::optional<StampDigits> digits = stampDigits(stamp)) {
+        return QString::fromLatin1(digits->data(), qsizetype(digits->size()));
+    }
+    return text(stamp.toString(timeStampFormat));
 }
 
 namespace {
@@ -197,18 +216,14 @@ void Catalog::setFileDescription(qint64 fileId, const QString &description)
 FileRows::FileRows(Catalog &catalog)
     : m_folderPaths(
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
-    , m_inFolder(CatalogStatements::prepare(
-          catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
-                                  "WHERE ID = ? AND FilePath = ? ORDER BY FileID")))
-    , m_insert(
-          CatalogStatements::prepare(catalog, QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, "
-                                                             "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) "
-                                                             "VALUES (?, ?, ?, ?, ?, 1, 0, '')")))
+    , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
+                                         "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
+    , m_rowsPerInsert(catalog.engine().isServer() ? 1 : newRowsAtOnce)
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
-    , m_markSeen(CatalogStatements::prepare(catalog, markSeenText(markSeenChunk)))
+    , m_markSeen(catalog, markSeenText(markSeenChunk))
     , m_catalog(catalog)
 {}
 
@@ -220,6 +235,9 @@ FileRows::Folder::Folder(const QString &filePath, const QHash<qint64, Found> &ro
 
 std::optional<FileRows::Found> FileRows::Folder::take(const QString &fileName)
 {
+    if (m_rows.isEmpty()) {
+        return std::nullopt; // a folder new to the catalog, as every folder of a disk being added
+    }
     const std::optional<qint64> fileId = m_match.take(m_filePath + fileName);
     if (!fileId) {
         return std::nullopt;
@@ -244,19 +262,20 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
 {
     QList<Found> rows;
     for (const QString &path : QStringList{filePath} + otherPaths) {
-        m_inFolder.bindValue(0, diskId);
-        m_inFolder.bindValue(1, text(path));
-        execute(m_inFolder);
+        m_inFolder.bind(0, diskId);
+        m_inFolder.bind(1, path);
+        m_inFolder.select();
         while (m_inFolder.next()) {
-            rows.append({m_inFolder.value(0).toLongLong(), path, m_inFolder.value(1).toString(),
-                         m_inFolder.value(2).toBool(), m_inFolder.value(3).toLongLong(),
-                         m_inFolder.value(4).toString()});
+            rows.append({m_inFolder.number(0), path, m_inFolder.string(1), m_inFolder.number(2) != 0,
+                         m_inFolder.number(3), m_inFolder.string(4)});
         }
-        m_inFolder.finish();
     }
     // Of the rows of several paths, the first added is found first.
     std::sort(rows.begin(), rows.end(),
               [](const Found &left, const Found &right) { return left.FileID < right.FileID; });
+    if (rows.isEmpty()) {
+        return Folder(filePath, {}, NameMatch({}, {}));
+    }
     QHash<qint64, Found> byId;
     QList<NameMatch::Row> catalogued;
     for (const Found &row : rows) {
@@ -270,16 +289,55 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
     return Folder(filePath, byId, NameMatch(catalogued, listed));
 }
 
-qint64 FileRows::insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
-                           const QDateTime &stamp)
+CatalogStatements::RowStatement &FileRows::insertOf(qsizetype rows)
 {
-    m_insert.bindValue(0, diskId);
-    m_insert.bindValue(1, text(filePath));
-    m_insert.bindValue(2, text(fileName));
-    m_insert.bindValue(3, size);
-    m_insert.bindValue(4, fileTimeStamp(stamp));
-    execute(m_insert);
-    return m_insert.lastInsertId().toLongLong();
+    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_inserts)> - 1) == newRowsAtOnce);
+    std::unique_ptr<CatalogStatements::RowStatement> &insert = m_inserts.at(std::countr_zero(quint64(rows)));
+    if (!insert) {
+        // A statement of several rows that the file's engine could have to undo halfway keeps a
+        // journal of every page it changes, spilled to a file past a few pages; one that fails
+        // where it fails needs none. The rows before a failing one stay only until the walk's
+        // transaction undoes them with the rest.
+        const QString verb = m_rowsPerInsert > 1 ? QStringLiteral("INSERT OR FAIL") : QStringLiteral("INSERT");
+        insert = std::make_unique<CatalogStatements::RowStatement>(
+            m_catalog, verb +
+                           QStringLiteral(" INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
+                                          "ZipInfo, FileDesc) VALUES ") +
+                           QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+    }
+    return *insert;
+}
+
+QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files)
+{
+    constexpr int columns = 5;
+    QList<qint64> fileIds;
+    fileIds.reserve(files.size());
+    while (fileIds.size() < files.size()) {
+        const qsizetype rows =
+            qsizetype(std::bit_floor(quint64(std::min(files.size() - fileIds.size(), m_rowsPerInsert))));
+        CatalogStatements::RowStatement &insert = insertOf(rows);
+        for (qsizetype row = 0; row < rows; ++row) {
+            const MediumEntry &file = *files.at(fileIds.size() + row);
+            const int first = int(row) * columns;
+            insert.bind(first, diskId);
+            insert.bind(first + 1, filePath);
+            insert.bind(first + 2, file.name);
+            insert.bind(first + 3, file.size);
+            if (const std::optional<StampDigits> digits = stampDigits(file.modified)) {
+                insert.bindAscii(first + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
+            } else {
+                insert.bind(first + 4, fileTimeStamp(file.modified));
+            }
+        }
+        insert.execute();
+        // The engine numbers the rows of one statement one after another, the last one last.
+        const qint64 last = insert.lastInsertId();
+        for (qint64 fileId = last - rows + 1; fileId <= last; ++fileId) {
+            fileIds.append(fileId);
+        }
+    }
+    return fileIds;
 }
 
 void FileRows::markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
@@ -311,14 +369,13 @@ void FileRows::finish()
     if (m_seen.isEmpty()) {
         return;
     }
-    QSqlQuery partial;
-    QSqlQuery &query = m_seen.size() == markSeenChunk
-                           ? m_markSeen
-                           : (partial = CatalogStatements::prepare(m_catalog, markSeenText(m_seen.size())));
+    std::optional<CatalogStatements::RowStatement> partial;
+    CatalogStatements::RowStatement &query =
+        m_seen.size() == markSeenChunk ? m_markSeen : partial.emplace(m_catalog, markSeenText(m_seen.size()));
     for (int at = 0; at < m_seen.size(); ++at) {
-        query.bindValue(at, m_seen.at(at));
+        query.bind(at, m_seen.at(at));
     }
-    execute(query);
+    query.execute();
     m_seen.clear();
 }
 
@@ -330,12 +387,15 @@ QString FileRows::markSeenText(qsizetype rows)
 
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 {
-    QSqlQuery query = selectFiles(catalog, QStringLiteral("FilePath, FileName, FileSize, TimeStamp, FileID"), diskId,
-                                  FileOrder::Natural);
+    CatalogStatements::RowStatement query(
+        catalog, QStringLiteral("SELECT FilePath, FileName, FileSize, TimeStamp, FileID FROM Files WHERE ID = ? "
+                                "ORDER BY ") +
+                     fileOrderBy(FileOrder::Natural));
+    query.bind(0, diskId);
+    query.select();
     QList<FileStamp> result;
     while (query.next()) {
-        result.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
-                       query.value(3).toString(), query.value(4).toLongLong()});
+        result.append({query.string(0), query.string(1), query.number(2), query.string(3), query.number(4)});
     }
     return result;
 }

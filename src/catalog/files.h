@@ -2,10 +2,14 @@
 
 #include "catalog/namematch.h"
 #include "catalog/records.h"
+#include "catalog/statements.h"
+#include "platform/medium.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
+#include <array>
+#include <memory>
 #include <optional>
 
 class Catalog;
@@ -57,10 +61,13 @@ public:
     // holds it in other letter cases), to find the files listed there now, fileNames, again.
     Folder inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
                     const QStringList &fileNames);
-    // Adds the row of a file met for the first time (marked found, without note or ZIP entries)
-    // and returns its FileID.
-    qint64 insertNew(qint64 diskId, const QString &filePath, const QString &fileName, qint64 size,
-                     const QDateTime &stamp);
+    // How many new rows a walk hands insertNew() at a time: a catalog file takes as many in one
+    // statement, which costs the engine about what one row's statement costs once (its start, its
+    // end, the table's counter), and the walk still tells its progress between them.
+    static constexpr qsizetype newRowsAtOnce = 64;
+    // Adds the rows of files of one folder met for the first time (marked found, without note or
+    // ZIP entries), in their order, and returns their FileIDs in that order.
+    QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
     // FoundOnUpdate := True, with the time stamp and size the medium gives now; a row found in
     // another letter case takes the folder and name as they are listed now.
     // A row whose folder, name, size and time stamp stay as they are only takes the mark, together
@@ -74,13 +81,18 @@ private:
     // The engine takes a bounded number of parameters in one statement.
     static constexpr qsizetype markSeenChunk = 500;
     static QString markSeenText(qsizetype rows);
+    // The insert of that many rows, a power of two up to newRowsAtOnce, prepared when first used.
+    CatalogStatements::RowStatement &insertOf(qsizetype rows);
 
     QSqlQuery m_folderPaths;
-    QSqlQuery m_inFolder;
-    QSqlQuery m_insert;
+    CatalogStatements::RowStatement m_inFolder;
+    // By the power of two of their rows; a server's rows are added one by one, since the
+    // identities its sequence gives the rows of one statement need not follow one another.
+    std::array<std::unique_ptr<CatalogStatements::RowStatement>, 7> m_inserts;
+    qsizetype m_rowsPerInsert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
-    QSqlQuery m_markSeen;
+    CatalogStatements::RowStatement m_markSeen;
     Catalog &m_catalog;
     QList<qint64> m_seen;
 };

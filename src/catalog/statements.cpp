@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/enginehandle.h"
 #include "catalog/serverengine.h"
 
 #include <QSqlDatabase>
@@ -95,6 +96,129 @@ qint64 number(const Catalog &catalog, const QString &statement)
 QString text(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
+}
+
+RowStatement::RowStatement(const Catalog &catalog, const QString &statement)
+{
+    if (catalog.engine().isServer()) {
+        m_query = prepare(catalog, statement);
+        return;
+    }
+    m_engine = engineOf(catalog);
+    if (sqlite3_prepare_v2(m_engine, statement.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK) {
+        throw CatalogError(QString::fromUtf8(sqlite3_errmsg(m_engine)));
+    }
+    m_texts.resize(sqlite3_bind_parameter_count(m_statement));
+}
+
+RowStatement::~RowStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void RowStatement::bind(int position, qint64 value)
+{
+    if (!m_statement) {
+        m_query.bindValue(position, value);
+        return;
+    }
+    sqlite3_bind_int64(m_statement, position + 1, value);
+}
+
+void RowStatement::bind(int position, const QString &value)
+{
+    if (!m_statement) {
+        m_query.bindValue(position, text(value));
+        return;
+    }
+    // The engine reads the text where it lies, until it is bound again.
+    QByteArray &utf8 = m_texts[position];
+    utf8 = value.toUtf8();
+    sqlite3_bind_text(m_statement, position + 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+void RowStatement::bindAscii(int position, QByteArrayView value)
+{
+    if (!m_statement) {
+        m_query.bindValue(position, QString::fromLatin1(value));
+        return;
+    }
+    sqlite3_bind_text(m_statement, position + 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+}
+
+void RowStatement::bind(int position, std::optional<qint64> value)
+{
+    if (!m_statement) {
+        m_query.bindValue(position, value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>()));
+        return;
+    }
+    if (value) {
+        sqlite3_bind_int64(m_statement, position + 1, *value);
+    } else {
+        sqlite3_bind_null(m_statement, position + 1);
+    }
+}
+
+void RowStatement::execute()
+{
+    if (!m_statement) {
+        CatalogStatements::execute(m_query);
+        return;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        const QString failure = QString::fromUtf8(sqlite3_errmsg(m_engine));
+        sqlite3_reset(m_statement);
+        throw CatalogError(failure);
+    }
+    sqlite3_reset(m_statement);
+}
+
+void RowStatement::select()
+{
+    if (!m_statement) {
+        CatalogStatements::execute(m_query);
+    }
+}
+
+bool RowStatement::next()
+{
+    if (!m_statement) {
+        if (m_query.next()) {
+            return true;
+        }
+        m_query.finish();
+        return false;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    const QString failure = result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_engine));
+    sqlite3_reset(m_statement);
+    if (!failure.isNull()) {
+        throw CatalogError(failure);
+    }
+    return false;
+}
+
+qint64 RowStatement::number(int column) const
+{
+    return m_statement ? sqlite3_column_int64(m_statement, column) : m_query.value(column).toLongLong();
+}
+
+QString RowStatement::string(int column) const
+{
+    if (!m_statement) {
+        return m_query.value(column).toString();
+    }
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+}
+
+qint64 RowStatement::lastInsertId() const
+{
+    return m_statement ? sqlite3_last_insert_rowid(m_engine) : m_query.lastInsertId().toLongLong();
 }
 
 } // namespace CatalogStatements

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 class Catalog;
 class QSqlDatabase;
 class QSqlError;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // What the statements of every table share: preparing and running them, the engine's failures, and
 // text as the catalog holds it. The statements themselves live with their table (disks, files,
@@ -34,5 +40,44 @@ qint64 number(const Catalog &catalog, const QString &statement);
 
 // A null QString would be bound as NULL; the catalog's text fields hold empty text instead.
 QString text(const QString &value);
+
+// A statement run once for each of a long run of rows (a walk's new files, an archive's entries).
+// On a catalog file its values are bound straight on the engine's own statement, as UTF-8 text and
+// plain numbers, without a variant or a UTF-16 copy per value; on a server through a prepared
+// query. Values are bound by position from 0, as on a QSqlQuery, and stay bound until bound again.
+class RowStatement final
+{
+    Q_DISABLE_COPY_MOVE(RowStatement)
+
+public:
+    // Throws CatalogError.
+    RowStatement(const Catalog &catalog, const QString &statement);
+    ~RowStatement();
+
+    void bind(int position, qint64 value);
+    // Text as the catalog holds it: a null QString is bound as empty text.
+    void bind(int position, const QString &value);
+    // Text of ASCII characters only (a time stamp's digits), however long the buffer behind it lives.
+    void bindAscii(int position, QByteArrayView value);
+    // A number, or NULL for nothing.
+    void bind(int position, std::optional<qint64> value);
+    // Runs the statement with the values bound; throws CatalogError with the engine's text.
+    void execute();
+    // A query: runs it with the values bound, then next() steps to each of its rows in turn, read
+    // with number() and string(), and is false after the last, which ends the query. Throws
+    // CatalogError.
+    void select();
+    bool next();
+    qint64 number(int column) const;
+    QString string(int column) const;
+    // The identity of the row the last execute() inserted.
+    qint64 lastInsertId() const;
+
+private:
+    sqlite3 *m_engine = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QList<QByteArray> m_texts; // the UTF-8 text bound at each position, kept until it is bound again
+    QSqlQuery m_query;         // on a server
+};
 
 } // namespace CatalogStatements

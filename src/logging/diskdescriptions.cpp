@@ -110,7 +110,8 @@ FolderDescriptions::FolderDescriptions(QByteArrayView bytes)
 
 QString FolderDescriptions::of(const QString &fileName) const
 {
-    return m_texts.value(fileName.toCaseFolded());
+    // Most folders have no DESCRIPT.ION: their files' names need no folding.
+    return m_texts.isEmpty() ? QString() : m_texts.value(fileName.toCaseFolded());
 }
 
 QString dizText(QByteArrayView bytes)
@@ -202,7 +203,7 @@ void DiskDescriptions::folderBegun(const QString &filePath, const QList<MediumEn
     }
 }
 
-void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool newRow)
+void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool newRow, bool archive)
 {
     if (!m_enabled) {
         return;
@@ -211,7 +212,7 @@ void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool n
         m_offers.append({fileId, text});
         return;
     }
-    if (!isArchiveName(fileName) || (!newRow && fileHasNote(m_catalog, fileId))) {
+    if (!archive || (!newRow && fileHasNote(m_catalog, fileId))) {
         return; // the archive is read only when its text can be taken
     }
     const std::optional<DrivePath> where = splitDrivePath(m_filePath, fileName);

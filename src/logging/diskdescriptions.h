@@ -70,8 +70,8 @@ public:
     // The walk enters a folder ("A:\GAMES\") whose files it lists.
     void folderBegun(const QString &filePath, const QList<MediumEntry> &files);
     // The walk has logged a file of the folder in the row fileId; newRow when it added the row now
-    // (its note then is empty).
-    void fileLogged(qint64 fileId, const QString &fileName, bool newRow);
+    // (its note then is empty); archive when its name is an archive's (isArchiveName).
+    void fileLogged(qint64 fileId, const QString &fileName, bool newRow, bool archive);
     // Writes the notes found, once the walk has written its rows.
     void finish();
 

@@ -111,21 +111,36 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             // One look at the rows this folder already has; then each file is found by its name.
             FileRows::Folder known =
                 rows.inFolder(diskId, filePath, cataloguedFolders.otherCases(filePath, listed), namesOf(files));
-            for (const MediumEntry &file : files) {
-                context.progress.fileRead();
-                const bool archive = isArchiveName(file.name);
-                if (const std::optional<FileRows::Found> found = known.take(file.name)) {
-                    rows.markFound(*found, filePath, file.name, file.modified, file.size);
-                    descriptions.fileLogged(found->FileID, file.name, false);
-                    if (options.updateInProgress && found->ZipInfo && archive) {
-                        zipLogger.log(walk->medium(), filePath, file.name, found->FileID, ArchiveRow::Recorded);
+            // The files a run at a time: the rows of a run's new files are added together.
+            for (qsizetype first = 0; first < files.size(); first += FileRows::newRowsAtOnce) {
+                const qsizetype end = std::min(files.size(), first + FileRows::newRowsAtOnce);
+                QList<std::optional<FileRows::Found>> found;
+                QList<const MediumEntry *> added;
+                for (qsizetype at = first; at < end; ++at) {
+                    found.append(known.take(files.at(at).name));
+                    if (!found.constLast()) {
+                        added.append(&files.at(at));
                     }
-                    continue;
                 }
-                const qint64 fileId = rows.insertNew(diskId, filePath, file.name, file.size, file.modified);
-                descriptions.fileLogged(fileId, file.name, true);
-                if (options.getZip && archive) {
-                    zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
+                const QList<qint64> addedIds = rows.insertNew(diskId, filePath, added);
+                qsizetype nextAdded = 0;
+                for (qsizetype at = first; at < end; ++at) {
+                    const MediumEntry &file = files.at(at);
+                    context.progress.fileRead();
+                    const bool archive = isArchiveName(file.name);
+                    if (const std::optional<FileRows::Found> &row = found.at(at - first)) {
+                        rows.markFound(*row, filePath, file.name, file.modified, file.size);
+                        descriptions.fileLogged(row->FileID, file.name, false, archive);
+                        if (options.updateInProgress && row->ZipInfo && archive) {
+                            zipLogger.log(walk->medium(), filePath, file.name, row->FileID, ArchiveRow::Recorded);
+                        }
+                        continue;
+                    }
+                    const qint64 fileId = addedIds.at(nextAdded++);
+                    descriptions.fileLogged(fileId, file.name, true, archive);
+                    if (options.getZip && archive) {
+                        zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
+                    }
                 }
             }
         });

@@ -6,7 +6,7 @@
 #include "catalog/searchindex.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
-#include "search/enginehandle.h"
+#include "catalog/enginehandle.h"
 #include "search/likepattern.h"
 
 #include <QHash>

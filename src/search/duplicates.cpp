@@ -5,7 +5,7 @@
 #include "catalog/catalogerror.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
-#include "search/enginehandle.h"
+#include "catalog/enginehandle.h"
 
 #include <QHash>
 #include <QSet>

@@ -157,15 +157,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("archiveAt");
-        QTest::newRow("the archive alone") << 1 << 0;
-        QTest::newRow("the archive last") << 65 << 64;
-        QTest::newRow("the archive among many") << 200 << 129;
+        // Rows of another disk added and deleted before the walk: the identities of new rows
+        // then go on past theirs, not from the highest one left.
+        QTest::addColumn<int>("deletedBefore");
+        QTest::newRow("the archive alone") << 1 << 0 << 0;
+        QTest::newRow("the archive last") << 65 << 64 << 0;
+        QTest::newRow("the archive among many") << 200 << 129 << 0;
+        QTest::newRow("the archive first, after deleted rows") << 130 << 0 << 70;
+        QTest::newRow("the archive among many, after deleted rows") << 200 << 127 << 3;
     }
 
     void newRows_keepTheWalksOrder_andAnArchiveGetsItsEntries()
     {
         QFETCH(int, files);
         QFETCH(int, archiveAt);
+        QFETCH(int, deletedBefore);
+        const qint64 other = m_catalog->addDisk({0, QStringLiteral("other"), {}, {}, 0, {}});
+        for (int at = 0; at < deletedBefore; ++at) {
+            m_catalog->addFile(
+                {0, other, QStringLiteral("GONE%1.TXT").arg(at), QStringLiteral("A:\\"), 1, logged, true, false, {}});
+        }
+        deleteFilesOfDisk(*m_catalog, other);
         QStringList written;
         for (int at = 0; at < files; ++at) {
             const QString name =
@@ -181,6 +193,7 @@ private Q_SLOTS:
         QVERIFY(archive);
         QVERIFY(archive->ZipInfo);
         QCOMPARE(zipEntriesOf(*m_catalog, archive->FileID).size(), 1);
+        QCOMPARE(rows().constFirst().FileID, deletedBefore + 1);
     }
 
     void update_keepsRowsOfFilesFoundAgain()
