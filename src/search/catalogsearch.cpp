@@ -3,10 +3,10 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/enginehandle.h"
 #include "catalog/searchindex.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
-#include "catalog/enginehandle.h"
 #include "search/likepattern.h"
 
 #include <QHash>

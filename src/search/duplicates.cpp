@@ -3,9 +3,9 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/enginehandle.h"
 #include "catalog/statements.h"
 #include "search/casefold.h"
-#include "catalog/enginehandle.h"
 
 #include <QHash>
 #include <QSet>
