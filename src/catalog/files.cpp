@@ -223,7 +223,8 @@ FileRows::FileRows(Catalog &catalog)
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
-    , m_markSeen(catalog, markSeenText(markSeenChunk))
+    , m_markChunk(catalog, markText(markChunk))
+    , m_marksOfDisk(catalog, QStringLiteral("SELECT FileID, FoundOnUpdate FROM Files WHERE ID = ?"))
     , m_catalog(catalog)
 {}
 
@@ -340,15 +341,29 @@ QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const 
     return fileIds;
 }
 
+void FileRows::readMarks(qint64 diskId)
+{
+    m_marksOfDisk.bind(0, diskId);
+    m_marksOfDisk.select();
+    while (m_marksOfDisk.next()) {
+        m_marks.insert(m_marksOfDisk.number(0), m_marksOfDisk.number(1) != 0);
+    }
+}
+
 void FileRows::markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                          qint64 size)
 {
+    const bool marked = m_marks.take(row.FileID);
     const QString stampText = fileTimeStamp(stamp);
     if (row.FilePath == filePath && row.FileName == fileName && row.FileSize == size && row.TimeStamp == stampText) {
+        if (marked) {
+            return; // nothing of the row changes
+        }
         // Nothing of the row changes but the mark: marked with others in one statement.
         m_seen.append(row.FileID);
-        if (m_seen.size() == markSeenChunk) {
-            finish();
+        if (m_seen.size() == markChunk) {
+            mark(m_seen, true);
+            m_seen.clear();
         }
         return;
     }
@@ -366,22 +381,36 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
 
 void FileRows::finish()
 {
-    if (m_seen.isEmpty()) {
-        return;
-    }
-    std::optional<CatalogStatements::RowStatement> partial;
-    CatalogStatements::RowStatement &query =
-        m_seen.size() == markSeenChunk ? m_markSeen : partial.emplace(m_catalog, markSeenText(m_seen.size()));
-    for (int at = 0; at < m_seen.size(); ++at) {
-        query.bind(at, m_seen.at(at));
-    }
-    query.execute();
+    mark(m_seen, true);
     m_seen.clear();
+    QList<qint64> notFound;
+    for (auto row = m_marks.cbegin(); row != m_marks.cend(); ++row) {
+        if (row.value()) {
+            notFound.append(row.key());
+        }
+    }
+    mark(notFound, false);
+    m_marks.clear();
 }
 
-QString FileRows::markSeenText(qsizetype rows)
+void FileRows::mark(const QList<qint64> &fileIds, bool found)
 {
-    return QStringLiteral("UPDATE Files SET FoundOnUpdate = 1 WHERE FileID IN (") +
+    for (qsizetype first = 0; first < fileIds.size(); first += markChunk) {
+        const qsizetype rows = std::min(markChunk, fileIds.size() - first);
+        std::optional<CatalogStatements::RowStatement> partial;
+        CatalogStatements::RowStatement &query =
+            rows == markChunk ? m_markChunk : partial.emplace(m_catalog, markText(rows));
+        query.bind(0, qint64(found ? 1 : 0));
+        for (qsizetype at = 0; at < rows; ++at) {
+            query.bind(int(at) + 1, fileIds.at(first + at));
+        }
+        query.execute();
+    }
+}
+
+QString FileRows::markText(qsizetype rows)
+{
+    return QStringLiteral("UPDATE Files SET FoundOnUpdate = ? WHERE FileID IN (") +
            QStringList(rows, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
@@ -414,11 +443,6 @@ void ZipInfoFlags::set(qint64 fileId, bool logged)
     m_set.bindValue(0, logged ? 1 : 0);
     m_set.bindValue(1, fileId);
     CatalogStatements::execute(m_set);
-}
-
-void markFilesNotFound(Catalog &catalog, qint64 diskId)
-{
-    run(catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 0 WHERE ID = ?"), {diskId});
 }
 
 void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName)

@@ -68,19 +68,29 @@ public:
     // Adds the rows of files of one folder met for the first time (marked found, without note or
     // ZIP entries), in their order, and returns their FileIDs in that order.
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
+    // For an update, before the walk: the disk's rows and the marks (FoundOnUpdate) they hold now.
+    // A row found again that holds the mark and keeps its folder, name, size and time stamp is then
+    // not written at all, and finish() marks the rows the walk did not find not found: a walk of
+    // an unchanged diskette writes nothing.
+    void readMarks(qint64 diskId);
     // FoundOnUpdate := True, with the time stamp and size the medium gives now; a row found in
     // another letter case takes the folder and name as they are listed now.
     // A row whose folder, name, size and time stamp stay as they are only takes the mark, together
-    // with others in one statement: finish() writes the last of those marks.
+    // with others in one statement (none when readMarks() found it marked): finish() writes the
+    // last of those marks.
     void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                    qint64 size);
-    // Writes the marks markFound() still holds; the walk's last step before its transaction ends.
+    // Writes the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
+    // the rows read there that were marked and not found again; the walk's last step before its
+    // transaction ends.
     void finish();
 
 private:
     // The engine takes a bounded number of parameters in one statement.
-    static constexpr qsizetype markSeenChunk = 500;
-    static QString markSeenText(qsizetype rows);
+    static constexpr qsizetype markChunk = 500;
+    static QString markText(qsizetype rows);
+    // FoundOnUpdate := found for the rows, markChunk of them a statement.
+    void mark(const QList<qint64> &fileIds, bool found);
     // The insert of that many rows, a power of two up to newRowsAtOnce, prepared when first used.
     CatalogStatements::RowStatement &insertOf(qsizetype rows);
 
@@ -92,9 +102,12 @@ private:
     qsizetype m_rowsPerInsert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
-    CatalogStatements::RowStatement m_markSeen;
+    CatalogStatements::RowStatement m_markChunk;
+    CatalogStatements::RowStatement m_marksOfDisk;
     Catalog &m_catalog;
     QList<qint64> m_seen;
+    // The marks readMarks() read, of the rows not found again yet.
+    QHash<qint64, bool> m_marks;
 };
 
 // A time stamp as the TimeStamp column holds it: local time, "yyyy-MM-dd HH:mm:ss".
@@ -126,11 +139,8 @@ private:
     QSqlQuery m_set;
 };
 
-// The update of one disk marks its rows, then sweeps those its diskette no longer holds. Every
-// statement is limited to the disk's own rows.
-// FoundOnUpdate := False for every Files row of the disk: before its diskette is read again, no
-// file counts as found.
-void markFilesNotFound(Catalog &catalog, qint64 diskId);
+// The update of one disk marks its rows (FileRows), then sweeps those its diskette no longer
+// holds. Every statement is limited to the disk's own rows.
 // FoundOnUpdate := True, all else as it is, for the disk's rows in the folder filePath (exactly,
 // "A:\GAMES\"), or with a fileName only for the rows of that name there: the rows of a part of
 // the diskette the update could not read.

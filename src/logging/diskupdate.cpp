@@ -234,10 +234,10 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
         if (report) {
             before = diskStamps(context.catalog, diskId);
         }
-        markFilesNotFound(context.catalog, diskId);
-        // As deep as the add walked, whatever the add dialog's option says now.
+        // As deep as the add walked, whatever the add dialog's option says now. The walk marks the
+        // rows it does not find again not found.
         if (!LogDiskFiles(context, diskId, {getZip, true, walksAllLevels(context.catalog, diskId), descriptions})) {
-            return UpdateOutcome::Undone; // the guard undoes the mark and what the walk wrote
+            return UpdateOutcome::Undone; // the guard undoes what the walk wrote
         }
         // Only this disk's rows: whatever another disk holds is never swept.
         sweepFilesNotFound(context.catalog, diskId);
@@ -263,7 +263,7 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
         showFailure(context.messages, failure.text());
         return UpdateOutcome::Undone;
     } catch (const LoggingCancelled &) {
-        showCancelled(context.messages); // the guard has undone the mark and what the walk wrote
+        showCancelled(context.messages); // the guard has undone what the walk wrote
         return UpdateOutcome::Undone;
     }
 }

@@ -86,9 +86,9 @@ enum class UpdateOutcome {
 };
 
 // The second step, once the user accepted the lists: reads the disk's diskette again into the
-// disk's Files rows. Every row is marked not found, the walk (LogDiskFiles as an update, reading
-// the new archives with getZip, as deep as the disk's AllLevels says the add walked) marks or adds
-// the files it finds, the rows not found again are removed, SpaceAvailable takes the free space
+// disk's Files rows. The walk (LogDiskFiles as an update, reading the new archives with getZip, as
+// deep as the disk's AllLevels says the add walked) marks or adds the files it finds and marks the
+// other rows not found, the rows not found again are removed, SpaceAvailable takes the free space
 // measured then and the volume label and serial what the medium says of itself then (they stay as
 // they were when it says nothing). All of it is one transaction: a walk that stops early leaves
 // every row, note and flag as it was. The rows of entries the walk skipped as unreadable count as

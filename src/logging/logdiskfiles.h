@@ -23,7 +23,9 @@ struct LogOptions
 // new time stamp and size. A file is found again by its folder and name, compared exactly; failing
 // that, in a row whose folder and name differ only in letter case (NameMatch's rule: the diskette
 // lists its names in another case now), which then takes the case listed now and keeps its FileID
-// and note. Archives are handed to the ZIP logger by the options' rules.
+// and note. As an update, the rows of the disk it does not find again are marked not found
+// (FoundOnUpdate := False), for the update to sweep. Archives are handed to the ZIP logger by the
+// options' rules.
 //
 // An entry that cannot be read (a folder without permission, a symbolic link that loops, a
 // damaged folder of an image; walking every level, a folder that leads back to one holding it)

@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/statements.h"
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
@@ -161,9 +162,16 @@ private Q_SLOTS:
                               "Changed archive entries:",
                               "  A:\\GAMES.ZIP: b.dat"}));
 
-        // Read again unchanged: nothing but what stayed.
+        // Read again unchanged: nothing but what stayed, and no Files row marked or rewritten for it (the
+        // archive, read again, only flags its row again).
+        CatalogStatements::run(*m_catalog, QStringLiteral("CREATE TEMP TABLE Written (FileID INTEGER)"));
+        CatalogStatements::run(
+            *m_catalog, QStringLiteral("CREATE TEMP TRIGGER FilesWritten AFTER UPDATE OF FilePath, FileName, FileSize, "
+                                       "TimeStamp, FoundOnUpdate ON main.Files BEGIN "
+                                       "INSERT INTO Written VALUES (old.FileID); END"));
         UpdateReport again;
         QCOMPARE(int(applyUpdate(updating, m_disk, false, false, &again)), int(UpdateOutcome::Updated));
+        QCOMPARE(CatalogStatements::number(*m_catalog, QStringLiteral("SELECT count(*) FROM Written")), qint64(0));
         QVERIFY(again.files.added.isEmpty() && again.files.removed.isEmpty() && again.files.changed.isEmpty());
         QCOMPARE(again.files.unchanged, 4);
         QCOMPARE(again.entries.unchanged, 3);
