@@ -302,13 +302,6 @@ struct HitQuery
     bool picked; // the rows are those the index found
 };
 
-// A connection of a worker's own to the catalog file, read only.
-struct Connection
-{
-    sqlite3 *handle = nullptr;
-    ~Connection() { sqlite3_close_v2(handle); }
-};
-
 // On the catalog file, the rows read in parts: each kind's rows (those the index found, or ranges of
 // identities) split into parts, read side by side by a few workers on connections of their own (a
 // connection serves one thread), each part's hits handed over in the order of the parts, so that
@@ -318,10 +311,9 @@ class ParallelHitSource final : public HitSource
 {
 public:
     // With no workers, the parts are read on own, the catalog's connection, as they are reached.
-    ParallelHitSource(QByteArray path, int busyTimeout, HitQuery query, std::vector<PartHits> parts, int workers,
+    ParallelHitSource(SideConnection::Place place, HitQuery query, std::vector<PartHits> parts, int workers,
                       sqlite3 *own)
-        : m_path(std::move(path))
-        , m_busyTimeout(busyTimeout)
+        : m_place(std::move(place))
         , m_query(std::move(query))
         , m_parts(std::move(parts))
         , m_ahead(2 * std::size_t(workers))
@@ -392,7 +384,7 @@ private:
     // Takes the ranges in their order, as long as there are any and it is not too far ahead.
     void work()
     {
-        Connection connection;
+        std::unique_ptr<SideConnection> side;
         std::unique_ptr<FileHitSource> source;
         std::array<PartHits::Places, 2> known; // by kind, every place looked up
         for (;;) {
@@ -409,16 +401,20 @@ private:
             PartHits &part = m_parts[at];
             try {
                 if (!source) {
-                    source = open(connection);
+                    side = std::make_unique<SideConnection>(m_place);
+                    source = std::make_unique<FileHitSource>(side->handle(), *m_query.files, *m_query.entries,
+                                                             m_query.pattern, m_query.picked);
                 }
                 // One read transaction for the part, not one for each row it looks at; none held
                 // between parts, so that the catalog's own connection can write meanwhile.
-                run(connection, "BEGIN");
+                run(side->handle(), "BEGIN");
                 read(*source, part, known[part.kind]);
-                run(connection, "COMMIT");
+                run(side->handle(), "COMMIT");
             } catch (const CatalogError &error) {
                 part.failure = error.text();
-                sqlite3_exec(connection.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+                if (side) {
+                    sqlite3_exec(side->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+                }
             }
             {
                 const std::lock_guard lock(m_mutex);
@@ -428,23 +424,9 @@ private:
         }
     }
 
-    static void run(const Connection &connection, const char *statement)
+    static void run(sqlite3 *connection, const char *statement)
     {
-        check(connection.handle, sqlite3_exec(connection.handle, statement, nullptr, nullptr, nullptr));
-    }
-
-    std::unique_ptr<FileHitSource> open(Connection &connection) const
-    {
-        const int opened = sqlite3_open_v2(m_path.constData(), &connection.handle, SQLITE_OPEN_READONLY, nullptr);
-        if (opened != SQLITE_OK) {
-            throw CatalogError(connection.handle ? QString::fromUtf8(sqlite3_errmsg(connection.handle))
-                                                 : QString::fromUtf8(sqlite3_errstr(opened)));
-        }
-        // The pages are read through the connection's cache, never mapped: a page that cannot be
-        // read is then an error the search reports, not the end of the program.
-        sqlite3_busy_timeout(connection.handle, m_busyTimeout);
-        return std::make_unique<FileHitSource>(connection.handle, *m_query.files, *m_query.entries, m_query.pattern,
-                                               m_query.picked);
+        check(connection, sqlite3_exec(connection, statement, nullptr, nullptr, nullptr));
     }
 
     static void read(FileHitSource &source, PartHits &part, PartHits::Places &known)
@@ -478,8 +460,7 @@ private:
         }
     }
 
-    const QByteArray m_path;
-    const int m_busyTimeout;
+    const SideConnection::Place m_place;
     const HitQuery m_query;
     // Written by the worker that took a range until it is done, read by the reader afterwards.
     std::vector<PartHits> m_parts;
@@ -702,14 +683,14 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     // Rows read side by side see the catalog as it was last committed: not when this connection
     // is inside a transaction of its own, or has no file another connection can open. A part or
     // two are read on this connection, sooner than another one is opened.
-    const char *path = sqlite3_db_filename(connection, "main");
-    const bool sideBySide = sqlite3_get_autocommit(connection) != 0 && path && *path && parts.size() > 2;
+    SideConnection::Place place = SideConnection::Place::of(connection);
+    const bool sideBySide = sqlite3_get_autocommit(connection) != 0 && !place.file.isEmpty() && parts.size() > 2;
     const int workers =
         sideBySide ? std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(maxWorkers, int(parts.size())))
                    : 0;
-    s.source = std::make_unique<ParallelHitSource>(
-        QByteArray(path ? path : ""), int(CatalogStatements::number(catalog, QStringLiteral("PRAGMA busy_timeout"))),
-        HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()}, std::move(parts), workers, connection);
+    s.source = std::make_unique<ParallelHitSource>(std::move(place),
+                                                   HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()},
+                                                   std::move(parts), workers, connection);
 }
 
 HitReader::~HitReader() = default;

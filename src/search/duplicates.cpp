@@ -686,17 +686,10 @@ RangeGroups rangeGroups(sqlite3 *engine, const NameRange &range, const DiskNames
 
 // One range read on a connection of its own to the catalog file, opened, used and closed in the
 // thread that reads it.
-RangeGroups rangeGroupsApart(const std::string &file, int busyTimeout, const NameRange &range, const DiskNames &disks)
+RangeGroups rangeGroupsApart(const SideConnection::Place &place, const NameRange &range, const DiskNames &disks)
 {
-    sqlite3 *opened = nullptr;
-    const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(opened, sqlite3_close);
-    // The pages are read through the engine's cache, not mapped: a read error is then an error the
-    // search reports, where a mapped page that cannot be read would end the program.
-    if (result != SQLITE_OK || sqlite3_busy_timeout(engine.get(), busyTimeout) != SQLITE_OK) {
-        throw CatalogError(QString::fromUtf8(engine ? sqlite3_errmsg(engine.get()) : sqlite3_errstr(result)));
-    }
-    return rangeGroups(engine.get(), range, disks);
+    const SideConnection side(place);
+    return rangeGroups(side.handle(), range, disks);
 }
 
 // Ranges of the names of both indexes that hold about as many rows each: their bounds are taken
@@ -756,13 +749,10 @@ QList<RangeGroups> allRangeGroups(sqlite3 *engine, bool callersWork, const DiskN
     // about an eighth of it.
     constexpr int threads = 8;
     const QList<NameRange> ranges = nameRanges(engine, threads);
-    EngineStatement timeout(engine, "PRAGMA busy_timeout");
-    timeout.advance();
-    const std::string file = sqlite3_db_filename(engine, "main");
+    const SideConnection::Place place = SideConnection::Place::of(engine);
     std::vector<std::future<RangeGroups>> apart;
     for (const NameRange &range : ranges) {
-        apart.push_back(
-            std::async(std::launch::async, rangeGroupsApart, file, int(timeout.integer(0)), range, std::cref(disks)));
+        apart.push_back(std::async(std::launch::async, rangeGroupsApart, place, range, std::cref(disks)));
     }
     QList<RangeGroups> all;
     for (std::future<RangeGroups> &range : apart) {
