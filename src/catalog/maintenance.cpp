@@ -30,6 +30,10 @@ namespace {
 
 using CatalogStatements::isDamage;
 
+// The compacted copy is compacted again when its search index's merge left more than this share
+// of it free (1 in 32).
+constexpr qint64 freeShareCompactedAgain = 32;
+
 void run(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query = CatalogStatements::prepare(db, statement);
@@ -348,11 +352,24 @@ void repair(const QString &catalogPath, const QString &temporaryPath)
 void compact(const QString &catalogPath, const QString &temporaryPath)
 {
     removeFile(temporaryPath);
-    const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
-    // The catalog's connection reads names as URIs, and a URI names the copy's bytes exactly.
-    QSqlQuery vacuum = CatalogStatements::prepare(catalog->database(), QStringLiteral("VACUUM INTO ?"));
-    vacuum.addBindValue(fileUri(temporaryPath));
-    CatalogStatements::execute(vacuum);
+    {
+        const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
+        // The catalog's connection reads names as URIs, and a URI names the copy's bytes exactly.
+        QSqlQuery vacuum = CatalogStatements::prepare(catalog->database(), QStringLiteral("VACUUM INTO ?"));
+        vacuum.addBindValue(fileUri(temporaryPath));
+        CatalogStatements::execute(vacuum);
+    }
+    // The copy holds the search index in as many segments as the catalog did; merged, every later
+    // search reads one segment a table. Only the copy is written, so the merge runs while the
+    // catalog itself is still being checked. The pages the merge frees are left free in the copy:
+    // a few steps' worth in a large index, all of a small one, which the copy of a small catalog
+    // is compacted again to give back.
+    const std::unique_ptr<Catalog> copy = Catalog::open(temporaryPath);
+    SearchIndex::mergeAll(*copy);
+    const qint64 free = CatalogStatements::number(*copy, QStringLiteral("PRAGMA freelist_count"));
+    if (free > CatalogStatements::number(*copy, QStringLiteral("PRAGMA page_count")) / freeShareCompactedAgain) {
+        CatalogStatements::run(*copy, QStringLiteral("VACUUM"));
+    }
 }
 
 void replace(const QString &catalogPath, const QString &sourcePath)

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
 #include "catalog/catalogtransaction.h"
+#include "catalog/enginehandle.h"
 #include "catalog/statements.h"
 
 #include <QSqlQuery>
@@ -16,6 +17,10 @@ namespace SearchIndex {
 namespace {
 
 constexpr qint64 rowsPerStep = 50000;
+// Merging an index costs about as much as indexing an eighth of its rows (a million file names:
+// 4.7 s to index, 0.6 s to merge); the progress of building the index counts it so.
+constexpr qint64 rowsMergedPerRowIndexed = 8;
+constexpr qint64 pagesPerMergeStep = 64;
 
 const QList<const Part *> &parts()
 {
@@ -124,6 +129,56 @@ QSqlQuery indexRange(const Catalog &catalog, const Part &part)
                  QLatin1String(part.source)));
 }
 
+// Merges part's index into one segment. A large INSERT ... SELECT leaves a full-text index in
+// several segments, b-trees of trigrams of their own, and every query, and the preparing of its
+// statement, reads each of them; merged, it reads one. The engine merges a step of
+// pagesPerMergeStep pages at a time and frees the pages it has merged, which the next step's pages
+// take: merged in one go, the whole merged index would be written before a page is freed, and the
+// file would grow by as much. The first step puts every segment on one level; a step that
+// changes fewer than two rows found nothing left to merge. An index of one segment is left as it
+// is.
+void merge(const Catalog &catalog, const Part &part)
+{
+    sqlite3 *engine = engineOf(catalog);
+    QSqlQuery step = CatalogStatements::prepare(
+        catalog, QStringLiteral("INSERT INTO %1 (%1, rank) VALUES (?, ?)").arg(QLatin1String(part.table)));
+    for (qint64 pages = -pagesPerMergeStep;; pages = pagesPerMergeStep) {
+        step.bindValue(0, QStringLiteral("merge"));
+        step.bindValue(1, pages);
+        const sqlite3_int64 before = sqlite3_total_changes64(engine);
+        CatalogStatements::execute(step);
+        if (sqlite3_total_changes64(engine) - before < 2) {
+            return;
+        }
+    }
+}
+
+// The rows part's index holds, as the index counts them itself in its record of totals (the first
+// of its numbers, in the engine's variable-length form: seven bits a byte, high bit first, while
+// the byte's top bit is set; a ninth byte gives all eight). Counting the rows of an index over
+// external content would read every row of its source. A record that is empty, absent or not
+// understood counts none.
+qint64 indexedRows(const Catalog &catalog, const Part &part)
+{
+    QSqlQuery query = CatalogStatements::prepare(
+        catalog, QStringLiteral("SELECT block FROM %1_data WHERE id = ?").arg(QLatin1String(part.table)));
+    query.addBindValue(1);
+    CatalogStatements::execute(query);
+    const QByteArray totals = query.next() ? query.value(0).toByteArray() : QByteArray();
+    quint64 rows = 0;
+    for (qsizetype at = 0; at < totals.size(); ++at) {
+        const auto byte = quint8(totals.at(at));
+        if (at == 8) {
+            return qint64((rows << 8) | byte);
+        }
+        rows = (rows << 7) | (byte & 0x7f);
+        if ((byte & 0x80) == 0) {
+            return qint64(rows);
+        }
+    }
+    return 0;
+}
+
 // Indexes the rows of part's source a range of rowsPerStep identities at a time.
 void fill(Catalog &catalog, const Part &part, qint64 &done, qint64 total, const Progress &progress)
 {
@@ -194,14 +249,34 @@ void build(Catalog &catalog, const Progress &progress)
     for (const QString &statement : statements) {
         CatalogStatements::run(catalog, statement);
     }
+    QList<qint64> rows;
     qint64 total = 0;
     for (const Part *part : parts()) {
-        total += CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> ''")
-                                                        .arg(QLatin1String(part->source), QLatin1String(part->column)));
+        rows.append(
+            CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> ''")
+                                                   .arg(QLatin1String(part->source), QLatin1String(part->column))));
+        total += rows.constLast() + rows.constLast() / rowsMergedPerRowIndexed;
     }
     qint64 done = 0;
     for (const Part *part : parts()) {
         fill(catalog, *part, done, total, progress);
+    }
+    // The index is made in one go: merged once now, every later search reads one segment a part.
+    for (qsizetype at = 0; at < parts().size(); ++at) {
+        merge(catalog, *parts().at(at));
+        done += rows.at(at) / rowsMergedPerRowIndexed;
+        if (progress) {
+            progress(done, total);
+        }
+    }
+    transaction.commit();
+}
+
+void mergeAll(Catalog &catalog)
+{
+    CatalogTransaction transaction(catalog);
+    for (const Part *part : parts()) {
+        merge(catalog, *part);
     }
     transaction.commit();
 }
@@ -244,10 +319,18 @@ void InsertBatch::commit()
             const Source &source = sources().at(at);
             const qint64 last = highestIdentity(m_catalog, source.name);
             for (const Part *part : {&source.name, &source.note}) {
+                const qint64 held = indexedRows(m_catalog, *part);
                 QSqlQuery added = indexRange(m_catalog, *part);
                 added.bindValue(0, m_lastBefore.at(at));
                 added.bindValue(1, last);
                 CatalogStatements::execute(added);
+                // Merged only after a batch at least as large as the index was: a merge then reads
+                // no more than twice the rows the batch indexed, and a small batch into a large
+                // index costs none.
+                const int indexed = added.numRowsAffected();
+                if (indexed > 0 && indexed >= held) {
+                    merge(m_catalog, *part);
+                }
             }
             CatalogStatements::run(m_catalog, insertTrigger(source));
         }

@@ -31,13 +31,20 @@ const Part &fileNotes();
 const Part &entryNames();
 const Part &entryNotes();
 
-// How far building the index of an existing catalog has come: rows indexed of all rows.
+// How far building the index of an existing catalog has come, in rows: the rows indexed, then the
+// merge of each table counted as a part of its rows, of all of that.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 bool exists(const Catalog &catalog);
-// Adds the index and its triggers to the catalog and indexes every row, in one transaction,
-// telling progress now and then. Throws CatalogError; the catalog is then as it was.
+// Adds the index and its triggers to the catalog, indexes every row and merges each table into one
+// segment, in one transaction, telling progress now and then. Throws CatalogError; the catalog is
+// then as it was.
 void build(Catalog &catalog, const Progress &progress = {});
+
+// Merges each table of a catalog file's index into one segment, in one transaction: a search then
+// reads one b-tree of trigrams a table, however the rows came in. A table that is one segment
+// already is left as it is. Throws CatalogError; the catalog is then as it was.
+void mergeAll(Catalog &catalog);
 
 // One transaction that adds many rows, a disk's walk: the rows inserted meanwhile into Files and
 // ZipInfo are indexed together by commit(), with one statement per part, not one by one by the
@@ -48,7 +55,9 @@ void build(Catalog &catalog, const Progress &progress = {});
 // never sees the catalog without them, and a batch dropped uncommitted, or a crash, undoes the
 // rows and the triggers' removal alike. Rows that were there before may be updated and deleted
 // meanwhile, their triggers stay; a row inserted in the batch keeps its name and note until
-// commit(), and is not deleted. A catalog without the index gets a plain transaction.
+// commit(), and is not deleted. A table that commit() indexes at least as many rows into as it
+// held before is merged into one segment too (a catalog made in one go, or its first large disk,
+// ends so), in the same transaction. A catalog without the index gets a plain transaction.
 class InsertBatch final
 {
     Q_DISABLE_COPY_MOVE(InsertBatch)

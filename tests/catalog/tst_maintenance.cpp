@@ -217,6 +217,8 @@ private Q_SLOTS:
         QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
         QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
         verifyIndexInStep(*repaired);
+        // The rebuilt catalog's index is made in one go, and merged so.
+        QCOMPARE(indexSegments(*repaired), QList<int>({1, 1, 1, 1}));
         const QStringList after = dumpRows(*repaired);
         // Every row still there is the row it was; only the damaged page's rows are gone, and the
         // rows behind the damage were read too.
@@ -416,6 +418,15 @@ private Q_SLOTS:
         }
         const QStringList rows = dumpRows(catalogPath);
         const qint64 sizeBefore = QFileInfo(catalogPath).size();
+        // Files written one by one leave their names and notes in several segments of the index.
+        const QString match = QStringLiteral("\"oom\" OR \"e 2\" OR \"map\"");
+        QStringList hits;
+        {
+            const auto catalog = Catalog::open(catalogPath);
+            const QList<int> segments = indexSegments(*catalog);
+            QVERIFY(segments.at(0) > 1 && segments.at(1) > 1);
+            hits = indexHits(*catalog, match);
+        }
         QStringList progress;
         const CompactOutcome outcome = repairAndCompact(catalogPath, path(QStringLiteral("newbase.mdb")),
                                                         [&progress](const QString &step) { progress.append(step); });
@@ -425,6 +436,11 @@ private Q_SLOTS:
         QCOMPARE(dumpRows(catalogPath), rows);
         QVERIFY2(QFileInfo(catalogPath).size() < sizeBefore, "no space was reclaimed");
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("voldex.mdb")});
+        const auto compacted = Catalog::open(catalogPath);
+        QCOMPARE(indexSegments(*compacted), QList<int>({1, 1, 1, 1}));
+        verifyIndexInStep(*compacted);
+        QCOMPARE(indexHits(*compacted, match), hits);
+        QCOMPARE(hits.filter(QStringLiteral(" ")).size(), 4); // each table finds a row
     }
 
     void repairAndCompact_namesTheStepThatFailed_data()

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The hits as "F name on disk" and "Z name in archive", sorted: the same rows found either way.
@@ -33,6 +36,24 @@ const QList<SearchRequest> &upkeepSearches()
                                                   {QStringLiteral("game"), SearchField::Description},
                                                   {QStringLiteral("fresh note"), SearchField::Description}};
     return searches;
+}
+
+// A catalog as a program before the search index wrote it: the three tables and the rows the
+// statements give them.
+void writeWithoutIndex(const QString &path, const QStringList &inserts)
+{
+    const QString connection = QStringLiteral("older");
+    {
+        QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        older.setDatabaseName(path);
+        QVERIFY(older.open());
+        for (const QString &statement : Schema::createStatements() + inserts) {
+            QSqlQuery query(older);
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        older.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace
@@ -226,22 +247,12 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("older.mdb"));
         const QString connection = QStringLiteral("older");
-        {
-            QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            older.setDatabaseName(path);
-            QVERIFY(older.open());
-            for (const QString &statement : Schema::createStatements()) {
-                QVERIFY(QSqlQuery(older).exec(statement));
-            }
-            QVERIFY(QSqlQuery(older).exec(QStringLiteral("INSERT INTO DISKS (DiskName) VALUES ('Old')")));
-            QVERIFY(QSqlQuery(older).exec(
-                QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, ZipInfo, FileDesc) VALUES "
-                               "(1, 'GAME1.EXE', 'A:\\', 0, 'a game'), (1, 'OLD.ZIP', 'A:\\', 1, 'ÉCOLE')")));
-            QVERIFY(QSqlQuery(older).exec(QStringLiteral(
-                "INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) VALUES (2, 'game.exe', 'école')")));
-            older.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        writeWithoutIndex(
+            path, {QStringLiteral("INSERT INTO DISKS (DiskName) VALUES ('Old')"),
+                   QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, ZipInfo, FileDesc) VALUES "
+                                  "(1, 'GAME1.EXE', 'A:\\', 0, 'a game'), (1, 'OLD.ZIP', 'A:\\', 1, 'ÉCOLE')"),
+                   QStringLiteral(
+                       "INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) VALUES (2, 'game.exe', 'école')")});
 
         QList<qint64> progress;
         auto catalog = Catalog::open(path, [&progress](qint64 done, qint64 total) {
@@ -282,6 +293,98 @@ private Q_SLOTS:
         verifyIndexInStep(*catalog);
         QCOMPARE(described(*catalog, {QStringLiteral("game*.exe"), SearchField::Name}, SearchMethod::Best),
                  QStringList({"F GAME1.EXE on Old", "F GAME2.EXE on Old"}));
+    }
+
+    // The index of an existing catalog is filled a range of identities at a time; rows far apart
+    // fall in ranges of their own, each written out as a segment of its own.
+    void build_leavesEachTableInOneSegment()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("spread.mdb"));
+        QStringList inserts{QStringLiteral("INSERT INTO DISKS (DiskName) VALUES ('Old')")};
+        for (int n = 0; n < 3; ++n) {
+            const int identity = 1 + n * 1000000;
+            inserts.append(QStringLiteral("INSERT INTO Files (FileID, ID, FileName, FilePath, ZipInfo, FileDesc) "
+                                          "VALUES (%1, 1, 'GAME%2.ZIP', 'A:\\', 1, 'game %2')")
+                               .arg(identity)
+                               .arg(n));
+            inserts.append(QStringLiteral("INSERT INTO ZipInfo (ItemID, FileID, ItemFileName, ItemComments) "
+                                          "VALUES (%1, %1, 'game%2.exe', 'the game %2')")
+                               .arg(identity)
+                               .arg(n));
+        }
+        writeWithoutIndex(path, inserts);
+
+        QList<std::pair<qint64, qint64>> progress;
+        const auto catalog = Catalog::open(path, [&progress](qint64 done, qint64 total) {
+            progress.append({done, total});
+        });
+        QCOMPARE(indexSegments(*catalog), QList<int>({1, 1, 1, 1}));
+        verifyIndexInStep(*catalog);
+        for (const SearchRequest &request : {SearchRequest{QStringLiteral("game*.zip"), SearchField::Name},
+                                             SearchRequest{QStringLiteral("game 1"), SearchField::Description}}) {
+            QCOMPARE(described(*catalog, request, SearchMethod::Best),
+                     described(*catalog, request, SearchMethod::Scan));
+        }
+        QCOMPARE(described(*catalog, {QStringLiteral("game*.exe"), SearchField::Name}, SearchMethod::Best).size(), 3);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.constLast(), std::make_pair(qint64(12), qint64(12)));
+        for (qsizetype at = 1; at < progress.size(); ++at) {
+            QVERIFY(progress.at(at - 1).first <= progress.at(at).first);
+        }
+    }
+
+    // The fixture's index holds 12 file names, 10 file notes, 2 entry names and 2 entry comments,
+    // each in segments of their own rows.
+    void batch_mergesATableOnlyWhenItIndexesAtLeastWhatTheTableHeld_data()
+    {
+        QTest::addColumn<int>("filesWithNotes");
+        QTest::addColumn<int>("filesWithoutNotes");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QList<bool>>("merged"); // file names, file notes, entry names, entry comments
+        QTest::newRow("one row into each") << 1 << 0 << 1 << QList<bool>{false, false, false, false};
+        QTest::newRow("as many as each held") << 10 << 2 << 2 << QList<bool>{true, true, true, true};
+        QTest::newRow("one name fewer, every note") << 10 << 1 << 1 << QList<bool>{false, true, false, false};
+        QTest::newRow("files without notes") << 0 << 20 << 0 << QList<bool>{true, false, false, false};
+    }
+
+    void batch_mergesATableOnlyWhenItIndexesAtLeastWhatTheTableHeld()
+    {
+        QFETCH(int, filesWithNotes);
+        QFETCH(int, filesWithoutNotes);
+        QFETCH(int, entries);
+        QFETCH(QList<bool>, merged);
+        QList<qint64> held;
+        for (const SearchIndex::Part *part : searchIndexParts()) {
+            held.append(CatalogStatements::number(*m_catalog,
+                                                  QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> ''")
+                                                      .arg(QLatin1String(part->source), QLatin1String(part->column))));
+            // Without the engine's own merging of small segments, a segment fewer is the batch's.
+            CatalogStatements::run(
+                *m_catalog,
+                QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('automerge', 0)").arg(QLatin1String(part->table)));
+        }
+        QCOMPARE(held, QList<qint64>({12, 10, 2, 2}));
+        const QList<int> before = indexSegments(*m_catalog);
+        QVERIFY(std::all_of(before.begin(), before.end(), [](int segments) { return segments > 1; }));
+        {
+            SearchIndex::InsertBatch batch(*m_catalog);
+            for (int n = 0; n < filesWithNotes + filesWithoutNotes; ++n) {
+                file(QStringLiteral("NEW%1.EXE").arg(n), n < filesWithNotes ? QStringLiteral("fresh note") : QString());
+            }
+            for (int n = 0; n < entries; ++n) {
+                entry(QStringLiteral("new%1.txt").arg(n), QStringLiteral("fresh note"));
+            }
+            batch.commit();
+        }
+        const QList<int> added = {filesWithNotes + filesWithoutNotes, filesWithNotes, entries, entries};
+        QList<int> expected;
+        for (qsizetype at = 0; at < before.size(); ++at) {
+            expected.append(merged.at(at) ? 1 : before.at(at) + (added.at(at) > 0 ? 1 : 0));
+        }
+        QCOMPARE(indexSegments(*m_catalog), expected);
+        verifySearchesAgree();
+        QCOMPARE(described(*m_catalog, {QStringLiteral("new*"), SearchField::Name}, SearchMethod::Best).size(),
+                 filesWithNotes + filesWithoutNotes + entries);
     }
 };
 

@@ -35,12 +35,55 @@ inline qint64 addZipEntry(Catalog &catalog, const ZipEntryRecord &entry)
     return query.lastInsertId().toLongLong();
 }
 
+inline QList<const SearchIndex::Part *> searchIndexParts()
+{
+    return {&SearchIndex::fileNames(), &SearchIndex::fileNotes(), &SearchIndex::entryNames(),
+            &SearchIndex::entryNotes()};
+}
+
+// How many segments each table of the search index is in, in the order of searchIndexParts(): an
+// index written in several goes is several b-trees of trigrams until they are merged.
+inline QList<int> indexSegments(const Catalog &catalog)
+{
+    QList<int> segments;
+    for (const SearchIndex::Part *part : searchIndexParts()) {
+        QSqlQuery query(catalog.database());
+        if (!query.exec(QStringLiteral("SELECT count(DISTINCT segid) FROM %1_idx").arg(QLatin1String(part->table))) ||
+            !query.next()) {
+            QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+            return {};
+        }
+        segments.append(query.value(0).toInt());
+    }
+    return segments;
+}
+
+// The rows each table of the search index names for a full-text query, one line a table.
+inline QStringList indexHits(const Catalog &catalog, const QString &match)
+{
+    QStringList lines;
+    for (const SearchIndex::Part *part : searchIndexParts()) {
+        QSqlQuery query(catalog.database());
+        query.prepare(
+            QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(QLatin1String(part->table)));
+        query.addBindValue(match);
+        if (!query.exec()) {
+            QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+        }
+        QStringList rows{QLatin1String(part->table)};
+        while (query.next()) {
+            rows.append(query.value(0).toString());
+        }
+        lines.append(rows.join(QLatin1Char(' ')));
+    }
+    return lines;
+}
+
 // The search index agrees with its rows: the engine compares every indexed trigram with the text
 // of the rows themselves, and fails when one is missing or left over.
 inline void verifyIndexInStep(const Catalog &catalog)
 {
-    for (const SearchIndex::Part *part : {&SearchIndex::fileNames(), &SearchIndex::fileNotes(),
-                                          &SearchIndex::entryNames(), &SearchIndex::entryNotes()}) {
+    for (const SearchIndex::Part *part : searchIndexParts()) {
         QSqlQuery check(catalog.database());
         QVERIFY2(check.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)")
                                 .arg(QLatin1String(part->table))),
