@@ -20,6 +20,8 @@ constexpr qint64 rowsPerStep = 50000;
 // Merging an index costs about as much as indexing an eighth of its rows (a million file names:
 // 4.7 s to index, 0.6 s to merge); the progress of building the index counts it so.
 constexpr qint64 rowsMergedPerRowIndexed = 8;
+// The pages of merged index one step of a merge writes: merging the index of a million files and
+// their entries in steps of 64 pages left 324 pages free in the file, in one go 1,227.
 constexpr qint64 pagesPerMergeStep = 64;
 
 const QList<const Part *> &parts()
