@@ -386,6 +386,23 @@ private Q_SLOTS:
         QCOMPARE(described(*m_catalog, {QStringLiteral("new*"), SearchField::Name}, SearchMethod::Best).size(),
                  filesWithNotes + filesWithoutNotes + entries);
     }
+
+    // Past 127 rows the index's own count of them takes more than a byte.
+    void batch_weighsItsRowsAgainstALargeIndex()
+    {
+        const auto segmentsAfterAdding = [this](int files) {
+            SearchIndex::InsertBatch batch(*m_catalog);
+            for (int n = 0; n < files; ++n) {
+                file(QStringLiteral("BULK%1.DAT").arg(n));
+            }
+            batch.commit();
+            return indexSegments(*m_catalog).at(0);
+        };
+        QCOMPARE(segmentsAfterAdding(200), 1); // into 12 names
+        QCOMPARE(segmentsAfterAdding(211), 2); // into 212
+        QCOMPARE(segmentsAfterAdding(423), 1); // into 423
+        verifySearchesAgree();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSearchIndex)
