@@ -567,11 +567,16 @@ struct Place
 };
 
 // Rows of a range, or rows found by the index, that reading them on a worker of its own saves
-// more than it costs; at most so many parts of a kind, and workers.
+// more than it costs; at most so many parts of a kind.
 constexpr qint64 rowsPerPart = 4096;
 constexpr qint64 candidatesPerPart = 128;
 constexpr qint64 mostParts = 64;
-constexpr int maxWorkers = 8;
+// Workers at most: rows found by the index are read one by one, each from a page of its own, so
+// more workers keep more of them coming; a scan of ranges goes about as fast as its hits are taken
+// in with half as many, and each further thread leaves its allocator holding some of the memory
+// its parts took.
+constexpr int maxPickingWorkers = 8;
+constexpr int maxScanningWorkers = 4;
 
 // Splits size rows into parts of about perPart rows each, at most mostParts, handing add the
 // bounds of each in their order.
@@ -722,8 +727,10 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     // A part or two are read on this connection, sooner than another one is opened.
     const bool sideBySide = apart && parts.size() > 2;
     const int workers =
-        sideBySide ? std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(maxWorkers, int(parts.size())))
-                   : 0;
+        sideBySide
+            ? std::clamp(int(std::thread::hardware_concurrency()), 1,
+                         std::min(indexQuery.isEmpty() ? maxScanningWorkers : maxPickingWorkers, int(parts.size())))
+            : 0;
     s.source = std::make_unique<ParallelHitSource>(connections, std::move(place),
                                                    HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()},
                                                    std::move(parts), workers, connection);
