@@ -2,6 +2,7 @@
 
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/enginehandle.h"
 #include "catalog/schema.h"
 #include "catalog/serverengine.h"
 #include "catalog/statements.h"
@@ -285,6 +286,14 @@ QSqlDatabase Catalog::database() const
         reconnectIfLost(m_db);
     }
     return m_db;
+}
+
+SideConnections &Catalog::sideConnections() const
+{
+    if (!m_sideConnections) {
+        m_sideConnections = std::make_unique<SideConnections>();
+    }
+    return *m_sideConnections;
 }
 
 QSqlQuery Catalog::prepare(const QString &statement) const

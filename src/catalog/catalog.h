@@ -11,6 +11,7 @@
 #include <optional>
 
 class CatalogEngine;
+class SideConnections;
 class CatalogTransaction;
 class QSqlQuery;
 
@@ -48,6 +49,10 @@ public:
     QString notice() const { return m_notice; }
     // Whether the rows can be narrowed by the search index (see searchindex.h).
     bool hasSearchIndex() const { return m_searchIndex; }
+    // The read-only connections to the catalog file that threads read it on beside this
+    // connection, kept while the catalog is open (see enginehandle.h); made on first use, in the
+    // catalog's thread.
+    SideConnections &sideConnections() const;
 
     // The DISKS rows; these statements are in disks.cpp.
     QList<DiskRecord> disks(DiskOrder order) const;
@@ -93,4 +98,5 @@ private:
     QString m_notice;
     // The units of work open now (CatalogTransaction).
     int m_openWork = 0;
+    mutable std::unique_ptr<SideConnections> m_sideConnections;
 };

@@ -14,6 +14,13 @@ SideConnection::Place SideConnection::Place::of(sqlite3 *catalogEngine)
     return place;
 }
 
+namespace {
+
+// Connections kept idle at most: as many as the most threads that read the catalog side by side.
+constexpr std::size_t keptConnections = 8;
+
+} // namespace
+
 SideConnection::SideConnection(const Place &place)
 {
     const int opened = sqlite3_open_v2(place.file.constData(), &m_handle, SQLITE_OPEN_READONLY, nullptr);
@@ -21,5 +28,37 @@ SideConnection::SideConnection(const Place &place)
         const QString text = QString::fromUtf8(m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(opened));
         sqlite3_close_v2(m_handle);
         throw CatalogError(text);
+    }
+}
+
+SideConnections::~SideConnections() = default;
+
+std::unique_ptr<SideConnections::Lease> SideConnections::take(const SideConnection::Place &place)
+{
+    std::unique_ptr<SideConnection> connection;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            connection = std::move(m_idle.back());
+            m_idle.pop_back();
+        }
+    }
+    if (!connection) {
+        connection = std::make_unique<SideConnection>(place);
+    } else if (sqlite3_busy_timeout(connection->handle(), place.busyTimeout) != SQLITE_OK) {
+        throw CatalogError(QString::fromUtf8(sqlite3_errmsg(connection->handle())));
+    }
+    return std::make_unique<Lease>(*this, std::move(connection));
+}
+
+void SideConnections::giveBack(std::unique_ptr<SideConnection> connection)
+{
+    // One left inside a read transaction would hold the file as it was; it is closed instead.
+    if (sqlite3_get_autocommit(connection->handle()) == 0) {
+        return;
+    }
+    const std::lock_guard lock(m_mutex);
+    if (m_idle.size() < keptConnections) {
+        m_idle.push_back(std::move(connection));
     }
 }

@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 // The engine's own handle of a catalog file's connection, for the reads that go straight to it
 // (the search's rows, the duplicates' pass over the indexes) and the writes that bind their values
 // on it (the walk's new rows); a server's catalog has none.
@@ -47,4 +51,48 @@ public:
 
 private:
     sqlite3 *m_handle = nullptr;
+};
+
+// The side connections of one catalog file kept between the reads that use them, so that their
+// caches stay warm: the engine keeps a connection's pages across read transactions as long as no
+// other connection committed meanwhile, and drops them when one did. Owned by the catalog and
+// closed with it, so that a file replaced while the catalog is closed (compaction, repair) is never
+// read through them. Any thread takes a connection and gives it back; a connection serves the
+// thread that holds it alone.
+class SideConnections final
+{
+    Q_DISABLE_COPY_MOVE(SideConnections)
+
+public:
+    // A connection taken, given back as it goes.
+    class Lease final
+    {
+        Q_DISABLE_COPY_MOVE(Lease)
+
+    public:
+        Lease(SideConnections &pool, std::unique_ptr<SideConnection> connection)
+            : m_pool(pool)
+            , m_connection(std::move(connection))
+        {}
+        ~Lease() { m_pool.giveBack(std::move(m_connection)); }
+
+        sqlite3 *handle() const { return m_connection->handle(); }
+
+    private:
+        SideConnections &m_pool;
+        std::unique_ptr<SideConnection> m_connection;
+    };
+
+    SideConnections() = default;
+    ~SideConnections();
+
+    // One kept connection, waiting for a writer as long as place says, or a new one. Throws
+    // CatalogError when the file cannot be opened.
+    std::unique_ptr<Lease> take(const SideConnection::Place &place);
+
+private:
+    void giveBack(std::unique_ptr<SideConnection> connection);
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<SideConnection>> m_idle;
 };

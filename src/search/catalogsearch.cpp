@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -302,6 +303,12 @@ struct HitQuery
     bool picked; // the rows are those the index found
 };
 
+// The page cache of a worker's connection: the engine's own size where rows are picked, about
+// what a part's pages and the tables' inner pages need, and little for ranges, whose pages are read
+// one after another and once each; a connection keeps its pages between searches.
+const char *const pickedCache = "PRAGMA cache_size = -2000";
+const char *const scanCache = "PRAGMA cache_size = -256";
+
 // On the catalog file, the rows read in parts: each kind's rows (those the index found, or ranges of
 // identities) split into parts, read side by side by a few workers on connections of their own (a
 // connection serves one thread), each part's hits handed over in the order of the parts, so that
@@ -311,9 +318,10 @@ class ParallelHitSource final : public HitSource
 {
 public:
     // With no workers, the parts are read on own, the catalog's connection, as they are reached.
-    ParallelHitSource(SideConnection::Place place, HitQuery query, std::vector<PartHits> parts, int workers,
-                      sqlite3 *own)
-        : m_place(std::move(place))
+    ParallelHitSource(SideConnections &connections, SideConnection::Place place, HitQuery query,
+                      std::vector<PartHits> parts, int workers, sqlite3 *own)
+        : m_connections(connections)
+        , m_place(std::move(place))
         , m_query(std::move(query))
         , m_parts(std::move(parts))
         , m_ahead(2 * std::size_t(workers))
@@ -384,7 +392,7 @@ private:
     // Takes the ranges in their order, as long as there are any and it is not too far ahead.
     void work()
     {
-        std::unique_ptr<SideConnection> side;
+        std::unique_ptr<SideConnections::Lease> side;
         std::unique_ptr<FileHitSource> source;
         std::array<PartHits::Places, 2> known; // by kind, every place looked up
         for (;;) {
@@ -401,7 +409,8 @@ private:
             PartHits &part = m_parts[at];
             try {
                 if (!source) {
-                    side = std::make_unique<SideConnection>(m_place);
+                    side = m_connections.take(m_place);
+                    run(side->handle(), m_query.picked ? pickedCache : scanCache);
                     source = std::make_unique<FileHitSource>(side->handle(), *m_query.files, *m_query.entries,
                                                              m_query.pattern, m_query.picked);
                 }
@@ -460,6 +469,7 @@ private:
         }
     }
 
+    SideConnections &m_connections;
     const SideConnection::Place m_place;
     const HitQuery m_query;
     // Written by the worker that took a range until it is done, read by the reader afterwards.
@@ -557,57 +567,72 @@ struct Place
 };
 
 // Rows of a range, or rows found by the index, that reading them on a worker of its own saves
-// more than it costs; at most so many parts of a kind, and workers.
+// more than it costs; at most so many parts of a kind.
 constexpr qint64 rowsPerPart = 4096;
 constexpr qint64 candidatesPerPart = 128;
 constexpr qint64 mostParts = 64;
-constexpr int maxWorkers = 4;
+// Workers at most: rows found by the index are read one by one, each from a page of its own, so
+// more workers keep more of them coming; a scan of ranges goes about as fast as its hits are taken
+// in with half as many, and each further thread leaves its allocator holding some of the memory
+// its parts took.
+constexpr int maxPickingWorkers = 8;
+constexpr int maxScanningWorkers = 4;
 
-// The rows of part's source, the rows of that kind, split into parts of about equal size, in their
-// order: the rows the index finds for the query where there is one (asked once: each question to
-// the index costs far more than a row), otherwise ranges of identities, each bound on its own
-// read off the table's end. None when there is no row.
-std::vector<PartHits> partsOf(const Catalog &catalog, SearchHit::Kind kind, const SearchIndex::Part &part,
-                              const QString &indexQuery)
+// Splits size rows into parts of about perPart rows each, at most mostParts, handing add the
+// bounds of each in their order.
+template <typename Add>
+void split(qint64 size, qint64 perPart, const Add &add)
 {
-    std::vector<PartHits> parts;
-    const auto split = [&](qint64 size, qint64 perPart, const auto &add) {
-        const qint64 count = std::clamp(size / perPart, qint64(1), mostParts);
-        for (qint64 at = 0; at < count; ++at) {
-            add(size * at / count, size * (at + 1) / count);
-        }
-    };
-    if (!indexQuery.isEmpty()) {
-        sqlite3 *connection = engineOf(catalog);
-        Statement found;
-        prepare(connection, found,
-                QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(QLatin1String(part.table)));
-        bindText(connection, found, 1, indexQuery);
-        std::vector<qint64> candidates;
-        for (int result = sqlite3_step(found.handle); result != SQLITE_DONE; result = sqlite3_step(found.handle)) {
-            check(connection, result);
-            candidates.push_back(sqlite3_column_int64(found.handle, 0));
-        }
-        if (!candidates.empty()) {
-            split(qint64(candidates.size()), candidatesPerPart, [&](qint64 from, qint64 to) {
-                parts.push_back(
-                    {kind, 0, 0, {candidates.begin() + from, candidates.begin() + to}, {}, {}, {}, {}, false});
-            });
-        }
-        return parts;
+    const qint64 count = std::clamp(size / perPart, qint64(1), mostParts);
+    for (qint64 at = 0; at < count; ++at) {
+        add(size * at / count, size * (at + 1) / count);
     }
+}
+
+// The rows of part's source that the index finds for the query, in their order, asked once: each
+// question to the index costs far more than a row.
+std::vector<qint64> candidatesOf(sqlite3 *connection, const SearchIndex::Part &part, const QString &indexQuery)
+{
+    Statement found;
+    prepare(connection, found,
+            QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid").arg(QLatin1String(part.table)));
+    bindText(connection, found, 1, indexQuery);
+    std::vector<qint64> candidates;
+    for (int result = sqlite3_step(found.handle); result != SQLITE_DONE; result = sqlite3_step(found.handle)) {
+        check(connection, result);
+        candidates.push_back(sqlite3_column_int64(found.handle, 0));
+    }
+    return candidates;
+}
+
+// The rows found of that kind split into parts of about equal size, in their order; none when
+// none was found.
+void addPickedParts(std::vector<PartHits> &parts, SearchHit::Kind kind, const std::vector<qint64> &candidates)
+{
+    if (candidates.empty()) {
+        return;
+    }
+    split(qint64(candidates.size()), candidatesPerPart, [&](qint64 from, qint64 to) {
+        parts.push_back({kind, 0, 0, {candidates.begin() + from, candidates.begin() + to}, {}, {}, {}, {}, false});
+    });
+}
+
+// Every row of part's source, the rows of that kind, as ranges of identities of about equal size,
+// each bound on its own read off the table's end; none when there is no row.
+void addRangeParts(std::vector<PartHits> &parts, const Catalog &catalog, SearchHit::Kind kind,
+                   const SearchIndex::Part &part)
+{
     QSqlQuery bounds =
         CatalogStatements::prepare(catalog, QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)")
                                                 .arg(QLatin1String(part.identity), QLatin1String(part.source)));
     CatalogStatements::execute(bounds);
     if (!bounds.next() || bounds.isNull(0)) {
-        return parts;
+        return;
     }
     const qint64 first = bounds.value(0).toLongLong();
     split(bounds.value(1).toLongLong() - first + 1, rowsPerPart, [&](qint64 from, qint64 to) {
         parts.push_back({kind, first + from, first + to - 1, {}, {}, {}, {}, {}, false});
     });
-    return parts;
 }
 } // namespace
 
@@ -677,18 +702,36 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
     sqlite3 *connection = engineOf(catalog);
     const QString indexQuery =
         method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
-    std::vector<PartHits> parts = partsOf(catalog, SearchHit::File, fileColumn, indexQuery);
-    std::vector<PartHits> entryParts = partsOf(catalog, SearchHit::ZipEntry, entryColumn, indexQuery);
-    parts.insert(parts.end(), entryParts.begin(), entryParts.end());
     // Rows read side by side see the catalog as it was last committed: not when this connection
-    // is inside a transaction of its own, or has no file another connection can open. A part or
-    // two are read on this connection, sooner than another one is opened.
+    // is inside a transaction of its own, or has no file another connection can open.
     SideConnection::Place place = SideConnection::Place::of(connection);
-    const bool sideBySide = sqlite3_get_autocommit(connection) != 0 && !place.file.isEmpty() && parts.size() > 2;
+    const bool apart = sqlite3_get_autocommit(connection) != 0 && !place.file.isEmpty();
+    SideConnections &connections = catalog.sideConnections();
+    std::vector<PartHits> parts;
+    if (indexQuery.isEmpty()) {
+        addRangeParts(parts, catalog, SearchHit::File, fileColumn);
+        addRangeParts(parts, catalog, SearchHit::ZipEntry, entryColumn);
+    } else {
+        // The index is asked about the entries on a connection of its own meanwhile.
+        std::future<std::vector<qint64>> entries;
+        if (apart) {
+            entries = std::async(std::launch::async, [&connections, &place, &entryColumn, indexQuery] {
+                const std::unique_ptr<SideConnections::Lease> side = connections.take(place);
+                return candidatesOf(side->handle(), entryColumn, indexQuery);
+            });
+        }
+        addPickedParts(parts, SearchHit::File, candidatesOf(connection, fileColumn, indexQuery));
+        addPickedParts(parts, SearchHit::ZipEntry,
+                       apart ? entries.get() : candidatesOf(connection, entryColumn, indexQuery));
+    }
+    // A part or two are read on this connection, sooner than another one is opened.
+    const bool sideBySide = apart && parts.size() > 2;
     const int workers =
-        sideBySide ? std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(maxWorkers, int(parts.size())))
-                   : 0;
-    s.source = std::make_unique<ParallelHitSource>(std::move(place),
+        sideBySide
+            ? std::clamp(int(std::thread::hardware_concurrency()), 1,
+                         std::min(indexQuery.isEmpty() ? maxScanningWorkers : maxPickingWorkers, int(parts.size())))
+            : 0;
+    s.source = std::make_unique<ParallelHitSource>(connections, std::move(place),
                                                    HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()},
                                                    std::move(parts), workers, connection);
 }

@@ -94,6 +94,8 @@ Place placeOf(const LineText &line, quint32 index)
 // and how many threads sort them then.
 constexpr qsizetype hitsSortedInParts = 100000;
 constexpr qsizetype sortingThreads = 4;
+// So that the two runs of every merge hold as many parts, and differ by one place at most.
+static_assert((sortingThreads & (sortingThreads - 1)) == 0, "the parts are merged two by two");
 
 // Hits read in one step while the rest are read: a few milliseconds' work.
 constexpr qsizetype hitsPerStep = 20000;
@@ -210,13 +212,28 @@ void SearchResultModel::sortLines()
         }
     };
     sideBySide(parts, [&](qsizetype part) { sortPart(bounds[part], bounds[part + 1]); });
+    // Each merge moves its first run aside into a buffer of this thread's, where the first runs
+    // of one round's merges lie side by side: a merge's own buffer, taken and freed on a thread
+    // of its own, would stay with that thread's allocator, for the memory of the process to grow
+    // by it with every long search.
+    std::vector<Place> aside(parts > 1 ? places.size() / 2 + std::size_t(parts) : 0);
     for (qsizetype width = 1; width < parts; width *= 2) {
         sideBySide((parts + 2 * width - 1) / (2 * width), [&](qsizetype merge) {
             const qsizetype first = merge * 2 * width;
             const qsizetype middle = std::min(first + width, parts);
             const qsizetype last = std::min(first + 2 * width, parts);
-            std::inplace_merge(places.begin() + bounds[first], places.begin() + bounds[middle],
-                               places.begin() + bounds[last], before);
+            Place *out = places.data() + bounds[first];
+            Place *right = places.data() + bounds[middle];
+            Place *const end = places.data() + bounds[last];
+            // Before this merge's first run, the first runs of the round's earlier merges: each
+            // at most one place more than its second run, so together at most half of the places
+            // before this merge and one more for each merge.
+            Place *left = aside.data() + (bounds[first] + 1) / 2 + merge;
+            Place *const leftEnd = std::copy(out, right, left);
+            while (left != leftEnd && right != end) {
+                *out++ = before(*right, *left) ? *right++ : *left++;
+            }
+            std::copy(left, leftEnd, out);
         });
     }
     std::vector<quint32> order;

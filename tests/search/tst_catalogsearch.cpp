@@ -4,6 +4,7 @@
 #include "support/catalogfixtures.h"
 #include "support/zipfixture.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,61 @@ QString describe(const SearchHit &hit)
 {
     return (hit.kind == SearchHit::File ? QStringLiteral("F ") : QStringLiteral("Z ")) + hit.name +
            (hit.kind == SearchHit::File ? QStringLiteral(" on ") : QStringLiteral(" in ")) + hit.container;
+}
+
+// Rows enough that a search reads them in several parts: 13,000 files on the disk, every
+// gameEvery-th named GAMEn.EXE, and as many entries in the archive, a few of them named so too.
+void addManyRows(const Catalog &catalog, qint64 disk, qint64 archive, int gameEvery)
+{
+    const QString rows =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 13000) ");
+    CatalogStatements::run(
+        catalog,
+        rows + QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileDesc) SELECT ?, CASE WHEN i % ? = 0 "
+                              "THEN 'GAME' || i || '.EXE' ELSE 'F' || i || '.TXT' END, 'A:\\', i || ' of ' || "
+                              "(i % 13) FROM n"),
+        {disk, gameEvery});
+    CatalogStatements::run(
+        catalog,
+        rows +
+            QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) SELECT ?, CASE WHEN i % 9 "
+                           "= 4 THEN 'game' || i || '.exe' ELSE 'e' || i || '.dat' END, 'e ' || i || ' of 7' FROM n"),
+        {archive});
+}
+
+// The hits the engine's own LIKE finds, "F FileID disk" and "Z ItemID archive", files then entries,
+// each kind in the order of its rows.
+QStringList likeHits(const Catalog &catalog, bool byName, const QString &like)
+{
+    const QString column = byName ? QStringLiteral("FileName") : QStringLiteral("FileDesc");
+    const QString entryColumn = byName ? QStringLiteral("ItemFileName") : QStringLiteral("ItemComments");
+    QSqlQuery expected = CatalogStatements::prepare(
+        catalog, QStringLiteral("SELECT * FROM (SELECT 'F ' || FileID || ' ' || DiskName FROM Files JOIN DISKS ON "
+                                "DISKS.ID = Files.ID WHERE %1 LIKE ? ORDER BY FileID) UNION ALL SELECT * FROM (SELECT "
+                                "'Z ' || ItemID || ' ' || FileName FROM ZipInfo JOIN Files ON Files.FileID = "
+                                "ZipInfo.FileID WHERE %2 LIKE ? ORDER BY ItemID)")
+                     .arg(column, entryColumn));
+    expected.addBindValue(like);
+    expected.addBindValue(like);
+    CatalogStatements::execute(expected);
+    QStringList wanted;
+    while (expected.next()) {
+        wanted.append(expected.value(0).toString());
+    }
+    return wanted;
+}
+
+// The search's hits described as likeHits() describes them, in the order they came.
+QStringList searchHits(const Catalog &catalog, const QString &text, bool byName)
+{
+    const SearchHits hits = ::findHits(catalog, {text, byName ? SearchField::Name : SearchField::Description});
+    QStringList got;
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const SearchHit hit = hits.at(i);
+        got.append(hit.kind == SearchHit::File ? QStringLiteral("F %1 %2").arg(hit.fileId).arg(hit.container)
+                                               : QStringLiteral("Z %1 %2").arg(hit.itemId).arg(hit.container));
+    }
+    return got;
 }
 
 } // namespace
@@ -154,50 +210,64 @@ private Q_SLOTS:
         QFETCH(bool, byName);
         QFETCH(QString, like);
         QFETCH(bool, inTransaction);
-        const QString rows =
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 13000) ");
-        CatalogStatements::run(
-            *m_catalog,
-            rows + QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileDesc) SELECT ?, CASE WHEN i % 9 = 0 "
-                                  "THEN 'GAME' || i || '.EXE' ELSE 'F' || i || '.TXT' END, 'A:\\', i || ' of ' || "
-                                  "(i % 13) FROM n"),
-            {m_games});
-        CatalogStatements::run(
-            *m_catalog,
-            rows + QStringLiteral(
-                       "INSERT INTO ZipInfo (FileID, ItemFileName, ItemComments) SELECT ?, CASE WHEN i % 9 "
-                       "= 4 THEN 'game' || i || '.exe' ELSE 'e' || i || '.dat' END, 'e ' || i || ' of 7' FROM n"),
-            {m_archive});
+        addManyRows(*m_catalog, m_games, m_archive, 9);
         std::optional<CatalogTransaction> transaction;
         if (inTransaction) {
             transaction.emplace(*m_catalog);
             file(m_tools, QStringLiteral("GAME0.EXE"), QStringLiteral("7 of 7"));
         }
-        const QString column = byName ? QStringLiteral("FileName") : QStringLiteral("FileDesc");
-        const QString entryColumn = byName ? QStringLiteral("ItemFileName") : QStringLiteral("ItemComments");
-        QSqlQuery expected = CatalogStatements::prepare(
-            *m_catalog,
-            QStringLiteral("SELECT * FROM (SELECT 'F ' || FileID || ' ' || DiskName FROM Files JOIN DISKS ON "
-                           "DISKS.ID = Files.ID WHERE %1 LIKE ? ORDER BY FileID) UNION ALL SELECT * FROM (SELECT 'Z ' "
-                           "|| ItemID || ' ' || FileName FROM ZipInfo JOIN Files ON Files.FileID = ZipInfo.FileID "
-                           "WHERE %2 LIKE ? ORDER BY ItemID)")
-                .arg(column, entryColumn));
-        expected.addBindValue(like);
-        expected.addBindValue(like);
-        CatalogStatements::execute(expected);
-        QStringList wanted;
-        while (expected.next()) {
-            wanted.append(expected.value(0).toString());
-        }
-        const SearchHits hits = ::findHits(*m_catalog, {text, byName ? SearchField::Name : SearchField::Description});
-        QStringList got;
-        for (qsizetype i = 0; i < hits.size(); ++i) {
-            const SearchHit hit = hits.at(i);
-            got.append(hit.kind == SearchHit::File ? QStringLiteral("F %1 %2").arg(hit.fileId).arg(hit.container)
-                                                   : QStringLiteral("Z %1 %2").arg(hit.itemId).arg(hit.container));
-        }
+        const QStringList wanted = likeHits(*m_catalog, byName, like);
         QVERIFY(wanted.size() > 1000);
-        QCOMPARE(got, wanted);
+        QCOMPARE(searchHits(*m_catalog, text, byName), wanted);
+    }
+
+    // The connections a search reads on are kept for the next one: it sees what was committed in
+    // between, rows added, renamed and removed, and the catalog can be written meanwhile.
+    void keptConnections_seeWhatWasCommittedSince()
+    {
+        addManyRows(*m_catalog, m_games, m_archive, 9);
+        const std::pair<QString, QString> searches[] = {{QStringLiteral("game*.exe"), QStringLiteral("game%.exe")},
+                                                        {QStringLiteral("*"), QStringLiteral("%")}};
+        for (const auto &[text, like] : searches) {
+            QCOMPARE(searchHits(*m_catalog, text, true), likeHits(*m_catalog, true, like));
+        }
+        const qint64 added = file(m_tools, QStringLiteral("GAME0.EXE"));
+        CatalogStatements::run(*m_catalog, QStringLiteral("UPDATE Files SET FileName = 'F.TXT' WHERE FileID % 18 = 0"));
+        CatalogStatements::run(*m_catalog, QStringLiteral("DELETE FROM ZipInfo WHERE ItemID % 4 = 0"));
+        for (const auto &[text, like] : searches) {
+            const QStringList wanted = likeHits(*m_catalog, true, like);
+            QVERIFY(wanted.contains(QStringLiteral("F %1 Tools").arg(added)));
+            QCOMPARE(searchHits(*m_catalog, text, true), wanted);
+        }
+    }
+
+    // Two catalogs open side by side each read their own file, and a catalog opened again on a
+    // file put in its place reads that file, not the one it had open before.
+    void catalogs_readTheirOwnFile()
+    {
+        addManyRows(*m_catalog, m_games, m_archive, 9);
+        const QString otherPath = m_dir.filePath(testCaseName() + QStringLiteral("-other.mdb"));
+        {
+            std::unique_ptr<Catalog> other = Catalog::create(otherPath);
+            const qint64 disk = other->addDisk({0, QStringLiteral("Other"), {}, {}, 0, {}});
+            const qint64 archive =
+                other->addFile({0, disk, QStringLiteral("O.ZIP"), QStringLiteral("A:\\"), 1, {}, true, true, {}});
+            addManyRows(*other, disk, archive, 5);
+            for (int round = 0; round < 2; ++round) {
+                for (Catalog *catalog : {m_catalog.get(), other.get()}) {
+                    const QStringList wanted = likeHits(*catalog, true, QStringLiteral("game%.exe"));
+                    QCOMPARE(searchHits(*catalog, QStringLiteral("game*.exe"), true), wanted);
+                }
+            }
+        }
+        const QString path = m_catalog->path();
+        m_catalog.reset();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(otherPath, path));
+        m_catalog = Catalog::open(path);
+        const QStringList wanted = likeHits(*m_catalog, true, QStringLiteral("game%.exe"));
+        QVERIFY(wanted.first().endsWith(QStringLiteral(" Other")));
+        QCOMPARE(searchHits(*m_catalog, QStringLiteral("game*.exe"), true), wanted);
     }
 
     void hits_carryTheirRows_andKnowWhenTheyAreGone()
