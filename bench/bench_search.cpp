@@ -32,6 +32,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int rounds = 5;
@@ -125,6 +127,10 @@ int main(int argc, char *argv[])
         const QString path = folder.filePath(QStringLiteral("catalog-%1.mdb").arg(size));
         if (!QFileInfo::exists(path)) {
             makeBenchCatalog(path, size);
+            // Making the catalog here left its memory in this process's heap (its writing
+            // connection's page cache alone is 64 MiB): given back, the peaks below are the
+            // searches' own, as in a program that opened the catalog.
+            malloc_trim(0);
         }
         const auto catalog = Catalog::open(path);
 
