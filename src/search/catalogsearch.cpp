@@ -303,9 +303,10 @@ struct HitQuery
     bool picked; // the rows are those the index found
 };
 
-// The page cache of a worker's connection: the engine's own size where rows are picked, about
-// what a part's pages and the tables' inner pages need, and little for ranges, whose pages are read
-// one after another and once each; a connection keeps its pages between searches.
+// The page cache of a worker's connection: the engine's own size where rows are picked (a larger
+// one kept fewer pages from being read again but was no faster, and every page kept is memory
+// the process holds), and little for ranges, whose pages are read one after another and once
+// each; a connection keeps its pages between searches.
 const char *const pickedCache = "PRAGMA cache_size = -2000";
 const char *const scanCache = "PRAGMA cache_size = -256";
 
