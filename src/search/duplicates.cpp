@@ -684,12 +684,13 @@ RangeGroups rangeGroups(sqlite3 *engine, const NameRange &range, const DiskNames
     return groups;
 }
 
-// One range read on a connection of its own to the catalog file, opened, used and closed in the
-// thread that reads it.
-RangeGroups rangeGroupsApart(const SideConnection::Place &place, const NameRange &range, const DiskNames &disks)
+// One range read on a side connection of the catalog's own, taken for the thread that reads it
+// and given back after it.
+RangeGroups rangeGroupsApart(SideConnections &connections, const SideConnection::Place &place, const NameRange &range,
+                             const DiskNames &disks)
 {
-    const SideConnection side(place);
-    return rangeGroups(side.handle(), range, disks);
+    const std::unique_ptr<SideConnections::Lease> side = connections.take(place);
+    return rangeGroups(side->handle(), range, disks);
 }
 
 // Ranges of the names of both indexes that hold about as many rows each: their bounds are taken
@@ -737,10 +738,11 @@ QList<NameRange> nameRanges(sqlite3 *engine, int count)
 }
 
 // The groups of every range of names. The ranges are read at once, each in a thread of its own on a
-// connection of its own that waits for a writer as long as the catalog's does; the catalog's read,
+// side connection of the catalog's (kept between passes and searches) that waits for a writer as
+// long as the catalog's does; the catalog's read,
 // begun before, keeps any writer from changing the file meanwhile. Inside the caller's unit of
 // work all is read on the catalog's connection, which alone sees what that work has written.
-QList<RangeGroups> allRangeGroups(sqlite3 *engine, bool callersWork, const DiskNames &disks)
+QList<RangeGroups> allRangeGroups(const Catalog &catalog, sqlite3 *engine, bool callersWork, const DiskNames &disks)
 {
     if (callersWork) {
         return {rangeGroups(engine, {}, disks)};
@@ -752,7 +754,8 @@ QList<RangeGroups> allRangeGroups(sqlite3 *engine, bool callersWork, const DiskN
     const SideConnection::Place place = SideConnection::Place::of(engine);
     std::vector<std::future<RangeGroups>> apart;
     for (const NameRange &range : ranges) {
-        apart.push_back(std::async(std::launch::async, rangeGroupsApart, place, range, std::cref(disks)));
+        apart.push_back(std::async(std::launch::async, rangeGroupsApart, std::ref(catalog.sideConnections()),
+                                   std::cref(place), std::cref(range), std::cref(disks)));
     }
     QList<RangeGroups> all;
     for (std::future<RangeGroups> &range : apart) {
@@ -784,7 +787,7 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
         disks.folded.insert(disk.key(), disk->toCaseFolded());
     }
     QList<RangeGroups> ranges = server ? QList<RangeGroups>{{{}, serverCandidateRows(catalog).folded}}
-                                       : allRangeGroups(engine, !read->own(), disks);
+                                       : allRangeGroups(catalog, engine, !read->own(), disks);
     QHash<Key, QList<Row>> folded;
     for (RangeGroups &range : ranges) {
         for (auto group = range.folded.begin(); group != range.folded.end(); ++group) {
