@@ -18,12 +18,17 @@ namespace {
 
 // Connections kept idle at most: as many as the most threads that read the catalog side by side.
 constexpr std::size_t keptConnections = 8;
+// Threads at once at most: far more than one search reads with, so that work started while other
+// work waits for its reader is never queued behind it.
+constexpr int mostThreads = 64;
 
 } // namespace
 
 SideConnection::SideConnection(const Place &place)
 {
-    const int opened = sqlite3_open_v2(place.file.constData(), &m_handle, SQLITE_OPEN_READONLY, nullptr);
+    // One thread at a time uses it, so the engine need not lock it on every call.
+    const int opened =
+        sqlite3_open_v2(place.file.constData(), &m_handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK || sqlite3_busy_timeout(m_handle, place.busyTimeout) != SQLITE_OK) {
         const QString text = QString::fromUtf8(m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(opened));
         sqlite3_close_v2(m_handle);
@@ -31,7 +36,17 @@ SideConnection::SideConnection(const Place &place)
     }
 }
 
+SideConnections::SideConnections()
+{
+    m_threads.setMaxThreadCount(mostThreads);
+}
+
 SideConnections::~SideConnections() = default;
+
+void SideConnections::start(std::function<void()> work)
+{
+    m_threads.start(std::move(work));
+}
 
 std::unique_ptr<SideConnections::Lease> SideConnections::take(const SideConnection::Place &place)
 {

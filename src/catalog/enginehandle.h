@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QSqlDriver>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,7 +60,7 @@ private:
 // other connection committed meanwhile, and drops them when one did. Owned by the catalog and
 // closed with it, so that a file replaced while the catalog is closed (compaction, repair) is never
 // read through them. Any thread takes a connection and gives it back; a connection serves the
-// thread that holds it alone.
+// thread that holds it alone. The threads that read on them are kept too.
 class SideConnections final
 {
     Q_DISABLE_COPY_MOVE(SideConnections)
@@ -83,16 +85,23 @@ public:
         std::unique_ptr<SideConnection> m_connection;
     };
 
-    SideConnections() = default;
+    SideConnections();
     ~SideConnections();
 
     // One kept connection, waiting for a writer as long as place says, or a new one. Throws
     // CatalogError when the file cannot be opened.
     std::unique_ptr<Lease> take(const SideConnection::Place &place);
 
+    // Runs work on a thread of its own, one kept for a while after it is done: a search that reads
+    // side by side makes none (the threads made for a small search cost more than its reads).
+    // Work never waits for other work started here; it must throw nothing.
+    void start(std::function<void()> work);
+
 private:
     void giveBack(std::unique_ptr<SideConnection> connection);
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<SideConnection>> m_idle;
+    // Last, so that it waits for its work to end before the connections go.
+    QThreadPool m_threads;
 };

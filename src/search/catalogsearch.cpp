@@ -173,14 +173,21 @@ constexpr int rowsPicked = 64;
 const char *const diskPlace = "SELECT ID, DiskName FROM DISKS WHERE ID = ?";
 const char *const archivePlace = "SELECT ID, FileName FROM Files WHERE FileID = ?";
 
-// On the catalog file: statements of the engine itself over a range of rows or rows picked by
-// their identities, each row checked with the program's own match, on one connection.
+// How a search reads its rows: ranges of identities, every row; rows picked by the identities the
+// search index found; or, for a name search, the names of the name and size indexes in a range of
+// names, in name order (the hits' columns are all in those indexes, so no row of the table is
+// read).
+enum class RowsBy { Ranges, Identities, Names };
+
+// On the catalog file: statements of the engine itself over a range of rows, rows picked by their
+// identities or a range of names, each row checked with the program's own match, on one connection.
+// Each statement is prepared when it is first needed: a worker that only looks up where rows lie
+// prepares one of them.
 class FileHitSource final : public HitSource
 {
 public:
-    // Reads ranges of rows, or rows picked by their identities.
     FileHitSource(sqlite3 *connection, const SearchIndex::Part &files, const SearchIndex::Part &entries,
-                  const QString &pattern, bool picked)
+                  const QString &pattern, RowsBy rowsBy)
         : m_connection(connection)
         , m_match(pattern)
         , m_everything(matchesEverything(pattern))
@@ -192,29 +199,40 @@ public:
         for (const auto &[kind, part] :
              {std::pair{SearchHit::File, &files}, std::pair{SearchHit::ZipEntry, &entries}}) {
             const QString identity = identityOf(*part);
-            const QString rows =
-                picked ? QString(identity + QStringLiteral(" IN (") + parameters.join(QStringLiteral(", ")) +
-                                 QStringLiteral(") ORDER BY ") + identity)
-                       : QString(identity + QStringLiteral(" BETWEEN ?1 AND ?2"));
-            prepare(connection, m_rows[kind], hitStatement(kind, *part, rows));
-        }
-        for (const auto &[lookup, text] : {std::pair{&m_disks, diskPlace}, std::pair{&m_archives, archivePlace}}) {
-            check(connection, sqlite3_prepare_v2(connection, text, -1, &lookup->handle, nullptr));
+            // The names compared as the name indexes order them, so that the engine reads a range
+            // of one of them.
+            const QString name = QLatin1String(part->source) + QLatin1Char('.') + QLatin1String(part->column) +
+                                 QStringLiteral(" COLLATE NOCASE");
+            const QString rows = rowsBy == RowsBy::Identities ? QString(identity + QStringLiteral(" IN (") +
+                                                                        parameters.join(QStringLiteral(", ")) +
+                                                                        QStringLiteral(") ORDER BY ") + identity)
+                                 : rowsBy == RowsBy::Names
+                                     ? QString(name + QStringLiteral(" >= ?1 AND ") + name + QStringLiteral(" < ?2"))
+                                     : QString(identity + QStringLiteral(" BETWEEN ?1 AND ?2"));
+            m_rowsText[kind] = hitStatement(kind, *part, rows);
         }
     }
 
     // The hits of that kind read again from the start, those whose identities lie in the range.
     void restrict(SearchHit::Kind kind, qint64 from, qint64 to)
     {
-        sqlite3_stmt *statement = m_rows[kind].handle;
+        sqlite3_stmt *statement = rowsOf(kind);
         sqlite3_reset(statement);
         check(m_connection, sqlite3_bind_int64(statement, 1, from));
         check(m_connection, sqlite3_bind_int64(statement, 2, to));
     }
+    // The same for the names from low up to high, not including high, as the name indexes compare
+    // them.
+    void restrict(SearchHit::Kind kind, const QString &low, const QString &high)
+    {
+        sqlite3_reset(rowsOf(kind));
+        bindText(m_connection, m_rows[kind], 1, low);
+        bindText(m_connection, m_rows[kind], 2, high);
+    }
     // The same for up to rowsPicked rows of the given identities, in their order.
     void pick(SearchHit::Kind kind, const qint64 *identities, qsizetype count)
     {
-        sqlite3_stmt *statement = m_rows[kind].handle;
+        sqlite3_stmt *statement = rowsOf(kind);
         sqlite3_reset(statement);
         for (int at = 0; at < rowsPicked; ++at) {
             check(m_connection, at < count ? sqlite3_bind_int64(statement, at + 1, identities[at])
@@ -247,7 +265,12 @@ public:
     QStringView text(SearchHit::Kind kind, int column) override { return textOf(m_rows[kind].handle, column, m_text); }
     std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
     {
-        sqlite3_stmt *lookup = (kind == SearchHit::File ? m_disks : m_archives).handle;
+        Statement &place = m_places[kind];
+        if (!place.handle) {
+            check(m_connection, sqlite3_prepare_v2(m_connection, kind == SearchHit::File ? diskPlace : archivePlace, -1,
+                                                   &place.handle, nullptr));
+        }
+        sqlite3_stmt *lookup = place.handle;
         check(m_connection, sqlite3_bind_int64(lookup, 1, key));
         const int result = sqlite3_step(lookup);
         check(m_connection, result);
@@ -260,13 +283,21 @@ public:
     }
 
 private:
+    sqlite3_stmt *rowsOf(SearchHit::Kind kind)
+    {
+        if (!m_rows[kind].handle) {
+            prepare(m_connection, m_rows[kind], m_rowsText[kind]);
+        }
+        return m_rows[kind].handle;
+    }
+
     sqlite3 *m_connection;
     LikePattern m_match;
     bool m_everything;
-    std::array<Statement, 2> m_rows; // by kind
-    Statement m_disks;
-    Statement m_archives;
-    QString m_text; // the text read last
+    std::array<QString, 2> m_rowsText; // by kind
+    std::array<Statement, 2> m_rows;   // by kind, once prepared
+    std::array<Statement, 2> m_places; // by kind, once prepared
+    QString m_text;                    // the text read last
 };
 
 // One part of the rows of one kind, read by a worker or on the catalog's connection: its hits in
@@ -292,7 +323,18 @@ struct PartHits
     Places places;
     QString failure; // the engine's text, when it failed
     bool done = false;
+    // The rows are known already (read from a name index), only where they lie is looked up.
+    bool listed = false;
 };
+
+// Adds the row the source is at to the part's rows.
+void appendRow(FileHitSource &source, PartHits &part)
+{
+    const QStringView name = source.text(part.kind, 1);
+    part.rows.push_back(
+        {source.integer(part.kind, 0), source.integer(part.kind, 2), quint32(part.names.size()), quint32(name.size())});
+    part.names.append(name);
+}
 
 // What the workers' statements are made of.
 struct HitQuery
@@ -300,7 +342,7 @@ struct HitQuery
     const SearchIndex::Part *files;
     const SearchIndex::Part *entries;
     QString pattern;
-    bool picked; // the rows are those the index found
+    RowsBy rowsBy;
 };
 
 // The page cache of a worker's connection: the engine's own size where rows are picked (a larger
@@ -329,22 +371,25 @@ public:
     {
         if (workers == 0) {
             m_own =
-                std::make_unique<FileHitSource>(own, *m_query.files, *m_query.entries, m_query.pattern, m_query.picked);
+                std::make_unique<FileHitSource>(own, *m_query.files, *m_query.entries, m_query.pattern, m_query.rowsBy);
         }
+        m_working = workers;
         for (int worker = 0; worker < workers; ++worker) {
-            m_workers.emplace_back(&ParallelHitSource::work, this);
+            m_connections.start([this] {
+                work();
+                // Told while the lock is held, so that this is not gone before it is told.
+                const std::lock_guard lock(m_mutex);
+                --m_working;
+                m_changed.notify_all();
+            });
         }
     }
     ~ParallelHitSource() override
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
         m_changed.notify_all();
-        for (std::thread &worker : m_workers) {
-            worker.join();
-        }
+        m_changed.wait(lock, [&] { return m_working == 0; });
     }
 
     bool step(SearchHit::Kind kind) override
@@ -411,9 +456,9 @@ private:
             try {
                 if (!source) {
                     side = m_connections.take(m_place);
-                    run(side->handle(), m_query.picked ? pickedCache : scanCache);
+                    run(side->handle(), m_query.rowsBy == RowsBy::Ranges ? scanCache : pickedCache);
                     source = std::make_unique<FileHitSource>(side->handle(), *m_query.files, *m_query.entries,
-                                                             m_query.pattern, m_query.picked);
+                                                             m_query.pattern, m_query.rowsBy);
                 }
                 // One read transaction for the part, not one for each row it looks at; none held
                 // between parts, so that the catalog's own connection can write meanwhile.
@@ -441,8 +486,7 @@ private:
 
     static void read(FileHitSource &source, PartHits &part, PartHits::Places &known)
     {
-        const auto take = [&] {
-            const qint64 key = source.integer(part.kind, 2);
+        const auto lookUp = [&](qint64 key) {
             if (!part.places.contains(key)) {
                 auto place = known.find(key);
                 if (place == known.end()) {
@@ -450,9 +494,16 @@ private:
                 }
                 part.places.insert(key, *place);
             }
-            const QStringView name = source.text(part.kind, 1);
-            part.rows.push_back({source.integer(part.kind, 0), key, quint32(part.names.size()), quint32(name.size())});
-            part.names.append(name);
+        };
+        if (part.listed) {
+            for (const PartHits::Row &row : part.rows) {
+                lookUp(row.key);
+            }
+            return;
+        }
+        const auto take = [&] {
+            lookUp(source.integer(part.kind, 2));
+            appendRow(source, part);
         };
         if (part.candidates.empty()) {
             source.restrict(part.kind, part.from, part.to);
@@ -482,7 +533,7 @@ private:
     std::size_t m_current = 0; // the part being read
     qsizetype m_row = -1;      // the row being read of it, none before its first step
     bool m_stopping = false;
-    std::vector<std::thread> m_workers;
+    int m_working = 0;                       // workers not yet done
     std::unique_ptr<FileHitSource> m_own;    // reads the parts when there are no workers
     std::array<PartHits::Places, 2> m_known; // by kind, every place it looked up
 };
@@ -606,6 +657,42 @@ std::vector<qint64> candidatesOf(sqlite3 *connection, const SearchIndex::Part &p
     return candidates;
 }
 
+// What work gives, worked out on a kept thread meanwhile. Dropped unasked, it is waited for all
+// the same: the work may refer to what its starter holds.
+template <typename Result>
+class Pending final
+{
+    Q_DISABLE_COPY_MOVE(Pending)
+
+public:
+    template <typename Work>
+    Pending(SideConnections &connections, Work work)
+    {
+        // The promise goes with the work, which holds it until it is done with it.
+        auto promise = std::make_shared<std::promise<Result>>();
+        m_result = promise->get_future();
+        connections.start([promise, work = std::move(work)] {
+            try {
+                promise->set_value(work());
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    ~Pending()
+    {
+        if (m_result.valid()) {
+            m_result.wait();
+        }
+    }
+
+    // Waits for the result; throws what the work threw.
+    Result get() { return m_result.get(); }
+
+private:
+    std::future<Result> m_result;
+};
+
 // The rows found of that kind split into parts of about equal size, in their order; none when
 // none was found.
 void addPickedParts(std::vector<PartHits> &parts, SearchHit::Kind kind, const std::vector<qint64> &candidates)
@@ -615,6 +702,44 @@ void addPickedParts(std::vector<PartHits> &parts, SearchHit::Kind kind, const st
     }
     split(qint64(candidates.size()), candidatesPerPart, [&](qint64 from, qint64 to) {
         parts.push_back({kind, 0, 0, {candidates.begin() + from, candidates.begin() + to}, {}, {}, {}, {}, false});
+    });
+}
+
+// The hits of that kind whose names begin with prefix, letter case of A to Z ignored, read from
+// the name index of their source on one connection, in the order of their rows; none of them is
+// looked up yet. The prefix holds only characters whose letter case the index folds as the
+// search does, so every hit is in the range; every name in it is checked all the same.
+PartHits listedByName(sqlite3 *connection, const HitQuery &query, SearchHit::Kind kind, const QString &prefix)
+{
+    FileHitSource source(connection, *query.files, *query.entries, query.pattern, RowsBy::Names);
+    // The names from the prefix up to the first that no longer begins with it, as the index
+    // folds them: a folded name holds no capital letter, so "@" is followed by "[".
+    const QString low = prefix.toLower();
+    QString high = low;
+    high.back() = high.back() == u'@' ? u'[' : QChar(high.back().unicode() + 1);
+    PartHits listed{kind, 0, 0, {}, {}, {}, {}, {}, false, true};
+    source.restrict(kind, low, high);
+    while (source.step(kind)) {
+        appendRow(source, listed);
+    }
+    std::sort(listed.rows.begin(), listed.rows.end(),
+              [](const PartHits::Row &a, const PartHits::Row &b) { return a.identity < b.identity; });
+    return listed;
+}
+
+// The listed hits split into parts of about equal size, in their order, each with their names.
+void addListedParts(std::vector<PartHits> &parts, const PartHits &listed)
+{
+    if (listed.rows.empty()) {
+        return;
+    }
+    split(qint64(listed.rows.size()), candidatesPerPart, [&](qint64 from, qint64 to) {
+        PartHits part{listed.kind, 0, 0, {}, {}, {}, {}, {}, false, true};
+        for (auto row = listed.rows.begin() + from; row != listed.rows.begin() + to; ++row) {
+            part.rows.push_back({row->identity, row->key, quint32(part.names.size()), row->nameLength});
+            part.names.append(QStringView(listed.names).mid(row->nameAt, row->nameLength));
+        }
+        parts.push_back(std::move(part));
     });
 }
 
@@ -652,6 +777,15 @@ QString likePatternOf(const SearchRequest &request)
         return request.text;
     }
     return QLatin1Char('*') + request.text + QLatin1Char('*');
+}
+
+QString namePrefixOf(QStringView pattern)
+{
+    const std::array<bool, 128> &indexed = indexedCharacters();
+    const auto end = std::find_if(pattern.begin(), pattern.end(), [&](QChar c) {
+        return c.unicode() >= 0x80 || !indexed[c.unicode()] || c == u'*' || c == u'?';
+    });
+    return pattern.first(end - pattern.begin()).toString();
 }
 
 QString indexQueryOf(QStringView pattern)
@@ -701,40 +835,61 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
         return;
     }
     sqlite3 *connection = engineOf(catalog);
-    const QString indexQuery =
-        method == SearchMethod::Best && catalog.hasSearchIndex() ? indexQueryOf(pattern) : QString();
+    const bool indexed = method == SearchMethod::Best && catalog.hasSearchIndex();
+    const QString indexQuery = indexed ? indexQueryOf(pattern) : QString();
+    // A name's first characters pick a range of its name index, read without the table, sooner
+    // than the search index's rows, each read from the table: unless they are fewer than a
+    // trigram and the search index has something to go by.
+    const QString prefix = indexed && byName ? namePrefixOf(pattern) : QString();
+    const RowsBy rowsBy = !prefix.isEmpty() && (prefix.size() >= 3 || indexQuery.isEmpty()) ? RowsBy::Names
+                          : indexQuery.isEmpty()                                            ? RowsBy::Ranges
+                                                                                            : RowsBy::Identities;
+    const HitQuery query{&fileColumn, &entryColumn, pattern, rowsBy};
     // Rows read side by side see the catalog as it was last committed: not when this connection
     // is inside a transaction of its own, or has no file another connection can open.
     SideConnection::Place place = SideConnection::Place::of(connection);
     const bool apart = sqlite3_get_autocommit(connection) != 0 && !place.file.isEmpty();
     SideConnections &connections = catalog.sideConnections();
     std::vector<PartHits> parts;
-    if (indexQuery.isEmpty()) {
+    if (rowsBy == RowsBy::Ranges) {
         addRangeParts(parts, catalog, SearchHit::File, fileColumn);
         addRangeParts(parts, catalog, SearchHit::ZipEntry, entryColumn);
     } else {
-        // The index is asked about the entries on a connection of its own meanwhile.
-        std::future<std::vector<qint64>> entries;
+        // The parts of one kind, found on that connection.
+        const auto partsOf = [&](sqlite3 *on, SearchHit::Kind kind) {
+            std::vector<PartHits> found;
+            if (rowsBy == RowsBy::Names) {
+                addListedParts(found, listedByName(on, query, kind, prefix));
+            } else {
+                addPickedParts(found, kind,
+                               candidatesOf(on, kind == SearchHit::File ? fileColumn : entryColumn, indexQuery));
+            }
+            return found;
+        };
+        // The entries are found on a connection of its own meanwhile; the connection is given back
+        // before they are handed over, so that the workers find it kept.
+        std::optional<Pending<std::vector<PartHits>>> entries;
         if (apart) {
-            entries = std::async(std::launch::async, [&connections, &place, &entryColumn, indexQuery] {
+            entries.emplace(connections, [&connections, &place, &partsOf] {
                 const std::unique_ptr<SideConnections::Lease> side = connections.take(place);
-                return candidatesOf(side->handle(), entryColumn, indexQuery);
+                std::vector<PartHits> found = partsOf(side->handle(), SearchHit::ZipEntry);
+                return found;
             });
         }
-        addPickedParts(parts, SearchHit::File, candidatesOf(connection, fileColumn, indexQuery));
-        addPickedParts(parts, SearchHit::ZipEntry,
-                       apart ? entries.get() : candidatesOf(connection, entryColumn, indexQuery));
+        parts = partsOf(connection, SearchHit::File);
+        for (PartHits &part : entries ? entries->get() : partsOf(connection, SearchHit::ZipEntry)) {
+            parts.push_back(std::move(part));
+        }
     }
     // A part or two are read on this connection, sooner than another one is opened.
     const bool sideBySide = apart && parts.size() > 2;
     const int workers =
         sideBySide
             ? std::clamp(int(std::thread::hardware_concurrency()), 1,
-                         std::min(indexQuery.isEmpty() ? maxScanningWorkers : maxPickingWorkers, int(parts.size())))
+                         std::min(rowsBy == RowsBy::Ranges ? maxScanningWorkers : maxPickingWorkers, int(parts.size())))
             : 0;
-    s.source = std::make_unique<ParallelHitSource>(connections, std::move(place),
-                                                   HitQuery{&fileColumn, &entryColumn, pattern, !indexQuery.isEmpty()},
-                                                   std::move(parts), workers, connection);
+    s.source = std::make_unique<ParallelHitSource>(connections, std::move(place), query, std::move(parts), workers,
+                                                   connection);
 }
 
 HitReader::~HitReader() = default;

@@ -18,14 +18,20 @@ struct SearchRequest
     SearchField field = SearchField::Description;
 };
 
-// How the rows are found: narrowed by the search index where the catalog has it and the pattern
-// has a run of at least three characters the index knows, or by reading every row. Both find the
-// same hits; the scan is there to be compared with.
+// How the rows are found: on a catalog with the search index, a name search whose pattern begins
+// with characters the index knows (three, or fewer where nothing else narrows) reads a range of
+// the name index; otherwise the rows are narrowed by the search index where the pattern has a run
+// of at least three characters it knows, or found by reading every row. All find the same hits;
+// the scan is there to be compared with.
 enum class SearchMethod { Best, Scan };
 
 // The pattern a request is matched with: the text as typed for a name search, the text between
 // two "*" for a description search.
 QString likePatternOf(const SearchRequest &request);
+
+// The characters a name pattern begins with before its first wildcard, up to the first whose
+// letter case the index does not fold as the search does; empty when there is none.
+QString namePrefixOf(QStringView pattern);
 
 // What the search index is asked for a pattern: for each of its runs of three or more characters
 // whose letter case the index folds as the search does, trigrams that between them cover every

@@ -195,7 +195,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("like");
         QTest::addColumn<bool>("inTransaction");
         QTest::newRow("every row, ranges") << "*" << true << "%" << false;
-        QTest::newRow("rows the index finds") << "game*.exe" << true << "game%.exe" << false;
+        QTest::newRow("names the name index holds") << "game*.exe" << true << "game%.exe" << false;
+        QTest::newRow("names the search index finds") << "*ame*.exe" << true << "%ame%.exe" << false;
         QTest::newRow("notes the index finds") << "7 of" << false << "%7 of%" << false;
         QTest::newRow("inside a transaction, its own rows") << "game*.exe" << true << "game%.exe" << true;
     }

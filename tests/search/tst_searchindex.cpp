@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::newRow("umlaut, then a run") << "ärger.*" << true << true << 3;
         QTest::newRow("umlaut in capitals") << "ÄRGER.TXT" << true << true << 1;
         QTest::newRow("Kelvin sign in the text") << "kelvin.txt" << true << true << 2;
-        QTest::newRow("short run falls back") << "ga*" << true << false << 3;
+        QTest::newRow("short run, read from the name index") << "ga*" << true << false << 3;
         QTest::newRow("wildcards only fall back") << "*" << true << false << 14;
         QTest::newRow("wildcards only in a note, empty notes too") << "*" << false << false << 14;
         QTest::newRow("wildcards and one wild character") << "**?" << true << false << 14;
