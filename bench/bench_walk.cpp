@@ -156,20 +156,34 @@ qint64 addTo(Catalog &catalog, Drive &drive, PrintedMessages &messages, qint64 e
     return added->ID;
 }
 
-// The median time of adding the drive's medium to a new catalog, made before the clock starts.
+// The time of adding the drive's medium to a new catalog, made before the clock starts and
+// removed afterwards.
+double timeAddOnce(const QString &work, Drive &drive, PrintedMessages &messages, qint64 files)
+{
+    const QString path = work + QStringLiteral("/add.mdb");
+    double time = 0;
+    {
+        const std::unique_ptr<Catalog> catalog = Catalog::create(path);
+        time = Bench::medianMs(1, [&] { addTo(*catalog, drive, messages, files); });
+    }
+    QFile::remove(path);
+    return time;
+}
+
+double median(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// The median time of adding the drive's medium to a new catalog.
 double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qint64 files, int rounds)
 {
     QList<double> times;
     for (int round = 0; round < rounds; ++round) {
-        const QString path = work + QStringLiteral("/add%1.mdb").arg(round);
-        {
-            const std::unique_ptr<Catalog> catalog = Catalog::create(path);
-            times.append(Bench::medianMs(1, [&] { addTo(*catalog, drive, messages, files); }));
-        }
-        QFile::remove(path);
+        times.append(timeAddOnce(work, drive, messages, files));
     }
-    std::sort(times.begin(), times.end());
-    return times.at(rounds / 2);
+    return median(times);
 }
 
 // The rows of the files of makeTree's tree in the order the walk meets them: the folders from the
@@ -369,25 +383,30 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
     if (files != 20000) {
         return;
     }
-    // The update of the same medium, unchanged since its add.
+    // The update of the same medium, unchanged since its add. Each round times an update, then an
+    // add into a new catalog: a machine whose load changes over the run slows both alike.
     const std::unique_ptr<Catalog> catalog = Catalog::create(work + QStringLiteral("/update.mdb"));
     const qint64 diskId = addTo(*catalog, drive, messages, files);
     LoggingContext context{*catalog, *drive.drives, messages, [](SoundEvent) {}};
-    const double updating = Bench::medianMs(rounds, [&] {
-        const std::optional<ConfirmListNames> names = prepareUpdate(context, diskId);
-        if (!names || names->current.size() != files || !names->changed.isEmpty()) {
-            qFatal("the update's lists are wrong");
-        }
-        if (applyUpdate(context, diskId, false) != UpdateOutcome::Updated) {
-            qFatal("the update failed");
-        }
-    });
+    QList<double> updates;
+    QList<double> adds;
+    for (int round = 0; round < rounds; ++round) {
+        updates.append(Bench::medianMs(1, [&] {
+            const std::optional<ConfirmListNames> names = prepareUpdate(context, diskId);
+            if (!names || names->current.size() != files || !names->changed.isEmpty()) {
+                qFatal("the update's lists are wrong");
+            }
+            if (applyUpdate(context, diskId, false) != UpdateOutcome::Updated) {
+                qFatal("the update failed");
+            }
+        }));
+        adds.append(timeAddOnce(work, drive, messages, files));
+    }
     if (countFiles(*catalog) != files) {
         qFatal("the update lost files");
     }
-    const double added = timeAdd(work, drive, messages, files, rounds);
-    Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files), updating, added,
-                      1.2);
+    Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files), median(updates),
+                      median(adds), 1.2);
 }
 
 void tool(const QString &program, const QStringList &arguments)

@@ -78,7 +78,9 @@ void Catalog::setDiskDescription(qint64 diskId, const QString &description)
 
 void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB)
 {
-    run(catalog, QStringLiteral("UPDATE DISKS SET SpaceAvailable = ? WHERE ID = ?"), {freeKB, diskId});
+    // A row that keeps its values is not written: an update of an unchanged disk writes nothing.
+    run(catalog, QStringLiteral("UPDATE DISKS SET SpaceAvailable = ? WHERE ID = ? AND SpaceAvailable <> ?"),
+        {freeKB, diskId, freeKB});
 }
 
 bool walksAllLevels(const Catalog &catalog, qint64 diskId)
@@ -91,8 +93,10 @@ bool walksAllLevels(const Catalog &catalog, qint64 diskId)
 
 void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, const QString &serial)
 {
-    run(catalog, QStringLiteral("UPDATE DISKS SET VolumeLabel = ?, VolumeSerial = ? WHERE ID = ?"),
-        {text(label), text(serial), diskId});
+    run(catalog,
+        QStringLiteral("UPDATE DISKS SET VolumeLabel = ?, VolumeSerial = ? WHERE ID = ? AND (VolumeLabel <> ? OR "
+                       "VolumeSerial <> ?)"),
+        {text(label), text(serial), diskId, text(label), text(serial)});
 }
 
 void deleteDisk(Catalog &catalog, qint64 diskId)

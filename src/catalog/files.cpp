@@ -53,6 +53,14 @@ std::optional<StampDigits> stampDigits(const QDateTime &stamp)
     return digits;
 }
 
+// Rows in the order they were added. Sorted here rather than by the engine: the disk's rows come
+// by an index of the disk, and the engine would sort them in a temporary b-tree of its own.
+template <typename Row>
+void sortById(QList<Row> &rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const Row &left, const Row &right) { return left.FileID < right.FileID; });
+}
+
 } // namespace
 
 QString fileTimeStamp(const QDateTime &stamp)
@@ -224,7 +232,8 @@ FileRows::FileRows(Catalog &catalog)
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
     , m_markChunk(catalog, markText(markChunk))
-    , m_marksOfDisk(catalog, QStringLiteral("SELECT FileID, FoundOnUpdate FROM Files WHERE ID = ?"))
+    , m_marksOfDisk(catalog, QStringLiteral("SELECT FileID, FilePath, FileName, ZipInfo, FileSize, TimeStamp, "
+                                            "FoundOnUpdate FROM Files WHERE ID = ?"))
     , m_catalog(catalog)
 {}
 
@@ -263,6 +272,10 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
 {
     QList<Found> rows;
     for (const QString &path : QStringList{filePath} + otherPaths) {
+        if (m_readAll) {
+            rows += m_byFolder.value(path);
+            continue;
+        }
         m_inFolder.bind(0, diskId);
         m_inFolder.bind(1, path);
         m_inFolder.select();
@@ -272,8 +285,7 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
         }
     }
     // Of the rows of several paths, the first added is found first.
-    std::sort(rows.begin(), rows.end(),
-              [](const Found &left, const Found &right) { return left.FileID < right.FileID; });
+    sortById(rows);
     if (rows.isEmpty()) {
         return Folder(filePath, {}, NameMatch({}, {}));
     }
@@ -346,8 +358,15 @@ void FileRows::readMarks(qint64 diskId)
     m_marksOfDisk.bind(0, diskId);
     m_marksOfDisk.select();
     while (m_marksOfDisk.next()) {
-        m_marks.insert(m_marksOfDisk.number(0), m_marksOfDisk.number(1) != 0);
+        const QString filePath = m_marksOfDisk.string(1);
+        m_byFolder[filePath].append({m_marksOfDisk.number(0), filePath, m_marksOfDisk.string(2),
+                                     m_marksOfDisk.number(3) != 0, m_marksOfDisk.number(4), m_marksOfDisk.string(5)});
+        m_marks.insert(m_marksOfDisk.number(0), m_marksOfDisk.number(6) != 0);
     }
+    for (QList<Found> &rows : m_byFolder) {
+        sortById(rows);
+    }
+    m_readAll = true;
 }
 
 void FileRows::markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
@@ -372,6 +391,8 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
     m_markFound.bindValue(2, row.FileID);
     execute(m_markFound);
     if (row.FilePath != filePath || row.FileName != fileName) {
+        // Moved out of the folder it was read in: no later folder finds it there again.
+        m_byFolder[row.FilePath].removeIf([&row](const Found &held) { return held.FileID == row.FileID; });
         m_rename.bindValue(0, text(filePath));
         m_rename.bindValue(1, text(fileName));
         m_rename.bindValue(2, row.FileID);
@@ -417,15 +438,14 @@ QString FileRows::markText(qsizetype rows)
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 {
     CatalogStatements::RowStatement query(
-        catalog, QStringLiteral("SELECT FilePath, FileName, FileSize, TimeStamp, FileID FROM Files WHERE ID = ? "
-                                "ORDER BY ") +
-                     fileOrderBy(FileOrder::Natural));
+        catalog, QStringLiteral("SELECT FilePath, FileName, FileSize, TimeStamp, FileID FROM Files WHERE ID = ?"));
     query.bind(0, diskId);
     query.select();
     QList<FileStamp> result;
     while (query.next()) {
         result.append({query.string(0), query.string(1), query.number(2), query.string(3), query.number(4)});
     }
+    sortById(result);
     return result;
 }
 

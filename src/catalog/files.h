@@ -68,7 +68,9 @@ public:
     // Adds the rows of files of one folder met for the first time (marked found, without note or
     // ZIP entries), in their order, and returns their FileIDs in that order.
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
-    // For an update, before the walk: the disk's rows and the marks (FoundOnUpdate) they hold now.
+    // For an update, before the walk: the disk's rows and the marks (FoundOnUpdate) they hold now,
+    // read in one go; inFolder() then finds a folder's rows among them (less a row that markFound()
+    // moved to another folder or name) rather than asking the catalog for each folder.
     // A row found again that holds the mark and keeps its folder, name, size and time stamp is then
     // not written at all, and finish() marks the rows the walk did not find not found: a walk of
     // an unchanged diskette writes nothing.
@@ -108,6 +110,10 @@ private:
     QList<qint64> m_seen;
     // The marks readMarks() read, of the rows not found again yet.
     QHash<qint64, bool> m_marks;
+    // The rows readMarks() read, by the folder they are in, each folder's in the order they were
+    // added; m_readAll once it has read them.
+    QHash<QString, QList<Found>> m_byFolder;
+    bool m_readAll = false;
 };
 
 // A time stamp as the TimeStamp column holds it: local time, "yyyy-MM-dd HH:mm:ss".

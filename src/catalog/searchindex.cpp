@@ -283,7 +283,7 @@ void mergeAll(Catalog &catalog)
     transaction.commit();
 }
 
-InsertBatch::InsertBatch(Catalog &catalog)
+InsertBatch::InsertBatch(Catalog &catalog, Start start)
     : m_catalog(catalog)
     , m_transaction(catalog)
     , m_onFile(!catalog.engine().isServer())
@@ -296,12 +296,19 @@ InsertBatch::InsertBatch(Catalog &catalog)
     // holds: a page pushed out mid-transaction is written out, and read again for the next row.
     m_cacheSize = CatalogStatements::number(catalog, QStringLiteral("PRAGMA cache_size"));
     CatalogStatements::run(catalog, QStringLiteral("PRAGMA cache_size = -65536"));
-    if (!m_deferred) {
+    if (start == Start::Now) {
+        rowsComing();
+    }
+}
+
+void InsertBatch::rowsComing()
+{
+    if (!m_deferred || !m_lastBefore.isEmpty()) {
         return;
     }
     for (const Source &source : sources()) {
-        m_lastBefore.append(highestIdentity(catalog, source.name));
-        CatalogStatements::run(catalog, QStringLiteral("DROP TRIGGER IF EXISTS ") + insertTriggerName(source));
+        m_lastBefore.append(highestIdentity(m_catalog, source.name));
+        CatalogStatements::run(m_catalog, QStringLiteral("DROP TRIGGER IF EXISTS ") + insertTriggerName(source));
     }
 }
 
@@ -316,7 +323,7 @@ InsertBatch::~InsertBatch()
 
 void InsertBatch::commit()
 {
-    if (m_deferred) {
+    if (!m_lastBefore.isEmpty()) {
         for (qsizetype at = 0; at < sources().size(); ++at) {
             const Source &source = sources().at(at);
             const qint64 last = highestIdentity(m_catalog, source.name);

@@ -50,10 +50,10 @@ void mergeAll(Catalog &catalog);
 // ZipInfo are indexed together by commit(), with one statement per part, not one by one by the
 // insert triggers (once a transaction has written to a full-text table, the engine has the table
 // write out what it holds at the start of every later statement that can be undone on its own,
-// so every row indexed by its insert's trigger cost a write of the index). The batch takes the insert
-// triggers away and commit() puts them back, inside the batch's transaction: another connection
-// never sees the catalog without them, and a batch dropped uncommitted, or a crash, undoes the
-// rows and the triggers' removal alike. Rows that were there before may be updated and deleted
+// so every row indexed by its insert's trigger cost a write of the index). The batch takes the
+// insert triggers away (see Start) and commit() puts them back, inside the batch's transaction:
+// another connection never sees the catalog without them, and a batch dropped uncommitted, or a
+// crash, undoes the rows and the triggers' removal alike. Rows that were there before may be updated and deleted
 // meanwhile, their triggers stay; a row inserted in the batch keeps its name and note until
 // commit(), and is not deleted. A table that commit() indexes at least as many rows into as it
 // held before is merged into one segment too (a catalog made in one go, or its first large disk,
@@ -63,8 +63,17 @@ class InsertBatch final
     Q_DISABLE_COPY_MOVE(InsertBatch)
 
 public:
-    explicit InsertBatch(Catalog &catalog);
+    // When the insert triggers are taken away: at once, or at the first rowsComing(), so that a
+    // batch which may well insert nothing (the walk of an unchanged diskette) leaves the schema
+    // alone and writes nothing at all.
+    enum class Start { Now, AtFirstRow };
+
+    explicit InsertBatch(Catalog &catalog, Start start = Start::Now);
     ~InsertBatch();
+
+    // Called before rows are inserted; the first call takes the insert triggers away. Rows inserted
+    // before it are indexed one by one by their triggers.
+    void rowsComing();
 
     // Throws CatalogError; the batch's work is then undone when it goes away.
     void commit();
@@ -74,8 +83,10 @@ private:
     CatalogTransaction m_transaction;
     bool m_onFile; // a server keeps its own index in step, and its own cache
     bool m_deferred;
-    qint64 m_cacheSize = 0;     // the connection's page cache before the batch, given back after it
-    QList<qint64> m_lastBefore; // per source table, its highest identity when the batch began
+    qint64 m_cacheSize = 0; // the connection's page cache before the batch, given back after it
+    // Per source table, its highest identity when rowsComing() took the triggers away; empty
+    // while they are in place.
+    QList<qint64> m_lastBefore;
 };
 
 } // namespace SearchIndex

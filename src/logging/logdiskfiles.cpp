@@ -80,7 +80,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     const int drive = context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2 : 1;
     // One transaction for the walk's writes, inside the caller's when it has one: the caller
     // decides what stays when the walk fails. Its new rows are indexed for the search together.
-    SearchIndex::InsertBatch transaction(context.catalog);
+    SearchIndex::InsertBatch transaction(context.catalog, SearchIndex::InsertBatch::Start::AtFirstRow);
     FileRows rows(context.catalog);
     std::optional<DiskWalk> walk;
     try {
@@ -125,6 +125,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                         added.append(&files.at(at));
                     }
                 }
+                if (!added.isEmpty()) {
+                    transaction.rowsComing();
+                }
                 const QList<qint64> addedIds = rows.insertNew(diskId, filePath, added);
                 qsizetype nextAdded = 0;
                 for (qsizetype at = first; at < end; ++at) {
@@ -135,6 +138,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                         rows.markFound(*row, filePath, file.name, file.modified, file.size);
                         descriptions.fileLogged(row->FileID, file.name, false, archive);
                         if (options.updateInProgress && row->ZipInfo && archive) {
+                            transaction.rowsComing();
                             zipLogger.log(walk->medium(), filePath, file.name, row->FileID, ArchiveRow::Recorded);
                         }
                         continue;
@@ -142,6 +146,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     const qint64 fileId = addedIds.at(nextAdded++);
                     descriptions.fileLogged(fileId, file.name, true, archive);
                     if (options.getZip && archive) {
+                        transaction.rowsComing();
                         zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                     }
                 }

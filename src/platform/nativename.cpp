@@ -1,5 +1,6 @@
 #include "platform/nativename.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -67,6 +68,10 @@ int hexValue(QChar digit)
 
 QString nameFromNative(QByteArrayView native)
 {
+    // Most names are plain ASCII without a backslash: their text is their bytes, widened.
+    if (std::all_of(native.cbegin(), native.cend(), [](char byte) { return quint8(byte) < 0x80 && byte != '\\'; })) {
+        return QString::fromLatin1(native);
+    }
     QString name;
     name.reserve(native.size());
     qsizetype run = 0; // start of the well-formed bytes not yet appended

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +107,48 @@ private Q_SLOTS:
         QVERIFY(names->changed.isEmpty());
         QCOMPARE(m_messages.shown().constFirst().text, QStringLiteral("No diskette in drives!"));
         QCOMPARE(updateDifferences(*names).removed, names->current);
+    }
+
+    // Once the rows are in line with the diskette, another update leaves the catalog file as it
+    // is: the engine's count of the file's changes (in its header) stays, the search index's
+    // triggers with it, and a file added afterwards is found by the search index again.
+    void apply_ofAnUnchangedDisketteWritesNothing()
+    {
+        logAndChange();
+        LoggingContext updating = context();
+        QCOMPARE(applyUpdate(updating, m_disk, false), UpdateOutcome::Updated);
+        const auto changeCounter = [this] {
+            QFile file(m_catalog->path());
+            return file.open(QIODevice::ReadOnly) ? file.read(28).mid(24) : QByteArray();
+        };
+        const QByteArray counter = changeCounter();
+        QCOMPARE(counter.size(), 4);
+        const QStringList rows = dumpRows(*m_catalog);
+        const auto triggers = [this] {
+            QSqlQuery query(m_catalog->database());
+            QStringList names;
+            if (query.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' ORDER BY name"))) {
+                while (query.next()) {
+                    names.append(query.value(0).toString());
+                }
+            }
+            return names;
+        };
+        const QStringList schema = triggers();
+        QCOMPARE(schema.size(), 8);
+
+        QVERIFY(prepareUpdate(updating, m_disk));
+        QCOMPARE(applyUpdate(updating, m_disk, false), UpdateOutcome::Updated);
+        QCOMPARE(changeCounter(), counter);
+        QCOMPARE(dumpRows(*m_catalog), rows);
+        QCOMPARE(triggers(), schema);
+
+        put(QStringLiteral("LATE.TXT"), "late", QDateTime(QDate(1996, 1, 1), QTime(9, 0)));
+        QCOMPARE(applyUpdate(updating, m_disk, false), UpdateOutcome::Updated);
+        QVERIFY(changeCounter() != counter);
+        QCOMPARE(CatalogStatements::number(*m_catalog, QStringLiteral("SELECT count(*) FROM SearchFileNames WHERE "
+                                                                      "SearchFileNames MATCH 'LAT'")),
+                 1);
     }
 
     // The report counts and lists the files and the archive entries the update added, removed and

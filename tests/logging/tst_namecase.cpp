@@ -130,6 +130,10 @@ private Q_SLOTS:
         QTest::newRow("folder twins become one folder")
             << QStringList{"GAMES/A.TXT", "games/B.TXT"} << QStringList{"games/A.TXT", "games/B.TXT"}
             << QStringList{"games/B.TXT <- games/B.TXT", "games/A.TXT <- GAMES/A.TXT"};
+        // games, visited first, takes the row of Games; GAMES, visited next, finds it gone from there.
+        QTest::newRow("folder twins listed, logged in a third case")
+            << QStringList{"Games/A.TXT"} << QStringList{"GAMES/A.TXT", "games/A.TXT"}
+            << QStringList{"games/A.TXT <- Games/A.TXT", "GAMES/A.TXT"};
         QTest::newRow("folder twins, a third case listed")
             << QStringList{"GAMES/A.TXT", "games/A.TXT"} << QStringList{"Games/a.txt"}
             << QStringList{"Games/a.txt <- games/A.TXT"};
