@@ -87,12 +87,6 @@ double startUp(const QString &home, const QString &catalog, qsizetype disks, dou
     return ms;
 }
 
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 QString sizeName(int files)
 {
     return files >= 1000000 ? QStringLiteral("%1M").arg(files / 1000000) : QStringLiteral("%1k").arg(files / 1000);
@@ -172,8 +166,8 @@ int main(int argc, char *argv[])
             peak = std::max(peak, Bench::peakMiB());
         }
         const QString every = at + QStringLiteral("search name * (%1 hits) ").arg(hits);
-        met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), median(first), 100);
-        met &= Bench::printAbsolute(every + QStringLiteral("all shown"), median(all), 1000);
+        met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), Bench::median(first), 100);
+        met &= Bench::printAbsolute(every + QStringLiteral("all shown"), Bench::median(all), 1000);
         met &= Bench::printLimit(every + QStringLiteral("peak memory"), QStringLiteral("mib"), peak, 300);
         model.clear();
 
@@ -200,7 +194,7 @@ int main(int argc, char *argv[])
                     startUp(home, path, (size + BenchCatalog::filesPerDisk - 1) / BenchCatalog::filesPerDisk, peak));
             }
             met &= Bench::printRatio(at + QStringLiteral("start-up of the main window vs an empty catalog"),
-                                     median(fullMs), median(emptyMs), 1.3);
+                                     Bench::median(fullMs), Bench::median(emptyMs), 1.3);
             met &= Bench::printLimit(at + QStringLiteral("start-up peak memory"), QStringLiteral("mib"), peak, 150);
         }
     }

@@ -170,12 +170,6 @@ double timeAddOnce(const QString &work, Drive &drive, PrintedMessages &messages,
     return time;
 }
 
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 // The median time of adding the drive's medium to a new catalog.
 double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qint64 files, int rounds)
 {
@@ -183,7 +177,7 @@ double timeAdd(const QString &work, Drive &drive, PrintedMessages &messages, qin
     for (int round = 0; round < rounds; ++round) {
         times.append(timeAddOnce(work, drive, messages, files));
     }
-    return median(times);
+    return Bench::median(times);
 }
 
 // The rows of the files of makeTree's tree in the order the walk meets them: the folders from the
@@ -405,8 +399,8 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
     if (countFiles(*catalog) != files) {
         qFatal("the update lost files");
     }
-    Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files), median(updates),
-                      median(adds), 1.2);
+    Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files),
+                      Bench::median(updates), Bench::median(adds), 1.2);
 }
 
 void tool(const QString &program, const QStringList &arguments)

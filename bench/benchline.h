@@ -40,6 +40,13 @@ inline int roundsArgument(const QStringList &arguments, const char *usage)
     return rounds;
 }
 
+// The median of times, 0 for none.
+inline double median(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.isEmpty() ? 0.0 : times.at(times.size() / 2);
+}
+
 // The median time in milliseconds of rounds runs of work.
 template <typename Work>
 double medianMs(int rounds, Work &&work)
@@ -51,8 +58,7 @@ double medianMs(int rounds, Work &&work)
         work();
         times.append(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times.isEmpty() ? 0.0 : times.at(times.size() / 2);
+    return median(times);
 }
 
 // Voldex against its baseline, the target a largest ratio. Returns whether it was met.
