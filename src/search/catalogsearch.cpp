@@ -380,7 +380,7 @@ public:
                 // Told while the lock is held, so that this is not gone before it is told.
                 const std::lock_guard lock(m_mutex);
                 --m_working;
-                m_changed.notify_all();
+                m_done.notify_all();
             });
         }
     }
@@ -388,8 +388,8 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_stopping = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_working == 0; });
+        m_room.notify_all();
+        m_done.wait(lock, [&] { return m_working == 0; });
     }
 
     bool step(SearchHit::Kind kind) override
@@ -400,7 +400,7 @@ public:
                 read(*m_own, part, m_known[part.kind]);
             } else if (m_row < 0) {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return part.done; });
+                m_done.wait(lock, [&] { return part.done; });
             }
             if (!part.failure.isEmpty()) {
                 throw CatalogError(part.failure);
@@ -414,7 +414,8 @@ public:
                 const std::lock_guard lock(m_mutex);
                 ++m_current;
             }
-            m_changed.notify_all();
+            // Room for one more part ahead.
+            m_room.notify_one();
         }
         return false;
     }
@@ -445,12 +446,16 @@ private:
             std::size_t at = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock,
-                               [&] { return m_stopping || m_next >= m_parts.size() || m_next < m_current + m_ahead; });
+                m_room.wait(lock,
+                            [&] { return m_stopping || m_next >= m_parts.size() || m_next < m_current + m_ahead; });
                 if (m_stopping || m_next >= m_parts.size()) {
                     return;
                 }
                 at = m_next++;
+                if (m_next == m_parts.size()) {
+                    // Nothing left to take: the others end too.
+                    m_room.notify_all();
+                }
             }
             PartHits &part = m_parts[at];
             try {
@@ -475,7 +480,7 @@ private:
                 const std::lock_guard lock(m_mutex);
                 part.done = true;
             }
-            m_changed.notify_all();
+            m_done.notify_all();
         }
     }
 
@@ -528,10 +533,11 @@ private:
     std::vector<PartHits> m_parts;
     const std::size_t m_ahead;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::size_t m_next = 0;    // the next part a worker takes
-    std::size_t m_current = 0; // the part being read
-    qsizetype m_row = -1;      // the row being read of it, none before its first step
+    std::condition_variable m_done; // a part or a worker is done
+    std::condition_variable m_room; // a worker may take another part, or stop
+    std::size_t m_next = 0;         // the next part a worker takes
+    std::size_t m_current = 0;      // the part being read
+    qsizetype m_row = -1;           // the row being read of it, none before its first step
     bool m_stopping = false;
     int m_working = 0;                       // workers not yet done
     std::unique_ptr<FileHitSource> m_own;    // reads the parts when there are no workers
