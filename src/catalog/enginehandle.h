@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -104,4 +105,47 @@ private:
     std::vector<std::unique_ptr<SideConnection>> m_idle;
     // Last, so that it waits for its work to end before the connections go.
     QThreadPool m_threads;
+};
+
+// What work reads on a side connection of the catalog's, on one of the kept threads, while its
+// starter goes on. The connection is given back before the result is handed over, so that the
+// next to take one finds it kept. Dropped unasked, it is waited for all the same: the work may
+// refer to what its starter holds.
+template <typename Result>
+class SideRead final
+{
+    Q_DISABLE_COPY_MOVE(SideRead)
+
+public:
+    // Work takes the connection's handle and gives the result.
+    template <typename Work>
+    SideRead(SideConnections &connections, const SideConnection::Place &place, Work work)
+    {
+        // The promise goes with the work, which holds it until it is done with it.
+        auto promise = std::make_shared<std::promise<Result>>();
+        m_result = promise->get_future();
+        connections.start([promise, &connections, place, work = std::move(work)] {
+            try {
+                promise->set_value([&] {
+                    const std::unique_ptr<SideConnections::Lease> side = connections.take(place);
+                    return work(side->handle());
+                }());
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    ~SideRead()
+    {
+        if (m_result.valid()) {
+            m_result.wait();
+        }
+    }
+
+    // Waits for the result; throws what the work threw (CatalogError when the file cannot be
+    // opened).
+    Result get() { return m_result.get(); }
+
+private:
+    std::future<Result> m_result;
 };

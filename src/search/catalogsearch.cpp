@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -663,42 +662,6 @@ std::vector<qint64> candidatesOf(sqlite3 *connection, const SearchIndex::Part &p
     return candidates;
 }
 
-// What work gives, worked out on a kept thread meanwhile. Dropped unasked, it is waited for all
-// the same: the work may refer to what its starter holds.
-template <typename Result>
-class Pending final
-{
-    Q_DISABLE_COPY_MOVE(Pending)
-
-public:
-    template <typename Work>
-    Pending(SideConnections &connections, Work work)
-    {
-        // The promise goes with the work, which holds it until it is done with it.
-        auto promise = std::make_shared<std::promise<Result>>();
-        m_result = promise->get_future();
-        connections.start([promise, work = std::move(work)] {
-            try {
-                promise->set_value(work());
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-        });
-    }
-    ~Pending()
-    {
-        if (m_result.valid()) {
-            m_result.wait();
-        }
-    }
-
-    // Waits for the result; throws what the work threw.
-    Result get() { return m_result.get(); }
-
-private:
-    std::future<Result> m_result;
-};
-
 // The rows found of that kind split into parts of about equal size, in their order; none when
 // none was found.
 void addPickedParts(std::vector<PartHits> &parts, SearchHit::Kind kind, const std::vector<qint64> &candidates)
@@ -872,15 +835,11 @@ HitReader::HitReader(const Catalog &catalog, const SearchRequest &request, Searc
             }
             return found;
         };
-        // The entries are found on a connection of its own meanwhile; the connection is given back
-        // before they are handed over, so that the workers find it kept.
-        std::optional<Pending<std::vector<PartHits>>> entries;
+        // The entries are found on a side connection meanwhile.
+        std::optional<SideRead<std::vector<PartHits>>> entries;
         if (apart) {
-            entries.emplace(connections, [&connections, &place, &partsOf] {
-                const std::unique_ptr<SideConnections::Lease> side = connections.take(place);
-                std::vector<PartHits> found = partsOf(side->handle(), SearchHit::ZipEntry);
-                return found;
-            });
+            entries.emplace(connections, place,
+                            [&partsOf](sqlite3 *side) { return partsOf(side, SearchHit::ZipEntry); });
         }
         parts = partsOf(connection, SearchHit::File);
         for (PartHits &part : entries ? entries->get() : partsOf(connection, SearchHit::ZipEntry)) {

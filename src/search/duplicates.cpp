@@ -16,7 +16,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -684,15 +683,6 @@ RangeGroups rangeGroups(sqlite3 *engine, const NameRange &range, const DiskNames
     return groups;
 }
 
-// One range read on a side connection of the catalog's own, taken for the thread that reads it
-// and given back after it.
-RangeGroups rangeGroupsApart(SideConnections &connections, const SideConnection::Place &place, const NameRange &range,
-                             const DiskNames &disks)
-{
-    const std::unique_ptr<SideConnections::Lease> side = connections.take(place);
-    return rangeGroups(side->handle(), range, disks);
-}
-
 // Ranges of the names of both indexes that hold about as many rows each: their bounds are taken
 // from names read at rows spread evenly over each table's row numbers, as many of a table as its
 // share of them. Names equal but for the case of A to Z are one bound.
@@ -737,10 +727,10 @@ QList<NameRange> nameRanges(sqlite3 *engine, int count)
     return ranges;
 }
 
-// The groups of every range of names. The ranges are read at once, each in a thread of its own on a
+// The groups of every range of names. The ranges are read at once, each on a kept thread and a
 // side connection of the catalog's (kept between passes and searches) that waits for a writer as
-// long as the catalog's does; the catalog's read,
-// begun before, keeps any writer from changing the file meanwhile. Inside the caller's unit of
+// long as the catalog's does; the catalog's read, begun before, keeps any writer from changing the
+// file meanwhile. Inside the caller's unit of
 // work all is read on the catalog's connection, which alone sees what that work has written.
 QList<RangeGroups> allRangeGroups(const Catalog &catalog, sqlite3 *engine, bool callersWork, const DiskNames &disks)
 {
@@ -752,14 +742,16 @@ QList<RangeGroups> allRangeGroups(const Catalog &catalog, sqlite3 *engine, bool 
     constexpr int threads = 8;
     const QList<NameRange> ranges = nameRanges(engine, threads);
     const SideConnection::Place place = SideConnection::Place::of(engine);
-    std::vector<std::future<RangeGroups>> apart;
+    std::vector<std::unique_ptr<SideRead<RangeGroups>>> apart;
     for (const NameRange &range : ranges) {
-        apart.push_back(std::async(std::launch::async, rangeGroupsApart, std::ref(catalog.sideConnections()),
-                                   std::cref(place), std::cref(range), std::cref(disks)));
+        apart.push_back(
+            std::make_unique<SideRead<RangeGroups>>(catalog.sideConnections(), place, [&range, &disks](sqlite3 *side) {
+                return rangeGroups(side, range, disks);
+            }));
     }
     QList<RangeGroups> all;
-    for (std::future<RangeGroups> &range : apart) {
-        all.append(range.get());
+    for (const std::unique_ptr<SideRead<RangeGroups>> &range : apart) {
+        all.append(range->get());
     }
     return all;
 }
