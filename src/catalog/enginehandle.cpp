@@ -69,7 +69,7 @@ std::unique_ptr<SideConnections::Lease> SideConnections::take(const SideConnecti
 void SideConnections::giveBack(std::unique_ptr<SideConnection> connection)
 {
     // One left inside a read transaction would hold the file as it was; it is closed instead.
-    if (sqlite3_get_autocommit(connection->handle()) == 0) {
+    if (insideTransaction(connection->handle())) {
         return;
     }
     const std::lock_guard lock(m_mutex);

@@ -57,7 +57,7 @@ void runOnEngine(sqlite3 *engine, const char *statements)
 
 ReadTransaction::ReadTransaction(sqlite3 *engine)
     : m_engine(engine)
-    , m_own(sqlite3_get_autocommit(engine) != 0)
+    , m_own(!insideTransaction(engine))
 {
     if (m_own) {
         runOnEngine(engine, "BEGIN");

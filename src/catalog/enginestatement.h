@@ -98,6 +98,12 @@ private:
 // Runs statements without values or rows (PRAGMA, BEGIN) on the connection.
 void runOnEngine(sqlite3 *engine, const char *statements);
 
+// Whether the connection is inside a transaction: one it began, or a read of ours.
+inline bool insideTransaction(sqlite3 *engine)
+{
+    return sqlite3_get_autocommit(engine) == 0;
+}
+
 // One read transaction on a connection for a whole read of many statements, unless the
 // connection is inside one already: without it each statement would take the file's lock again
 // and check that the pages it keeps still hold, a look at the file each time. Ended however the

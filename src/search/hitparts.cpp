@@ -1,6 +1,7 @@
 #include "search/hitparts.h"
 
 #include "catalog/catalog.h"
+#include "catalog/enginestatement.h"
 #include "catalog/statements.h"
 #include "search/indexquery.h"
 #include "search/partreader.h"
@@ -140,7 +141,7 @@ std::unique_ptr<HitSource> fileHits(const Catalog &catalog, const SearchIndex::P
     // Rows read side by side see the catalog as it was last committed: not when this connection
     // is inside a transaction of its own, or has no file another connection can open.
     SideConnection::Place place = SideConnection::Place::of(connection);
-    const bool apart = sqlite3_get_autocommit(connection) != 0 && !place.file.isEmpty();
+    const bool apart = !insideTransaction(connection) && !place.file.isEmpty();
     SideConnections &connections = catalog.sideConnections();
     std::vector<PartHits> parts;
     if (rowsBy == RowsBy::Ranges) {

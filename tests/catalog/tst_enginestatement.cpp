@@ -22,11 +22,6 @@ Engine openEngine()
     return Engine(engine);
 }
 
-bool insideTransaction(sqlite3 *engine)
-{
-    return sqlite3_get_autocommit(engine) == 0;
-}
-
 } // namespace
 
 class TestEngineStatement final : public QObject
