@@ -13,6 +13,7 @@
 #include "support/sessionfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -329,6 +330,45 @@ private Q_SLOTS:
         fixture.child<QTableView>("grdDisks")->setFocus();
         QTest::keyClick(fixture.main.get(), Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(fixture.standIns.sound.played.size(), 2);
+    }
+
+    void copyKey_copiesGridRows_andAsksBeforeCompacting()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        fixture.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+
+        // In a grid the key copies the selected row under the captions; the compact's shortcut,
+        // which shares the key, stays out of it (an unanswered box would fail the test).
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+        grdFiles->setFocus();
+        grdFiles->selectRow(1);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(grdFiles, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0).split(QLatin1Char('\t')).first(), QStringLiteral("File"));
+        const QStringList cells = lines.at(1).split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 4);
+        QVERIFY2(cells.first().endsWith(QStringLiteral("README.TXT")), qPrintable(lines.at(1)));
+        QCOMPARE(cells.last(), QStringLiteral("10"));
+        QCOMPARE(lines.at(2), QString());
+        QVERIFY(fixture.standIns.messages.shown().isEmpty());
+
+        // Elsewhere the key asks first: No leaves the catalog alone, Yes repairs and compacts it.
+        fixture.main->setFocus();
+        fixture.standIns.messages.expect(MessageBox::No);
+        QTest::keyClick(fixture.main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.messages.shown().size(), 1);
+        QCOMPARE(fixture.standIns.messages.shown().at(0).text, QStringLiteral("Repair and compact the database now?"));
+        fixture.standIns.messages.expect(MessageBox::Yes);
+        fixture.standIns.messages.expect(MessageBox::Ok);
+        QTest::keyClick(fixture.main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.messages.shown().size(), 3);
+        QCOMPARE(fixture.standIns.messages.shown().at(2).text, QStringLiteral("Database repaired and compacted!"));
+        QVERIFY(fixture.standIns.messages.allAnswered());
     }
 
     void pointerMoves_hintOrClearOrKeep_data()

@@ -195,6 +195,10 @@ void Main::buildMenus()
         item->setObjectName(QLatin1String(command.menuItem));
         if (command.shortcut) {
             item->setShortcut(QKeySequence(QLatin1String(command.shortcut)));
+            if (command.keyQuestion) {
+                m_askedFromKey.insert(item, &command);
+                item->installEventFilter(this);
+            }
         }
         connect(item, &QAction::triggered, this, [this, &command] { runCommand(command, m_session, this); });
     }
@@ -213,6 +217,16 @@ void Main::watchMoves(QWidget *widget)
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Shortcut) {
+        if (const Command *command = m_askedFromKey.value(watched)) {
+            const int question = int(MessageBox::Question) | int(MessageBox::YesNo) | int(MessageBox::SecondDefault);
+            if (m_session.services.messages.show(QLatin1String(command->keyQuestion), question, programTitle()) ==
+                MessageBox::Yes) {
+                runCommand(*command, m_session, this);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove) {
         // Only moves over the bare background reach the client itself; children that ignore a
         // move hand it up, so the client checks what lies under the pointer.

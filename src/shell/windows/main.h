@@ -2,6 +2,7 @@
 
 #include "platform/twips.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 class CatalogGrid;
@@ -63,6 +64,8 @@ private:
     QLabel *m_ZipOn;
     QLabel *m_ZipOff;
     QLabel *m_StatBar;
+    // The menu items whose shortcut key asks before the command runs.
+    QHash<const QObject *, const Command *> m_askedFromKey;
 };
 
 // Start-up: reads the settings, opens (or first makes) the catalog, shows the main window with
