@@ -463,7 +463,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(grdDisks->horizontalHeader()->viewport(), Qt::LeftButton, {}, headingPoint(grdDisks, 3));
         QCOMPARE(grdDisks->model()->index(0, 0).data().toString(), QStringLiteral("Tools"));
-        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral(" 99 Kb"));
+        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral("99 Kb"));
         QCOMPARE(grdDisks->currentIndex().row(), 0);
         QCOMPARE(grdFiles->model()->rowCount(), 0);
     }
