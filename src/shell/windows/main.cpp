@@ -89,12 +89,8 @@ Main::Main(Session &session, QWidget *parent)
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setAutoFillBackground(true);
-    // The light grey behind the toolbar, the ZIP indicator and the status bar is fixed, so is
-    // their text: black, whatever the desktop's palette.
-    QPalette background = m_client->palette();
-    background.setColor(QPalette::Window, QColor(224, 224, 224));
-    background.setColor(QPalette::WindowText, Qt::black);
-    m_client->setPalette(background);
+    // The light grey behind the toolbar, the ZIP indicator and the status bar.
+    greyOnLightPalette(m_client, {QPalette::Window}, QColor(224, 224, 224));
     setCentralWidget(m_client);
 
     buildToolbar(m_client);

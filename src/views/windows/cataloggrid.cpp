@@ -1,5 +1,7 @@
 #include "views/windows/cataloggrid.h"
 
+#include "platform/qt/controls.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -21,16 +23,8 @@ CatalogGrid::CatalogGrid(const QString &name, QList<int> columnWidths, QWidget *
     QFont small = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     small.setPointSizeF(8.25);
     setFont(small);
-    // The grey is fixed, so is the text on it: a dark desktop palette's light text would not
-    // read on it. Selected rows keep the palette's own pair.
-    QPalette colours = palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
-        colours.setColor(role, QColor(192, 192, 192));
-    }
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
-        colours.setColor(role, Qt::black);
-    }
-    setPalette(colours);
+    // Selected rows keep the palette's own pair.
+    greyOnLightPalette(this, {QPalette::Base, QPalette::Window}, QColor(192, 192, 192));
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
