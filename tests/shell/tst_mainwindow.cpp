@@ -371,6 +371,47 @@ private Q_SLOTS:
         QVERIFY(fixture.standIns.messages.allAnswered());
     }
 
+    // The grids take what the window gains, the boxes keep their heights, and no part of the window
+    // lies over another, at the first size and at a larger one.
+    void resize_growsTheGrids_andNothingOverlaps()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        const QStringList names{"toolbar",  "grdDisks", "txtDisk", "lblVolume",
+                                "grdFiles", "txtFile",  "lblZip",  "StatBar"};
+        const auto places = [&fixture, &names] {
+            QMap<QString, QRect> place;
+            for (const QString &name : names) {
+                const QWidget *part = fixture.child(qPrintable(name));
+                place.insert(name, QRect(part->mapTo(fixture.main.get(), QPoint()), part->size()));
+            }
+            return place;
+        };
+        const auto apart = [&names](const QMap<QString, QRect> &place, const QRect &window) {
+            for (qsizetype one = 0; one < names.size(); ++one) {
+                QVERIFY2(window.contains(place.value(names.at(one))), qPrintable(names.at(one)));
+                for (qsizetype other = one + 1; other < names.size(); ++other) {
+                    QVERIFY2(!place.value(names.at(one)).intersects(place.value(names.at(other))),
+                             qPrintable(names.at(one) + QLatin1Char('/') + names.at(other)));
+                }
+            }
+        };
+        const QMap<QString, QRect> before = places();
+        apart(before, fixture.main->rect());
+
+        fixture.main->resize(fixture.main->size() * 2);
+        QTRY_VERIFY(fixture.child("grdFiles")->width() > before.value(QStringLiteral("grdFiles")).width());
+        const QMap<QString, QRect> after = places();
+        apart(after, fixture.main->rect());
+        for (const char *grid : {"grdDisks", "grdFiles"}) {
+            QVERIFY2(after.value(QLatin1String(grid)).height() > before.value(QLatin1String(grid)).height(), grid);
+        }
+        for (const char *fixed : {"txtDisk", "txtFile", "lblZip", "StatBar"}) {
+            QCOMPARE(after.value(QLatin1String(fixed)).height(), before.value(QLatin1String(fixed)).height());
+        }
+    }
+
     void pointerMoves_hintOrClearOrKeep_data()
     {
         // Where the pointer moves, and the status text it leaves: "=" keeps the start-up date.
