@@ -15,8 +15,8 @@
 
 namespace {
 
-const char *const valueNames[] = {"TotalDisks", "TotalFiles", "TotalZips", "SpaceUsed",
-                                  "SpaceAvl",   "MDBPath",    "MDBSize"};
+const char *const valueNames[] = {"TotalDisks", "TotalFiles", "TotalZips", "TotalArchives",
+                                  "SpaceUsed",  "SpaceAvl",   "MDBPath",   "MDBSize"};
 
 } // namespace
 
@@ -59,6 +59,7 @@ private Q_SLOTS:
         QCOMPARE(values.value(QStringLiteral("TotalDisks")), QStringLiteral("2"));
         QCOMPARE(values.value(QStringLiteral("TotalFiles")), QStringLiteral("1"));
         QCOMPARE(values.value(QStringLiteral("TotalZips")), QStringLiteral("3"));
+        QCOMPARE(values.value(QStringLiteral("TotalArchives")), QStringLiteral("1"));
         QCOMPARE(values.value(QStringLiteral("SpaceUsed")), QStringLiteral("1,539"));
         QCOMPARE(values.value(QStringLiteral("SpaceAvl")), QStringLiteral("0"));
         QCOMPARE(values.value(QStringLiteral("MDBPath")), folder.toLower());

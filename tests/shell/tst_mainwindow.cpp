@@ -13,6 +13,7 @@
 #include "support/sessionfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -331,6 +332,86 @@ private Q_SLOTS:
         QCOMPARE(fixture.standIns.sound.played.size(), 2);
     }
 
+    void copyKey_copiesGridRows_andAsksBeforeCompacting()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        fixture.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+
+        // In a grid the key copies the selected row under the captions; the compact's shortcut,
+        // which shares the key, stays out of it (an unanswered box would fail the test).
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+        grdFiles->setFocus();
+        grdFiles->selectRow(1);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(grdFiles, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0).split(QLatin1Char('\t')).first(), QStringLiteral("File"));
+        const QStringList cells = lines.at(1).split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 4);
+        QVERIFY2(cells.first().endsWith(QStringLiteral("README.TXT")), qPrintable(lines.at(1)));
+        QCOMPARE(cells.last(), QStringLiteral("10"));
+        QCOMPARE(lines.at(2), QString());
+        QVERIFY(fixture.standIns.messages.shown().isEmpty());
+
+        // Elsewhere the key asks first: No leaves the catalog alone, Yes repairs and compacts it.
+        fixture.main->setFocus();
+        fixture.standIns.messages.expect(MessageBox::No);
+        QTest::keyClick(fixture.main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.messages.shown().size(), 1);
+        QCOMPARE(fixture.standIns.messages.shown().at(0).text, QStringLiteral("Repair and compact the database now?"));
+        fixture.standIns.messages.expect(MessageBox::Yes);
+        fixture.standIns.messages.expect(MessageBox::Ok);
+        QTest::keyClick(fixture.main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.messages.shown().size(), 3);
+        QCOMPARE(fixture.standIns.messages.shown().at(2).text, QStringLiteral("Database repaired and compacted!"));
+        QVERIFY(fixture.standIns.messages.allAnswered());
+    }
+
+    // The grids take what the window gains, the boxes keep their heights, and no part of the window
+    // lies over another, at the first size and at a larger one.
+    void resize_growsTheGrids_andNothingOverlaps()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        const QStringList names{"toolbar",  "grdDisks", "txtDisk", "lblVolume",
+                                "grdFiles", "txtFile",  "lblZip",  "StatBar"};
+        const auto places = [&fixture, &names] {
+            QMap<QString, QRect> place;
+            for (const QString &name : names) {
+                const QWidget *part = fixture.child(qPrintable(name));
+                place.insert(name, QRect(part->mapTo(fixture.main.get(), QPoint()), part->size()));
+            }
+            return place;
+        };
+        const auto apart = [&names](const QMap<QString, QRect> &place, const QRect &window) {
+            for (qsizetype one = 0; one < names.size(); ++one) {
+                QVERIFY2(window.contains(place.value(names.at(one))), qPrintable(names.at(one)));
+                for (qsizetype other = one + 1; other < names.size(); ++other) {
+                    QVERIFY2(!place.value(names.at(one)).intersects(place.value(names.at(other))),
+                             qPrintable(names.at(one) + QLatin1Char('/') + names.at(other)));
+                }
+            }
+        };
+        const QMap<QString, QRect> before = places();
+        apart(before, fixture.main->rect());
+
+        fixture.main->resize(fixture.main->size() * 2);
+        QTRY_VERIFY(fixture.child("grdFiles")->width() > before.value(QStringLiteral("grdFiles")).width());
+        const QMap<QString, QRect> after = places();
+        apart(after, fixture.main->rect());
+        for (const char *grid : {"grdDisks", "grdFiles"}) {
+            QVERIFY2(after.value(QLatin1String(grid)).height() > before.value(QLatin1String(grid)).height(), grid);
+        }
+        for (const char *fixed : {"txtDisk", "txtFile", "lblZip", "StatBar"}) {
+            QCOMPARE(after.value(QLatin1String(fixed)).height(), before.value(QLatin1String(fixed)).height());
+        }
+    }
+
     void pointerMoves_hintOrClearOrKeep_data()
     {
         // Where the pointer moves, and the status text it leaves: "=" keeps the start-up date.
@@ -423,7 +504,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(grdDisks->horizontalHeader()->viewport(), Qt::LeftButton, {}, headingPoint(grdDisks, 3));
         QCOMPARE(grdDisks->model()->index(0, 0).data().toString(), QStringLiteral("Tools"));
-        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral(" 99 Kb"));
+        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral("99 Kb"));
         QCOMPARE(grdDisks->currentIndex().row(), 0);
         QCOMPARE(grdFiles->model()->rowCount(), 0);
     }

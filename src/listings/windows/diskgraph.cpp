@@ -59,8 +59,8 @@ DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *paren
         int captionY;
         int valueY;
     };
-    constexpr Place places[] = {{180, 180},   {600, 600},   {1020, 1020}, {1620, 1620},
-                                {1980, 1980}, {2520, 2760}, {3120, 3120}};
+    constexpr Place places[] = {{180, 180},   {480, 480},   {780, 780},   {1080, 1080},
+                                {1620, 1620}, {1980, 1980}, {2520, 2760}, {3120, 3120}};
     const QList<StatisticsLine> lines = statisticsLines(figures);
     Q_ASSERT(lines.size() == qsizetype(std::size(places)));
     for (qsizetype index = 0; index < lines.size(); ++index) {
