@@ -43,3 +43,17 @@ std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
 std::optional<QList<EntryPacking>> readRarPacking(ArchiveBytes &bytes);
 // An empty list for a 7z whose header is packed by a method other than LZMA, LZMA2 or Copy.
 std::optional<QList<EntryPacking>> readSevenZipPacking(ArchiveBytes &bytes);
+
+// The times of an uncompressed TAR's pax headers that libarchive does not apply: a global
+// header's (type 'g') holds for every entry after it that has none in its own header (type 'x'),
+// over the time its TAR header gives. Asked entry after entry, in order.
+class TarPaxTimes final
+{
+public:
+    // The time for the entry whose headers start at offset, when the pax headers give it one
+    // that libarchive does not. Throws DeviceFailed.
+    std::optional<qint64> modifiedAt(ArchiveBytes &bytes, quint64 at);
+
+private:
+    std::optional<qint64> m_global;
+};

@@ -150,6 +150,8 @@ namespace {
 // comes next. A file header (type 0x74) holds the size of its compressed data, its method byte
 // (0x30 stored to 0x35 best) and, in its flags, the dictionary (64 KB shifted left; 7 for a
 // folder).
+constexpr quint8 rar4Main = 0x73;
+constexpr quint16 rar4EncryptedHeaders = 0x0080;
 constexpr quint8 rar4File = 0x74;
 constexpr quint8 rar4Service = 0x7A;
 constexpr quint8 rar4End = 0x7B;
@@ -178,7 +180,8 @@ std::optional<QList<EntryPacking>> readRar4(ArchiveBytes &bytes)
         const quint8 type = start->field<quint8>(2);
         const quint16 flags = start->field<quint16>(3);
         const quint16 size = start->field<quint16>(5);
-        if (type == rar4End) {
+        // Headers encrypted after the main one cannot be read here; libarchive says so.
+        if (type == rar4End || (type == rar4Main && (flags & rar4EncryptedHeaders))) {
             break;
         }
         const std::optional<Block> block = bytes.read(at, size);
@@ -220,6 +223,7 @@ std::optional<QList<EntryPacking>> readRar4(ArchiveBytes &bytes)
 // (type 2) holds the size of its data and its compression information: the version of the
 // algorithm, the method (0 stored to 5 best) and the dictionary (128 KB shifted left).
 constexpr quint64 rar5File = 2;
+constexpr quint64 rar5Encryption = 4;
 constexpr quint64 rar5End = 5;
 constexpr quint64 rar5Extra = 0x01;
 constexpr quint64 rar5Data = 0x02;
@@ -280,7 +284,7 @@ std::optional<QList<EntryPacking>> readRar5(ArchiveBytes &bytes)
         if (fields.failed() || data > quint64(bytes.size()) - (fieldsAt + size)) {
             return std::nullopt;
         }
-        if (type == rar5End) {
+        if (type == rar5End || type == rar5Encryption) {
             break;
         }
         at = fieldsAt + size + data;

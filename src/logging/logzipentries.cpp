@@ -15,7 +15,8 @@ namespace {
 constexpr qsizetype shortNameLength = 13;
 
 // The reader's failures the user is told about; any other leaves the archive without entries. A
-// ZIP's texts are those the program always showed; another format's name it.
+// ZIP's texts are those the program always showed; another format's name it, and a damaged one
+// the archive too.
 QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &archivePath)
 {
     const bool zip = reader.format() == ArchiveFormat::Zip;
@@ -29,7 +30,8 @@ QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &
         return zip ? QStringLiteral("Not a ZIP file!")
                    : QStringLiteral("Not %1 %2 archive!").arg(archiveArticle(reader.format()), format);
     case ZipDir::Corrupt:
-        return zip ? QStringLiteral("ZIP file corrupt!") : QStringLiteral("%1 archive corrupt!").arg(format);
+        return zip ? QStringLiteral("ZIP file corrupt!")
+                   : QStringLiteral("%1: %2 archive corrupt!").arg(archivePath, format);
     case ZipDir::Encrypted:
         return QStringLiteral("%1 archive encrypted: its entries cannot be listed without its password!").arg(format);
     case ZipDir::DriveNotReady:

@@ -46,13 +46,34 @@ qint64 rarUnpackedSize(const QByteArray &data, bool stored)
 
 QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method)
 {
+    QList<QByteArray> blocks;
+    for (const auto &[name, data] : files) {
+        Rar4File file{name, data};
+        file.dosStamp = dosStamp;
+        file.method = method;
+        blocks.append(rar4FileBlock(file));
+    }
+    return rar4ArchiveOf(blocks);
+}
+
+QByteArray rar4FileBlock(const Rar4File &file)
+{
+    const quint64 packed = file.claimedPacked ? file.claimedPacked : quint64(file.data.size());
+    const bool large = packed >> 32;
+    const QByteArray rest = littleEndian(packed, 4) + littleEndian(rarUnpackedSize(file.data, file.method == 0x30), 4) +
+                            char(file.host) + littleEndian(crc32Of(file.data), 4) + littleEndian(file.dosStamp, 4) +
+                            char(29) + char(file.method) + littleEndian(file.name.size(), 2) +
+                            littleEndian(file.attributes, 4) +
+                            (large ? littleEndian(packed >> 32, 4) + littleEndian(0, 4) : QByteArray()) + file.name;
+    return rar4Block(file.type, 0x8000 | (large ? 0x0100 : 0), rest) + file.data;
+}
+
+QByteArray rar4ArchiveOf(const QList<QByteArray> &blocks)
+{
     QByteArray out("Rar!\x1A\x07\x00", 7);
     out += rar4Block(0x73, 0, QByteArray(6, '\0'));
-    for (const auto &[name, data] : files) {
-        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(rarUnpackedSize(data, method == 0x30), 4) +
-                                char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
-                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
-        out += rar4Block(0x74, 0x8000, rest) + data;
+    for (const QByteArray &block : blocks) {
+        out += block;
     }
     return out + rar4Block(0x7B, 0x4000, {});
 }

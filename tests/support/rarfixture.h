@@ -17,6 +17,23 @@ qint64 rarUnpackedSize(const QByteArray &data, bool stored);
 // A RAR 4 archive of files, each with its DOS date and time (date in the high half), by the
 // method byte (0x30 stored to 0x35 best) and with the 64 KB dictionary.
 QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method = 0x30);
+// One RAR 4 file header (type 0x74), or a service header (0x7A, a comment's), and its data.
+struct Rar4File
+{
+    QByteArray name;
+    QByteArray data;
+    quint32 dosStamp = 0;
+    quint8 method = 0x30;
+    quint8 type = 0x74;
+    quint8 host = 0;           // MS-DOS; 3 is Unix, whose attributes are its mode
+    quint32 attributes = 0x20; // archive
+    // When not 0, the packed size the header claims in place of its data's (flagged large past 4 GB).
+    quint64 claimedPacked = 0;
+};
+QByteArray rar4FileBlock(const Rar4File &file);
+// A RAR 4 archive of the blocks, between its main header and its end.
+QByteArray rar4ArchiveOf(const QList<QByteArray> &blocks);
+
 // A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
 // dictionary of 128 KB shifted left by dictionaryShift.
 QByteArray rar5Archive(const RarFiles &files, quint32 unixTime, quint64 method = 0, quint64 dictionaryShift = 0);
