@@ -9,17 +9,22 @@
 #include "shell/windows/commands.h"
 #include "shell/windows/main.h"
 #include "shell/windows/toolbutton.h"
+#include "support/diskimages.h"
 #include "support/modalscript.h"
 #include "support/sessionfixture.h"
+#include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -410,6 +415,68 @@ private Q_SLOTS:
         for (const char *fixed : {"txtDisk", "txtFile", "lblZip", "StatBar"}) {
             QCOMPARE(after.value(QLatin1String(fixed)).height(), before.value(QLatin1String(fixed)).height());
         }
+    }
+
+    // Images dropped on the window are added as disks: one under the name the user gives (its file
+    // name offered), several under their file names; an image that cannot be read is told and the
+    // rest are added.
+    void droppedImages_areAddedAsDisks_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("disks");
+        QTest::newRow("one, named") << QStringList{"GAMES1.IMG"} << QStringList{"Games one"};
+        QTest::newRow("two") << QStringList{"GAMES1.IMG", "TOOLS.IMA"} << QStringList{"GAMES1", "TOOLS"};
+        QTest::newRow("two and one unreadable")
+            << QStringList{"GAMES1.IMG", "missing.img", "TOOLS.IMA"} << QStringList{"GAMES1", "TOOLS"};
+    }
+
+    void droppedImages_areAddedAsDisks()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, disks);
+        MainFixture fixture;
+        QVERIFY(fixture.show());
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (const QString &file : files) {
+            const QString image = dir.filePath(file);
+            if (!file.startsWith(QLatin1String("missing"))) {
+                const QString content = dir.filePath(file + QStringLiteral(".TXT"));
+                writeMediumFile(content, file.toLatin1());
+                QVERIFY(
+                    DiskImages::buildImage(image, {{"mformat", "-C", "-f", "720", "::"}, {"mcopy", content, "::"}}));
+            } else {
+                fixture.standIns.messages.expect(MessageBox::Ok);
+            }
+            urls.append(QUrl::fromLocalFile(image));
+        }
+        ModalScript script;
+        if (files.size() == 1) {
+            script.then("DroppedName", [](QWidget &window) {
+                auto &ask = static_cast<QInputDialog &>(window);
+                QCOMPARE(ask.textValue(), QStringLiteral("GAMES1"));
+                ask.setTextValue(QStringLiteral("Games one"));
+                ask.accept();
+            });
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.main.get(), &drop);
+        QVERIFY(script.done());
+        QVERIFY(fixture.standIns.messages.allAnswered());
+        QStringList names;
+        for (const DiskRecord &disk : fixture.catalog().disks(DiskOrder::DiskName)) {
+            names.append(disk.DiskName);
+            const QList<FileRecord> onIt = fixture.catalog().files(disk.ID, FileOrder::Natural);
+            QCOMPARE(onIt.size(), 1);
+            QVERIFY2(onIt.at(0).FileName.endsWith(QLatin1String(".TXT")), qPrintable(onIt.at(0).FileName));
+        }
+        QCOMPARE(names, disks);
+        QCOMPARE(fixture.session.DiskData.current().DiskName, disks.last());
     }
 
     void pointerMoves_hintOrClearOrKeep_data()

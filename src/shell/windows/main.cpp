@@ -1,6 +1,7 @@
 #include "shell/windows/main.h"
 
 #include "catalog/catalogerror.h"
+#include "logging/windows/adddisk.h"
 #include "platform/clock.h"
 #include "platform/eventsounds.h"
 #include "platform/homefolder.h"
@@ -22,18 +23,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QSvgRenderer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +104,8 @@ Main::Main(Session &session, QWidget *parent)
     // The light grey behind the toolbar, the ZIP indicator and the status bar.
     greyOnLightPalette(m_client, {QPalette::Window}, QColor(224, 224, 224));
     setCentralWidget(m_client);
+    // Folders and image files dropped on the window are added as disks.
+    setAcceptDrops(true);
 
     auto *toolbar = new QWidget(m_client);
     toolbar->setObjectName(QStringLiteral("toolbar"));
@@ -379,6 +386,40 @@ void Main::showEvent(QShowEvent *event)
         m_firstPlace = false;
         fitOuterSize();
     }
+}
+
+namespace {
+
+// The local folders and files a drag carries; nothing when it carries anything else.
+QStringList droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile()) {
+            return {};
+        }
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
+void Main::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Main::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    AddDroppedMedia(m_session, paths, this);
 }
 
 void Main::saveWindowPlace()
