@@ -10,11 +10,14 @@
 #include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
+#include "support/watchdog.h"
 #include "support/zipfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -247,6 +250,33 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.constFirst().FileName, archive);
         QTEST(files.constFirst().FileDesc, "note");
+        QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // A side file that is a FIFO is never opened (the open would wait for a writer for ever):
+    // the add and the update go on without its notes, and the FIFO is no file of the disk.
+    void sideFileThatIsAFifo_isNotOpened_data()
+    {
+        QTest::addColumn<QString>("fifo");
+        QTest::newRow("DESCRIPT.ION in the root") << "DESCRIPT.ION";
+        QTest::newRow("FILE_ID.DIZ in the root") << "FILE_ID.DIZ";
+        QTest::newRow("descript.ion in a folder") << "GAMES/descript.ion";
+    }
+
+    void sideFileThatIsAFifo_isNotOpened()
+    {
+        QFETCH(QString, fifo);
+        put(QStringLiteral("GAMES/DOOM.EXE"), "doom");
+        put(QStringLiteral("README.TXT"), "readme");
+        QCOMPARE(mkfifo(QFile::encodeName(m_floppy + QLatin1Char('/') + fifo).constData(), 0600), 0);
+        const QStringList files{"A:\\GAMES\\DOOM.EXE=", "A:\\README.TXT="};
+        const Watchdog guard("The add and the update");
+        const qint64 disk = add(true);
+        QVERIFY(disk);
+        QCOMPARE(notes(disk), files);
+        LoggingContext updating = context();
+        QCOMPARE(int(applyUpdate(updating, disk, false, true)), int(UpdateOutcome::Updated));
+        QCOMPARE(notes(disk), files);
         QVERIFY(m_messages.shown().isEmpty());
     }
 
