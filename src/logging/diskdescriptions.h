@@ -17,8 +17,9 @@ QString dosText(QByteArrayView bytes);
 // The descriptions a DESCRIPT.ION file gives the files of its folder, one line each: the file's
 // name, or a long name in double quotes ("LONG NAME WITH BLANKS.TXT"), then blanks or tabs, then
 // the description. A line may end in a 0x04 byte followed by data of other tools, which is not
-// part of the text. Lines end in CR LF or LF; a name the folder holds in another letter case is
-// found too. A line without a name or with an empty description gives nothing.
+// part of the text, and so does a NUL and what follows it on its line. Lines end in CR LF, LF or
+// CR; a name the folder holds in another letter case is found too. A line without a name or with
+// an empty description gives nothing.
 class FolderDescriptions final
 {
 public:
@@ -33,8 +34,8 @@ private:
     QHash<QString, QString> m_texts; // by case-folded name
 };
 
-// The text of an archive's or a disk's FILE_ID.DIZ: its lines as written, CR LF as LF, without
-// the blank lines and end-of-file marks that close it.
+// The text of an archive's or a disk's FILE_ID.DIZ: its lines as written, each up to a NUL, CR LF
+// and CR as LF, without the blank lines and end-of-file marks that close it.
 QString dizText(QByteArrayView bytes);
 
 // The names of the side files, as DOS writes them.

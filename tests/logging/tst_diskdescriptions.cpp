@@ -118,6 +118,12 @@ private Q_SLOTS:
                                   << "Second";
         QTest::newRow("CRLF lines") << QByteArray("A.TXT First\r\nB.TXT Second\r\n") << "A.TXT"
                                     << "First";
+        QTest::newRow("CR lines") << QByteArray("A.TXT First\rB.TXT Second\r") << "B.TXT"
+                                  << "Second";
+        QTest::newRow("NUL ends the line's text") << QByteArray("A.TXT before\0after\r\nB.TXT Next\r\n", 32) << "A.TXT"
+                                                  << "before";
+        QTest::newRow("the line after a NUL") << QByteArray("A.TXT before\0after\r\nB.TXT Next\r\n", 32) << "B.TXT"
+                                              << "Next";
         QTest::newRow("last line without an end") << QByteArray("A.TXT First\r\nB.TXT Last") << "B.TXT"
                                                   << "Last";
         QTest::newRow("end-of-file mark") << QByteArray("A.TXT Last\r\n\x1A"
@@ -145,6 +151,10 @@ private Q_SLOTS:
         QTest::newRow("blank lines around") << QByteArray("\r\n\r\nTitle\r\n\r\nBody\r\n\r\n\x1A") << "Title\n\nBody";
         QTest::newRow("code page 437 art") << QByteArray("\xDA\xC4\xBF\n\xC0\xC4\xD9\n") << QStringLiteral("┌─┐\n└─┘");
         QTest::newRow("empty") << QByteArray("\r\n \r\n") << "";
+        QTest::newRow("CR lines") << QByteArray("DOOM v1.9\rshareware\r") << "DOOM v1.9\nshareware";
+        QTest::newRow("NUL ends its line") << QByteArray("before\0after\r\nnext", 18) << "before\nnext";
+        QTest::newRow("padded with NULs") << QByteArray("Title\r\n") + QByteArray(1000, '\0') << "Title";
+        QTest::newRow("zeros only") << QByteArray(fileIdDizLimit, '\0') << "";
     }
 
     void dizText()
@@ -225,6 +235,10 @@ private Q_SLOTS:
         QTest::newRow("lzh") << "A.LZH"
                              << "lha aq ../A.LZH PROG.EXE FILE_ID.DIZ"
                              << "The program";
+        QTest::newRow("tar.gz, zeros for a FILE_ID.DIZ")
+            << "A.TGZ"
+            << "head -c 1048576 /dev/zero > FILE_ID.DIZ && bsdtar -czf ../A.TGZ FILE_ID.DIZ PROG.EXE"
+            << "";
         QTest::newRow("in a folder of the archive")
             << "A.ZIP"
             << "mkdir SUB && mv FILE_ID.DIZ SUB/ && zip -q -r ../A.ZIP SUB PROG.EXE"
@@ -278,6 +292,17 @@ private Q_SLOTS:
         QCOMPARE(int(applyUpdate(updating, disk, false, true)), int(UpdateOutcome::Updated));
         QCOMPARE(notes(disk), files);
         QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // A FILE_ID.DIZ of 2 GB that is its text and then a hole: only its start is read, and the
+    // zeros after the text are none of the disk's note.
+    void add_sparseFileIdDiz_givesItsText()
+    {
+        put(QStringLiteral("FILE_ID.DIZ"), "GAMES DISK 1\r\n");
+        QVERIFY(QFile::resize(m_floppy + QStringLiteral("/FILE_ID.DIZ"), qint64(2) << 30));
+        const qint64 disk = add(true);
+        QVERIFY(disk);
+        QCOMPARE(diskNote(disk), QStringLiteral("GAMES DISK 1"));
     }
 
     // DOS marks a DESCRIPT.ION hidden, so the walk lists it as no file: it is read all the same.
