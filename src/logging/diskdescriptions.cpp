@@ -168,7 +168,7 @@ std::optional<QString> archiveDizText(Medium &medium, const QString &path)
     std::optional<QByteArray> bytes;
     try {
         const std::unique_ptr<QIODevice> device = medium.open(path);
-        bytes = readLibarchiveEntry(*device, *format, QLatin1String(fileIdDizName), fileIdDizLimit);
+        bytes = readLibarchiveEntry(*device, *format, QLatin1String(fileIdDizName), fileIdDizLimit, fileIdDizSearch);
     } catch (const MediumError &) {
         return std::nullopt;
     }

@@ -239,6 +239,17 @@ private Q_SLOTS:
             << "A.TGZ"
             << "head -c 1048576 /dev/zero > FILE_ID.DIZ && bsdtar -czf ../A.TGZ FILE_ID.DIZ PROG.EXE"
             << "";
+        // Found among the first entries only, but anywhere in a ZIP, whose directory passes none
+        // of them by unpacking it.
+        const QString forty = QStringLiteral("for i in $(seq 40); do echo $i > F$i; done && ");
+        const QString big = QStringLiteral("head -c 8388608 /dev/zero > BIG.BIN && ");
+        QTest::newRow("tar.gz, after 8 MiB") << "A.TGZ" << big + "bsdtar -czf ../A.TGZ BIG.BIN PROG.EXE FILE_ID.DIZ"
+                                             << "";
+        QTest::newRow("tar.gz, after 40 entries") << "A.TGZ" << forty + "bsdtar -czf ../A.TGZ F* PROG.EXE FILE_ID.DIZ"
+                                                  << "";
+        QTest::newRow("zip, after 8 MiB and 40 entries")
+            << "A.ZIP" << big + forty + "zip -q ../A.ZIP BIG.BIN F* PROG.EXE FILE_ID.DIZ"
+            << "The program";
         QTest::newRow("in a folder of the archive")
             << "A.ZIP"
             << "mkdir SUB && mv FILE_ID.DIZ SUB/ && zip -q -r ../A.ZIP SUB PROG.EXE"
