@@ -5,6 +5,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "logging/loggingprogress.h"
+#include "logging/watchedmedium.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
@@ -173,7 +174,14 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     if (progress) {
         progress->archiveBegun(archivePath);
     }
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    std::optional<WatchedDrives> watched;
+    if (progress) {
+        watched.emplace(drives, *progress);
+    }
+    const ZipDir::Result result = reader.setArchiveFileName(watched ? *watched : drives, folderPath, fileName);
+    if (progress) {
+        progress->checkCancelled(); // the read failed for it: nothing to tell of the archive
+    }
     if (!readableEntries(reader, result, archivePath, messages)) {
         return false;
     }
@@ -211,6 +219,7 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     ZipDir reader;
     const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
     const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    m_progress.checkCancelled();
     if (!readableEntries(reader, result, archivePath, m_messages)) {
         return false;
     }
