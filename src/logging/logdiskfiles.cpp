@@ -170,7 +170,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);
         }
     }
-    // A cancel that stopped a file's read near the end is not taken for the file's end.
+    // A cancel that made a read fail, which its reader took for a file that gives nothing (a
+    // FILE_ID.DIZ not found), still undoes the walk.
     context.progress.checkCancelled();
     transaction.commit();
     // The notes of new rows are written once the batch has indexed them, so that the index's

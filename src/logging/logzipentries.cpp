@@ -180,7 +180,7 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     }
     const ZipDir::Result result = reader.setArchiveFileName(watched ? *watched : drives, folderPath, fileName);
     if (progress) {
-        progress->checkCancelled(); // the read failed for it: nothing to tell of the archive
+        progress->checkCancelled(); // a read the cancel made fail is no failure of the archive
     }
     if (!readableEntries(reader, result, archivePath, messages)) {
         return false;

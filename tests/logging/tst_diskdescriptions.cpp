@@ -1,3 +1,4 @@
+#include "archives/archivenames.h"
 #include "catalog/catalog.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskdescriptions.h"
@@ -7,6 +8,7 @@
 #include "platform/medium.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
+#include "support/fuzzseeds.h"
 #include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
@@ -14,6 +16,7 @@
 #include "support/zipfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, name);
+        writeFuzzSeed(QByteArray(1, '\0') + file, QStringLiteral("descript.ion"));
         QTEST(FolderDescriptions(file).of(name), "text");
     }
 
@@ -160,6 +164,7 @@ private Q_SLOTS:
     void dizText()
     {
         QFETCH(QByteArray, file);
+        writeFuzzSeed(QByteArray(1, '\1') + file, QStringLiteral("file_id.diz"));
         QTEST(::dizText(file), "text");
     }
 
@@ -269,6 +274,11 @@ private Q_SLOTS:
         put(QStringLiteral("PACK/PROG.EXE"), "program");
         put(QStringLiteral("PACK/FILE_ID.DIZ"), "The program\r\n");
         QVERIFY(shell(QStringLiteral("cd PACK && ") + command + QStringLiteral(" && cd .. && rm -r PACK")));
+        if (QFile packed(m_floppy + QLatin1Char('/') + archive);
+            packed.size() < 1024 * 1024 && packed.open(QIODevice::ReadOnly)) {
+            const QByteArray format(1, char(2 + int(archiveFormatOfName(archive).value())));
+            writeFuzzSeed(format + packed.readAll(), archive);
+        }
         const qint64 disk = add(true);
         QVERIFY(disk);
         const QList<FileRecord> files = m_catalog->files(disk, FileOrder::Natural);
