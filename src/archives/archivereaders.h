@@ -19,12 +19,22 @@ ArchiveListing readArcDirectory(QIODevice &archive);
 // LZH, CAB, 7z, RAR and TAR (compressed or not) through libarchive, every entry's header read
 // and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
+// How far readLibarchiveEntry looks for its entry: past at most `entries` other entries, whose
+// data (the sizes their headers give) add up to at most `bytes`. Passing an entry unpacks its
+// data (a compressed TAR or a solid archive is one stream), but in a ZIP, whose directory says
+// where each entry lies: there neither bound counts.
+struct EntrySearchBound
+{
+    qint64 entries;
+    qint64 bytes;
+};
+
 // The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
-// one in a folder), unpacked in memory, at most limit bytes of it; through libarchive, so of a
-// ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the archive holds no such
-// entry or it cannot be read (damaged, encrypted, the device failing).
+// one in a folder) within the bound, unpacked in memory, at most limit bytes of it; through
+// libarchive, so of a ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the
+// archive holds no such entry there or it cannot be read (damaged, encrypted, the device failing).
 std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit);
+                                              qint64 limit, EntrySearchBound bound);
 
 // What CAB's, 7z's and RAR's own headers say of an entry that libarchive does not tell: its
 // method in the format's terms ("MSZIP", "LZX:21"; "LZMA2:24", "BCJ LZMA:24"; "m5:22",

@@ -365,7 +365,7 @@ ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
 }
 
 std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit)
+                                              qint64 limit, EntrySearchBound bound)
 {
     if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc) {
         return std::nullopt;
@@ -394,6 +394,12 @@ std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat 
             entry.remove(0, 2);
         }
         if (archive_entry_filetype(header) != AE_IFREG || entry.compare(name, Qt::CaseInsensitive) != 0) {
+            if (format != ArchiveFormat::Zip) {
+                bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
+                if (--bound.entries < 0 || bound.bytes < 0) {
+                    return std::nullopt; // too far in to unpack the way there
+                }
+            }
             if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
                 return std::nullopt;
             }

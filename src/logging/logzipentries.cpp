@@ -5,6 +5,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "logging/loggingprogress.h"
+#include "logging/watchedmedium.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
@@ -175,7 +176,14 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     if (progress) {
         progress->archiveBegun(archivePath);
     }
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    std::optional<WatchedDrives> watched;
+    if (progress) {
+        watched.emplace(drives, *progress);
+    }
+    const ZipDir::Result result = reader.setArchiveFileName(watched ? *watched : drives, folderPath, fileName);
+    if (progress) {
+        progress->checkCancelled(); // a read the cancel made fail is no failure of the archive
+    }
     if (!readableEntries(reader, result, archivePath, messages)) {
         return false;
     }
@@ -213,6 +221,7 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     ZipDir reader;
     const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
     const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    m_progress.checkCancelled();
     if (!readableEntries(reader, result, archivePath, m_messages)) {
         return false;
     }

@@ -13,6 +13,7 @@
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -455,6 +456,20 @@ private Q_SLOTS:
         QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).endsWith(QLatin1String("\tGAMES2\t1A2B-3C4D")));
         // The same diskette again: no refusal.
         QCOMPARE(run(command).status, 0);
+        // A folder that tells no label or serial is not taken for the disk either.
+        const QString plain = folder + QStringLiteral("/plain");
+        QVERIFY(QDir().mkpath(plain));
+        const QStringList fromFolder{QStringLiteral("update"), QStringLiteral("Games"), QStringLiteral("--medium"),
+                                     plain, QStringLiteral("--yes")};
+        const QStringList updated = dumpRows(catalogPath());
+        const Result untold = run(fromFolder);
+        QCOMPARE(untold.status, 1);
+        QCOMPARE(linesOf(untold.err),
+                 QStringList{QStringLiteral("The diskette in A: has no label and no serial number; the disk's is "
+                                            "'GAMES2' (1A2B-3C4D). Nothing was changed; give --force to update it "
+                                            "anyway.")});
+        QCOMPARE(dumpRows(catalogPath()), updated);
+        QCOMPARE(run(fromFolder + QStringList{QStringLiteral("--force")}).status, 0);
     }
 
     // Delete asks as update does; a name two disks share is refused with their IDs.
