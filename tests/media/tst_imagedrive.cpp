@@ -740,6 +740,7 @@ private Q_SLOTS:
         auto window = shown(std::make_unique<SetDrives>(m_fixture->session, openDiskImage,
                                                         FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
         QVERIFY(window);
+        QCOMPARE(clippedTexts(*window), QStringList());
         auto *path = child<QLineEdit>(window.get(), "txtPath");
         const auto refused = [&](const QString &typed, const QString &message) {
             m_fixture->standIns.messages.expect(MessageBox::Ok);

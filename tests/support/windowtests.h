@@ -58,7 +58,9 @@ inline QStringList clippedTexts(const QWidget &window)
 {
     QStringList clipped;
     const auto check = [&clipped](const QWidget *control, const QString &text) {
-        if (!control->isVisible() || text.isEmpty()) {
+        // A control told to be cut where its window ends (a long path's line) is left out.
+        if (!control->isVisible() || text.isEmpty() ||
+            control->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
             return;
         }
         const QSize hint = control->sizeHint();
