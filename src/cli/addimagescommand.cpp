@@ -1,4 +1,5 @@
 #include "cli/clicommands.h"
+#include "cli/cliinterrupt.h"
 #include "cli/clirun.h"
 #include "cli/commandroutines.h"
 #include "logging/adddiskflow.h"
@@ -43,7 +44,8 @@ int addImagesCommand(CliRun &run)
     LoggingContext logging = run.context();
     CliMessages &messages = run.messages();
     int failed = 0;
-    for (qsizetype index = 0; index < images.size(); ++index) {
+    // Ctrl+C undoes the image being added and stops there; the images added before it stay.
+    for (qsizetype index = 0; index < images.size() && !interrupted(); ++index) {
         const QString &image = images.at(index);
         run.begin(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
         messages.setPrefix(image + QStringLiteral(": "));

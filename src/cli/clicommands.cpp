@@ -2,6 +2,7 @@
 
 #include "catalog/catalogerror.h"
 #include "catalog/serverengine.h"
+#include "cli/cliinterrupt.h"
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
 #include "cli/commandroutines.h"
@@ -11,7 +12,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include <termios.h>
 #include <unistd.h>
@@ -19,7 +23,8 @@
 namespace {
 
 // One command of voldex-cli: what it is called, what follows its name, what it does, the options
-// it takes besides --catalog, and its routine. --help is written from this table, and a command
+// it takes besides --catalog, its routine, and whether Ctrl+C stops it with its work undone (the
+// others are ended by it as any program is). --help is written from this table, and a command
 // line is refused that gives a command an option not in its row.
 struct CliCommand
 {
@@ -28,6 +33,7 @@ struct CliCommand
     const char *help;
     CliOptionSet options;
     int (*routine)(CliRun &);
+    bool stopsOnInterrupt = false;
 };
 
 constexpr CliOptionSet logging = takes(CliOption::Zip) | CliOption::NoDescriptions;
@@ -36,12 +42,13 @@ constexpr CliOptionSet listing = takes(CliOption::Format);
 constexpr CliCommand table[] = {
     {"add", "NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions]",
      "Log the diskette in a drive, or a folder or image, as a new disk.",
-     logging | CliOption::Drive | CliOption::Medium | CliOption::AllLevels, addCommand},
+     logging | CliOption::Drive | CliOption::Medium | CliOption::AllLevels, addCommand, true},
     {"add-images", "[--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...",
-     "Log each diskette image as a new disk.", logging | CliOption::AllLevels | CliOption::NameFrom, addImagesCommand},
+     "Log each diskette image as a new disk.", logging | CliOption::AllLevels | CliOption::NameFrom, addImagesCommand,
+     true},
     {"update", "DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes] [--force]",
      "Bring a disk up to date with its diskette, as deep as the disk was added.",
-     logging | CliOption::Drive | CliOption::Medium | CliOption::Yes | CliOption::Force, updateCommand},
+     logging | CliOption::Drive | CliOption::Medium | CliOption::Yes | CliOption::Force, updateCommand, true},
     {"delete", "DISK [--yes]", "Delete a disk and its files from the catalog.", takes(CliOption::Yes), deleteCommand},
     {"disks", "[--format tsv|csv|json]", "List the disks.", listing, disksCommand},
     {"files", "DISK [--format tsv|csv|json]", "List a disk's files.", listing, filesCommand},
@@ -53,10 +60,10 @@ constexpr CliCommand table[] = {
      duplicatesCommand},
     {"stats", "[--format tsv|csv|json]", "Show the catalog's figures.", listing, statsCommand},
     {"check", "", "Check the catalog and repair it.", 0, checkCommand},
-    {"compact", "", "Repair the catalog and compact it.", 0, compactCommand},
+    {"compact", "", "Repair the catalog and compact it.", 0, compactCommand, true},
     {"export", "[--disk DISK] [--format csv|html] [--output FILE]",
      "Export the catalog, or one disk, with every file and note.",
-     takes(CliOption::Disk) | CliOption::Format | CliOption::Output, exportCommand},
+     takes(CliOption::Disk) | CliOption::Format | CliOption::Output, exportCommand, true},
     {"copy", "--from CATALOG --to CATALOG", "Copy a catalog into a new one, a file or a server's.",
      takes(CliOption::From) | CliOption::To, copyCommand},
 };
@@ -97,14 +104,33 @@ int execute(const QCommandLineParser &parser, const CliOptions &options)
         throw UsageError{QStringLiteral("Unknown command \"%1\".").arg(positional.first())};
     }
     checkOptions(*command, parser, options);
+    std::optional<InterruptWatch> watch;
+    if (command->stopsOnInterrupt) {
+        watch.emplace();
+    }
     CliRun run(parser, options);
+    int status = CliFailed;
     try {
-        return command->routine(run);
+        status = command->routine(run);
     } catch (const CatalogError &error) {
         run.progress().clear();
         showFailure(run.messages(), error.text());
-        return CliFailed;
     }
+    return watch && interrupted() && status != CliDone ? int(CliInterrupted) : status;
+}
+
+// A listing that did not reach its reader is a failure: standard output is flushed and its
+// errors looked at once the command is done (a full disk, a closed pipe's reader). A command that
+// failed already has said why.
+int checkedOutput(int status)
+{
+    if ((std::fflush(stdout) == 0 && std::ferror(stdout) == 0) || status != CliDone) {
+        return status;
+    }
+    const int error = errno;
+    writeError(
+        QStringLiteral("Cannot write the standard output: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+    return CliFailed;
 }
 
 // The password of a server's catalog, typed at the terminal without being shown; nothing when
@@ -135,9 +161,7 @@ std::optional<QString> askPassword(const QString &url)
     return password;
 }
 
-} // namespace
-
-int runCli(const QStringList &arguments)
+int runCommandLine(const QStringList &arguments)
 {
     setServerPasswordPrompt(askPassword);
     QCommandLineParser parser;
@@ -171,4 +195,11 @@ int runCli(const QStringList &arguments)
         writeError(failure.text);
         return failure.status;
     }
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments)
+{
+    return checkedOutput(runCommandLine(arguments));
 }

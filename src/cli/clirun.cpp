@@ -2,6 +2,8 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
+#include "cli/clicommands.h"
+#include "cli/cliinterrupt.h"
 #include "cli/diskchoice.h"
 #include "logging/loggingprogress.h"
 #include "media/driveprobe.h"
@@ -122,7 +124,13 @@ Catalog &CliRun::catalog()
             throw Failure{error};
         }
     }
+    m_messages.setCatalogPath(where.path);
+    // A path typed on the command line that holds no catalog yet may be a slip: say it was made.
+    const bool making = isSet(CliOption::Catalog) && !isServerCatalog(where.path) && !nativePathExists(where.path);
     m_catalog = openOrCreateCatalog(where.path);
+    if (making) {
+        writeError(QStringLiteral("There was no catalog at %1: a new one was made there.").arg(where.path));
+    }
     if (!m_catalog->notice().isEmpty()) {
         writeError(m_catalog->notice());
     }
@@ -138,7 +146,7 @@ LoggingContext CliRun::context()
 {
     return {catalog(), m_drives, m_messages, [](SoundEvent) {}, LoggingProgress([this](const ProgressCounts &counts) {
                 m_progress.show(m_task + QLatin1Char(' ') + progressText(counts));
-                return true;
+                return !interrupted();
             })};
 }
 
@@ -152,7 +160,7 @@ DiskRecord CliRun::disk(const QString &idOrName)
 {
     const DiskChoice choice = chooseDisk(catalog(), idOrName);
     if (!choice.disk) {
-        throw Failure{choice.error};
+        throw Failure{choice.error, choice.clash ? int(CliUsage) : int(CliFailed)};
     }
     return *choice.disk;
 }

@@ -29,7 +29,7 @@ struct UsageError
 struct Failure
 {
     QString text;
-    int status = 1;
+    int status = 1; // CliFailed
 };
 
 // An argument typed as text (a disk's name, a pattern, a note), not a path: its bytes read as

@@ -586,7 +586,7 @@ private Q_SLOTS:
         const QString catalogName = nameFromNative(catalog);
 
         const Result added = run(QList<QByteArray>{"add", "Odd", "--medium", medium, "--catalog", catalog});
-        QCOMPARE(added.err, QString());
+        QCOMPARE(added.err, QStringLiteral("There was no catalog at %1: a new one was made there.\n").arg(catalogName));
         QCOMPARE(added.out, QStringLiteral("1\tOdd\n"));
         QVERIFY(nativePathExists(catalogName));
         const Result files = run(QList<QByteArray>{"files", "1", "--catalog", catalog});
