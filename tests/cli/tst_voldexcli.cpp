@@ -1,6 +1,7 @@
 // voldex-cli run as a program: a fresh home folder, no display, real folders and images.
 
 #include "catalog/catalog.h"
+#include "clirunner.h"
 #include "logging/adddiskflow.h"
 #include "logging/loggingcontext.h"
 #include "media/fat/fatimage.h"
@@ -28,26 +29,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
-
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// Lines of the text without the empty one after its last line break.
-QStringList linesOf(const QString &text)
-{
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
-}
-
-} // namespace
+using Result = CliResult;
 
 class TestVoldexCli : public QObject
 {
@@ -58,51 +40,8 @@ private:
     QString m_home;
     QString m_medium;
 
-    Result run(const QStringList &arguments)
-    {
-        QList<QByteArray> native;
-        for (const QString &argument : arguments) {
-            native.append(QFile::encodeName(argument));
-        }
-        return run(native);
-    }
-
-    // The arguments go to the program as these bytes: QProcess would write a name that is not
-    // UTF-8 as UTF-8, so the child runs the program itself.
-    Result run(const QList<QByteArray> &arguments)
-    {
-        const QByteArray program(VOLDEX_CLI);
-        std::vector<char *> argv{const_cast<char *>(program.constData())};
-        for (const QByteArray &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.constData()));
-        }
-        argv.push_back(nullptr);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(QLatin1String(name));
-        }
-        environment.insert(QStringLiteral("VOLDEX_HOME"), m_home);
-        const QStringList strings = environment.toStringList();
-        QList<QByteArray> variables;
-        variables.reserve(strings.size());
-        std::vector<char *> envp;
-        for (const QString &variable : strings) {
-            envp.push_back(variables.emplace_back(QFile::encodeName(variable)).data());
-        }
-        envp.push_back(nullptr);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setChildProcessModifier([&argv, &envp] {
-            ::execve(argv.front(), argv.data(), envp.data());
-            ::_exit(127);
-        });
-        process.start(QStringLiteral(VOLDEX_CLI), {});
-        if (!process.waitForFinished(60000)) {
-            return {};
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    Result run(const QStringList &arguments) { return runVoldexCli(m_home, arguments); }
+    Result run(const QList<QByteArray> &arguments) { return runVoldexCli(m_home, arguments); }
 
     QString catalogPath() const { return m_home + QStringLiteral("/voldex.mdb"); }
 
