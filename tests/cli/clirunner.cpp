@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -100,16 +101,40 @@ TerminalRun::TerminalRun(const QString &home, const QStringList &arguments)
     QList<QByteArray> variables = environmentFor(home);
     std::vector<char *> argv = pointersTo(argumentBytes);
     std::vector<char *> envp = pointersTo(variables);
-    int terminal = -1;
-    m_pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    int program = -1;
+    if (::openpty(&m_terminal, &program, nullptr, nullptr, nullptr) != 0) {
+        return;
+    }
+    m_pid = ::fork();
     if (m_pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
+        ::dup2(program, STDERR_FILENO);
         ::execve(argv.front(), argv.data(), envp.data());
         ::_exit(127);
     }
-    m_terminal = terminal;
+    // Only the program keeps the terminal open, so its end is the terminal's.
+    ::close(program);
+}
+
+bool TerminalRun::catchesInterrupt() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Until the child has become the program, it has the test's handlers.
+    bool program = false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Name:")) {
+            program = line.mid(5).trimmed() == QFileInfo(QStringLiteral(VOLDEX_CLI)).fileName().left(15).toUtf8();
+        } else if (line.startsWith("SigCgt:")) {
+            // The signals the program catches, in hexadecimal; SIGINT is bit 1 << (2 - 1).
+            return program && (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1U << (SIGINT - 1))) != 0;
+        }
+    }
+    return false;
 }
 
 TerminalRun::~TerminalRun()

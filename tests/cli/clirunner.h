@@ -32,6 +32,8 @@ public:
     TerminalRun(const QString &home, const QStringList &arguments);
     ~TerminalRun();
 
+    // Whether the program has a handler of its own for Ctrl+C by now (for QTRY_VERIFY).
+    bool catchesInterrupt() const;
     // Reads the terminal until what was shown matches the pattern; false when the program ends or
     // 60 seconds pass first.
     bool waitFor(const QString &pattern);

@@ -8,6 +8,8 @@
 #include "support/zipfixture.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -82,6 +84,32 @@ private:
             writeMediumFile(folder + QStringLiteral("/D%1/F.TXT").arg(index), "file");
         }
         return folder;
+    }
+
+    // Three diskette images, FIRST, DEEP and THIRD; DEEP holds a thousand folders in two levels.
+    QStringList makeImages()
+    {
+        QStringList images;
+        for (const char *label : {"FIRST", "DEEP", "THIRD"}) {
+            const QString image = place(QLatin1String(label).toString().toLower() + QStringLiteral(".img"));
+            QStringList folders;
+            for (int top = 0; top < (QLatin1String(label) == QLatin1String("DEEP") ? 200 : 0); ++top) {
+                folders.append(QStringLiteral("::D%1").arg(top));
+                for (int below = 0; below < 4; ++below) {
+                    folders.append(QStringLiteral("::D%1/S%2").arg(top).arg(below));
+                }
+            }
+            if (QProcess::execute(QStringLiteral("mformat"),
+                                  {QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("1440"),
+                                   QStringLiteral("-v"), QLatin1String(label), QStringLiteral("-i"), image,
+                                   QStringLiteral("::")}) != 0 ||
+                (!folders.isEmpty() &&
+                 QProcess::execute(QStringLiteral("mmd"), QStringList{QStringLiteral("-i"), image} + folders) != 0)) {
+                return {};
+            }
+            images.append(image);
+        }
+        return images;
     }
 
 private Q_SLOTS:
@@ -356,20 +384,34 @@ private Q_SLOTS:
     void interruptUndoesTheCommand_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("underway"); // what the progress line shows once the work is underway
+        // When to press Ctrl+C: once the progress line shows this; "fifo": once the export has
+        // filled the FIFO it writes; "held": once the program can take it, while it waits for the
+        // catalog another connection holds.
+        QTest::addColumn<QString>("when");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("disks"); // the disks afterwards
+        const QStringList many{QStringLiteral("Many")};
         QTest::newRow("add") << QStringList{QStringLiteral("add"), QStringLiteral("Big"), QStringLiteral("--medium"),
                                             QStringLiteral("{many}")}
                              << "Logging \"Big\"\\.\\.\\. [0-9]{2,} folders"
-                             << "Cancelled: nothing was changed.";
+                             << "Cancelled: nothing was changed." << many;
         QTest::newRow("update") << QStringList{QStringLiteral("update"), QStringLiteral("Many"),
                                                QStringLiteral("--medium"), QStringLiteral("{many}"),
                                                QStringLiteral("--yes")}
                                 << "Updating \"Many\"\\.\\.\\. [0-9]{2,} folders"
-                                << "Cancelled: nothing was changed.";
+                                << "Cancelled: nothing was changed." << many;
+        // The image before stays added, the one after is not begun.
+        QTest::newRow("add-images") << QStringList{QStringLiteral("add-images"), QStringLiteral("--all-levels"),
+                                                   QStringLiteral("{first}"), QStringLiteral("{deep}"),
+                                                   QStringLiteral("{third}")}
+                                    << "\\[2/3\\][^\\r]* [0-9]{2,} folders"
+                                    << "Cancelled: nothing was changed."
+                                    << QStringList{QStringLiteral("FIRST"), QStringLiteral("Many")};
         QTest::newRow("export to a FIFO")
-            << QStringList{QStringLiteral("export"), QStringLiteral("--output"), QStringLiteral("{fifo}")} << ""
-            << "Cancelled: the export stopped part-way.";
+            << QStringList{QStringLiteral("export"), QStringLiteral("--output"), QStringLiteral("{fifo}")} << "fifo"
+            << "Cancelled: the export stopped part-way." << many;
+        QTest::newRow("compact, before its first step") << QStringList{QStringLiteral("compact")} << "held"
+                                                        << "Cancelled: the catalog " << many;
     }
 
     // Ctrl+C while the command works: it stops at its next step, the catalog as it was before,
@@ -377,8 +419,9 @@ private Q_SLOTS:
     void interruptUndoesTheCommand()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, underway);
+        QFETCH(QString, when);
         QFETCH(QString, said);
+        QFETCH(QStringList, disks);
         const QString many = manyFolders();
         add(QStringLiteral("Many"), many);
         // What the update finds changed: a file gone, a file new.
@@ -388,27 +431,51 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        const QStringList images = makeImages();
         const QStringList before = dumpRows(catalogPath());
 
-        TerminalRun command(m_home, arguments.replaceInStrings(QStringLiteral("{many}"), many)
-                                        .replaceInStrings(QStringLiteral("{fifo}"), fifo));
-        if (underway.isEmpty()) {
+        arguments.replaceInStrings(QStringLiteral("{many}"), many).replaceInStrings(QStringLiteral("{fifo}"), fifo);
+        arguments.replaceInStrings(QStringLiteral("{first}"), images.value(0))
+            .replaceInStrings(QStringLiteral("{deep}"), images.value(1))
+            .replaceInStrings(QStringLiteral("{third}"), images.value(2));
+        const QString holder = QStringLiteral("holder");
+        const auto removeHolder = qScopeGuard([&holder] { QSqlDatabase::removeDatabase(holder); });
+        QSqlDatabase held = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        held.setDatabaseName(catalogPath());
+        QVERIFY(held.open());
+        QSqlQuery lock(held);
+        QVERIFY(lock.exec(when == QLatin1String("held") ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN")));
+        TerminalRun command(m_home, arguments);
+        if (when == QLatin1String("fifo")) {
             // The export fills the FIFO and waits for its reader, which reads one part only.
             pollfd ready{reader, POLLIN, 0};
             QVERIFY(::poll(&ready, 1, 60000) == 1);
             command.interrupt();
-            const QByteArray written = drain(reader);
-            QVERIFY(written.size() > 0);
+            QVERIFY(!drain(reader).isEmpty());
+        } else if (when == QLatin1String("held")) {
+            // Let go well within the engine's wait, which would end the command otherwise.
+            QTRY_VERIFY_WITH_TIMEOUT(command.catchesInterrupt(), 4000);
+            command.interrupt();
         } else {
             // The terminal fills with the progress line long before the walk is done.
-            QVERIFY2(command.waitFor(underway), command.shown().constData());
+            QVERIFY2(command.waitFor(when), command.shown().constData());
             command.interrupt();
         }
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        held.close();
         const int status = command.finish();
-        ::close(reader);
         QVERIFY2(status == 130, command.shown().constData());
         QVERIFY2(command.shown().contains(said.toUtf8()), command.shown().constData());
-        QCOMPARE(dumpRows(catalogPath()), before);
+        QStringList names;
+        for (const QString &line : linesOf(run({QStringLiteral("disks")}).out).mid(1)) {
+            names.append(line.section(u'\t', 1, 1));
+        }
+        QCOMPARE(names, disks);
+        if (disks.size() == 1) {
+            QCOMPARE(dumpRows(catalogPath()), before);
+        }
+        QVERIFY(!QFile::exists(m_home + QStringLiteral("/newbase.mdb")));
     }
 };
 
