@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <vector>
 
@@ -191,4 +193,30 @@ int TerminalRun::finish()
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return -1;
+}
+
+CatalogHold::CatalogHold(const QString &catalogPath, const QString &begin)
+    : m_connection(QStringLiteral("hold of ") + catalogPath)
+{
+    QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    holder.setDatabaseName(catalogPath);
+    m_holding = holder.open() && QSqlQuery(holder).exec(begin);
+}
+
+CatalogHold::~CatalogHold()
+{
+    release();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool CatalogHold::release()
+{
+    QSqlDatabase holder = QSqlDatabase::database(m_connection, false);
+    if (!holder.isOpen()) {
+        return false;
+    }
+    const bool ended = !m_holding || QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+    m_holding = false;
+    holder.close();
+    return ended;
 }

@@ -52,3 +52,21 @@ private:
     int m_terminal = -1;
     QByteArray m_shown;
 };
+
+// Another program's hold on a catalog file: a connection of its own in a transaction begun so
+// ("BEGIN IMMEDIATE" keeps other writers out, "BEGIN EXCLUSIVE" readers too), until release().
+class CatalogHold final
+{
+public:
+    CatalogHold(const QString &catalogPath, const QString &begin);
+    ~CatalogHold();
+
+    // Whether the transaction was begun.
+    bool holding() const { return m_holding; }
+    // Ends the transaction, undone; whether it ended.
+    bool release();
+
+private:
+    QString m_connection;
+    bool m_holding = false;
+};

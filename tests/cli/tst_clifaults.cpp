@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -363,22 +361,13 @@ private Q_SLOTS:
     void heldCatalogIsNamed()
     {
         add(QStringLiteral("Games"), m_medium);
-        const QString connection = QStringLiteral("writer");
-        {
-            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            writer.setDatabaseName(catalogPath());
-            QVERIFY(writer.open());
-            QSqlQuery lock(writer);
-            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
-            const CliResult result = run({QStringLiteral("delete"), QStringLiteral("1"), QStringLiteral("--yes")});
-            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-            writer.close();
-            QCOMPARE(result.status, 1);
-            QVERIFY2(
-                result.err.contains(QStringLiteral("The catalog %1 is in use by another program").arg(catalogPath())),
-                qPrintable(result.err));
-        }
-        QSqlDatabase::removeDatabase(connection);
+        CatalogHold writer(catalogPath(), QStringLiteral("BEGIN IMMEDIATE"));
+        QVERIFY(writer.holding());
+        const CliResult result = run({QStringLiteral("delete"), QStringLiteral("1"), QStringLiteral("--yes")});
+        QVERIFY(writer.release());
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(QStringLiteral("The catalog %1 is in use by another program").arg(catalogPath())),
+                 qPrintable(result.err));
     }
 
     void interruptUndoesTheCommand_data()
@@ -439,13 +428,11 @@ private Q_SLOTS:
         arguments.replaceInStrings(QStringLiteral("{first}"), images.value(0))
             .replaceInStrings(QStringLiteral("{deep}"), images.value(1))
             .replaceInStrings(QStringLiteral("{third}"), images.value(2));
-        const QString holder = QStringLiteral("holder");
-        const auto removeHolder = qScopeGuard([&holder] { QSqlDatabase::removeDatabase(holder); });
-        QSqlDatabase held = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
-        held.setDatabaseName(catalogPath());
-        QVERIFY(held.open());
-        QSqlQuery lock(held);
-        QVERIFY(lock.exec(when == QLatin1String("held") ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN")));
+        std::optional<CatalogHold> held;
+        if (when == QLatin1String("held")) {
+            held.emplace(catalogPath(), QStringLiteral("BEGIN EXCLUSIVE"));
+            QVERIFY(held->holding());
+        }
         TerminalRun command(m_home, arguments);
         if (when == QLatin1String("fifo")) {
             // The export fills the FIFO and waits for its reader, which reads one part only.
@@ -462,8 +449,9 @@ private Q_SLOTS:
             QVERIFY2(command.waitFor(when), command.shown().constData());
             command.interrupt();
         }
-        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-        held.close();
+        if (held) {
+            QVERIFY(held->release());
+        }
         const int status = command.finish();
         QVERIFY2(status == 130, command.shown().constData());
         QVERIFY2(command.shown().contains(said.toUtf8()), command.shown().constData());

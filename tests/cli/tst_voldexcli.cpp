@@ -19,8 +19,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -681,20 +679,14 @@ private Q_SLOTS:
     void lockedCatalog()
     {
         addMedium(QStringLiteral("Games 1"));
-        const QString connection = QStringLiteral("holder");
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            holder.setDatabaseName(catalogPath());
-            QVERIFY(holder.open());
-            QSqlQuery lock(holder);
-            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            CatalogHold holder(catalogPath(), QStringLiteral("BEGIN EXCLUSIVE"));
+            QVERIFY(holder.holding());
             const Result result = run({QStringLiteral("disks")});
             QCOMPARE(result.status, 1);
             QVERIFY2(result.err.contains(QLatin1String("in use")), qPrintable(result.err));
-            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-            holder.close();
+            QVERIFY(holder.release());
         }
-        QSqlDatabase::removeDatabase(connection);
         QCOMPARE(run({QStringLiteral("disks")}).status, 0);
     }
 };
