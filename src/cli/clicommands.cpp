@@ -22,10 +22,13 @@
 
 namespace {
 
+// What Ctrl+C does to a command: end the program, as it ends any, or stop the command at its next
+// step with its work undone.
+enum class OnInterrupt { EndsProgram, UndoesWork };
+
 // One command of voldex-cli: what it is called, what follows its name, what it does, the options
-// it takes besides --catalog, its routine, and whether Ctrl+C stops it with its work undone (the
-// others are ended by it as any program is). --help is written from this table, and a command
-// line is refused that gives a command an option not in its row.
+// it takes besides --catalog, its routine, and what Ctrl+C does to it. --help is written from this
+// table, and a command line is refused that gives a command an option not in its row.
 struct CliCommand
 {
     const char *name;
@@ -33,8 +36,10 @@ struct CliCommand
     const char *help;
     CliOptionSet options;
     int (*routine)(CliRun &);
-    bool stopsOnInterrupt = false;
+    OnInterrupt interrupt = OnInterrupt::EndsProgram;
 };
+
+constexpr OnInterrupt undone = OnInterrupt::UndoesWork;
 
 constexpr CliOptionSet logging = takes(CliOption::Zip) | CliOption::NoDescriptions;
 constexpr CliOptionSet listing = takes(CliOption::Format);
@@ -42,13 +47,13 @@ constexpr CliOptionSet listing = takes(CliOption::Format);
 constexpr CliCommand table[] = {
     {"add", "NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions]",
      "Log the diskette in a drive, or a folder or image, as a new disk.",
-     logging | CliOption::Drive | CliOption::Medium | CliOption::AllLevels, addCommand, true},
+     logging | CliOption::Drive | CliOption::Medium | CliOption::AllLevels, addCommand, undone},
     {"add-images", "[--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...",
      "Log each diskette image as a new disk.", logging | CliOption::AllLevels | CliOption::NameFrom, addImagesCommand,
-     true},
+     undone},
     {"update", "DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes] [--force]",
      "Bring a disk up to date with its diskette, as deep as the disk was added.",
-     logging | CliOption::Drive | CliOption::Medium | CliOption::Yes | CliOption::Force, updateCommand, true},
+     logging | CliOption::Drive | CliOption::Medium | CliOption::Yes | CliOption::Force, updateCommand, undone},
     {"delete", "DISK [--yes]", "Delete a disk and its files from the catalog.", takes(CliOption::Yes), deleteCommand},
     {"disks", "[--format tsv|csv|json]", "List the disks.", listing, disksCommand},
     {"files", "DISK [--format tsv|csv|json]", "List a disk's files.", listing, filesCommand},
@@ -60,10 +65,10 @@ constexpr CliCommand table[] = {
      duplicatesCommand},
     {"stats", "[--format tsv|csv|json]", "Show the catalog's figures.", listing, statsCommand},
     {"check", "", "Check the catalog and repair it.", 0, checkCommand},
-    {"compact", "", "Repair the catalog and compact it.", 0, compactCommand, true},
+    {"compact", "", "Repair the catalog and compact it.", 0, compactCommand, undone},
     {"export", "[--disk DISK] [--format csv|html] [--output FILE]",
      "Export the catalog, or one disk, with every file and note.",
-     takes(CliOption::Disk) | CliOption::Format | CliOption::Output, exportCommand, true},
+     takes(CliOption::Disk) | CliOption::Format | CliOption::Output, exportCommand, undone},
     {"copy", "--from CATALOG --to CATALOG", "Copy a catalog into a new one, a file or a server's.",
      takes(CliOption::From) | CliOption::To, copyCommand},
 };
@@ -76,7 +81,7 @@ QString commandSummary()
         const QString usage = QStringLiteral("%1 %2").arg(QLatin1String(command.name), QLatin1String(command.synopsis));
         text += QStringLiteral("  %1\n      %2\n").arg(usage.trimmed(), QLatin1String(command.help));
     }
-    return text + QStringLiteral("DISK is a disk's ID or its exact name.");
+    return text + QStringLiteral("DISK is a disk's ID, as disks lists it, or its exact name.");
 }
 
 // Refuses an option the command does not take, so that none is silently ignored.
@@ -105,7 +110,7 @@ int execute(const QCommandLineParser &parser, const CliOptions &options)
     }
     checkOptions(*command, parser, options);
     std::optional<InterruptWatch> watch;
-    if (command->stopsOnInterrupt) {
+    if (command->interrupt == OnInterrupt::UndoesWork) {
         watch.emplace();
     }
     CliRun run(parser, options);
