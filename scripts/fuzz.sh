@@ -10,6 +10,7 @@
 # hang; the input that did it is left in build-fuzz/findings/, the fuzzer's output in
 # build-fuzz/fuzz-logs/.
 set -euo pipefail
+shopt -s nullglob # a target with no seeds yet starts from nothing
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/trees.sh"
 seconds=480
@@ -66,7 +67,7 @@ if ((seconds == 0)); then
             if (($(gzip -9nc "$seed" | wc -c) > 8192)); then rm "$seed"; fi
         done
         if (($(find "$made" -type f | wc -l) <= 4)); then
-            cp "$made"/* "$kept/"
+            cp -r "$made"/. "$kept/"
         else
             "$build/tests/${targets[i]}" -merge=1 -timeout=30 -rss_limit_mb=2048 "$kept" "$made" 2>/dev/null
         fi
