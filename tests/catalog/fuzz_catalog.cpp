@@ -6,8 +6,8 @@
 // end.
 //
 // What one input may cost is bounded by its size: past maxCatalogBytes it is not tried, so the
-// engine reads no more pages than that holds and every step has as few rows; the time of one
-// input is bounded by the fuzzer's -timeout (scripts/fuzz.sh), which counts a slower one a fault.
+// engine reads no more pages than that holds; the time of one input is bounded by the fuzzer's
+// -timeout (scripts/fuzz.sh), which counts a slower input a fault.
 
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
