@@ -4,14 +4,17 @@
 # icon in every size, and the desktop entry and the metainfo must pass their validators. Then the Debian package of scripts/package.sh is
 # installed with dpkg, both programs answer --version from it with no display, and it is removed
 # again. Installing the package takes root (through sudo for an ordinary user).
+#   scripts/check-install.sh         of a Release build in build-package/
+#   scripts/check-install.sh BUILD   of the tree BUILD as it is built
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 id=io.github.voldex.Voldex
 
-deb="$("$root/scripts/package.sh")"
+build="${1:-$root/build-package}"
+deb="$("$root/scripts/package.sh" "$@")"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$root/build-package" --prefix "$prefix"
+cmake --install "$build" --prefix "$prefix"
 
 expected=(
     bin/voldex bin/voldex-cli

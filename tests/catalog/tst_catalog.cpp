@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
+#include "support/fuzzseeds.h"
 #include "support/readonlypath.h"
 
 #include <QCryptographicHash>
@@ -396,6 +397,7 @@ private Q_SLOTS:
                                                      "VALUES (1, 'DOOM.ZIP', 'A:\\', 100, 1)"),
                                       QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemMethod) "
                                                      "VALUES (1, 'DOOM.EXE', 'Deflated')")});
+        copyFuzzSeed(older);
 
         auto catalog = Catalog::open(older);
         for (const Schema::Table &table : Schema::tables()) {
@@ -411,6 +413,8 @@ private Q_SLOTS:
         QCOMPARE(entry.value(0).toString(), QStringLiteral("DOOM.EXE"));
         QVERIFY(entry.value(1).isNull());
         catalog.reset();
+        // The same catalog brought up to date, its search index and name indexes made.
+        copyFuzzSeed(older);
 
         const QByteArray upgraded = hashOf(older);
         QVERIFY(Catalog::open(older));
