@@ -2,8 +2,8 @@
 // files, a standard output that cannot be written, options a command does not take, and Ctrl+C
 // in the middle of a command.
 
-#include "clirunner.h"
 #include "support/catalogfixtures.h"
+#include "support/clirunner.h"
 #include "support/csvreader.h"
 #include "support/zipfixture.h"
 

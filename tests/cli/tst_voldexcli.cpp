@@ -1,7 +1,6 @@
 // voldex-cli run as a program: a fresh home folder, no display, real folders and images.
 
 #include "catalog/catalog.h"
-#include "clirunner.h"
 #include "logging/adddiskflow.h"
 #include "logging/loggingcontext.h"
 #include "media/fat/fatimage.h"
@@ -9,6 +8,7 @@
 #include "platform/countformat.h"
 #include "platform/nativename.h"
 #include "support/catalogfixtures.h"
+#include "support/clirunner.h"
 #include "support/csvreader.h"
 #include "support/rarfixture.h"
 #include "support/scriptedmessagebox.h"
