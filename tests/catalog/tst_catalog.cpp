@@ -272,6 +272,7 @@ private Q_SLOTS:
         QTest::newRow("random bytes") << "random bytes" << notACatalog << "file is not a database";
         QTest::newRow("foreign database") << "foreign database" << notACatalog << "no such table: DISKS";
         QTest::newRow("field missing") << "field missing" << notACatalog << "no such column: Format";
+        QTest::newRow("a view in a table's place") << "view" << notACatalog << "DISKS is a view, not a table";
         QTest::newRow("overwritten mark") << "overwritten mark" << damaged << "file is not a database";
         QTest::newRow("damaged tables") << "damaged tables" << damaged << "database disk image is malformed";
         QTest::newRow("last page cut off") << "cut off" << damaged << "database disk image is malformed";
@@ -317,6 +318,14 @@ private Q_SLOTS:
             runSql(file, {QStringLiteral("CREATE TABLE Recipes (Name TEXT)")});
         } else if (kind == QLatin1String("field missing")) {
             runSql(file, {QStringLiteral("CREATE TABLE DISKS (ID INTEGER PRIMARY KEY, DiskName TEXT)")});
+        } else if (kind == QLatin1String("view")) {
+            // Read, it would never end.
+            fill(file);
+            runSql(file, {QStringLiteral("DROP TABLE DISKS"),
+                          QStringLiteral("CREATE VIEW DISKS AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                         "FROM n) SELECT i AS ID, '' AS DiskName, '' AS Format, '' AS Capacity, 0 AS "
+                                         "SpaceAvailable, '' AS Description, '' AS VolumeLabel, '' AS VolumeSerial, "
+                                         "0 AS AllLevels FROM n")});
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(file));
         } else if (kind == QLatin1String("missing folder")) {
