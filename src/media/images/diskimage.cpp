@@ -1,14 +1,21 @@
 #include "media/images/diskimage.h"
 
+#include "media/cbm/cbmimage.h"
 #include "media/fat/fatimage.h"
 #include "media/iso/isoimage.h"
 
+#include <array>
+
 std::optional<OpenedMedium> openDiskImage(const QString &file)
 {
-    // A CD-ROM's first 32 KB are unused by ISO 9660, so a CD image is asked first: what it holds
-    // there could be taken for a FAT boot sector.
-    if (std::optional<OpenedMedium> cd = openIsoImage(file)) {
-        return cd;
+    // The surest first: each reader takes an image unnamed for it only on signatures of its own,
+    // and FAT, which reads DOS 1.x diskettes by their size alone, comes last. A CD-ROM's first
+    // 32 KB are unused by ISO 9660, so what it holds there could be taken for a FAT boot sector.
+    constexpr std::array readers = {openIsoImage, openCbmImage, openFatImage};
+    for (const auto reader : readers) {
+        if (std::optional<OpenedMedium> opened = reader(file)) {
+            return opened;
+        }
     }
-    return openFatImage(file);
+    return std::nullopt;
 }

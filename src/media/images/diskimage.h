@@ -3,6 +3,7 @@
 #include "media/systemdrives.h"
 #include "platform/medium.h"
 
-// The reader of image files for the drives (a MediumOpener): a CD-ROM image (openIsoImage) or a
-// FAT diskette or volume image (openFatImage), whichever takes the file.
+// The reader of image files for the drives (a MediumOpener): a CD-ROM image (openIsoImage), a
+// Commodore disk (openCbmImage) or a FAT diskette or volume image (openFatImage), the first in
+// that order that takes the file.
 std::optional<OpenedMedium> openDiskImage(const QString &file);

@@ -1,0 +1,185 @@
+#include "catalog/catalog.h"
+#include "logging/adddiskflow.h"
+#include "logging/diskupdate.h"
+#include "logging/loggingcontext.h"
+#include "media/images/diskimage.h"
+#include "media/systemdrives.h"
+#include "platform/privateprofile.h"
+#include "search/catalogsearch.h"
+#include "search/searchhits.h"
+#include "support/catalogfixtures.h"
+#include "support/diskimages.h"
+#include "support/scriptedmessagebox.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Runs {program, arguments...}; false (with a warning holding its output) when it failed.
+bool run(const QStringList &command)
+{
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << command.join(u' ') << "failed:" << process.readAllStandardError()
+                             << process.readAllStandardOutput();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Disk images of other machines' file systems, made by their own tools, through the drives as
+// the program reads them: added, updated unchanged and searched like any diskette.
+class TestImageCatalog final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString local(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        DiskImages::writeFile(local(QStringLiteral("small")), QByteArray("\x01\x08hello world", 13));
+        DiskImages::writeFile(local(QStringLiteral("large")), QByteArray(20000, 'x'));
+    }
+
+    void addUpdateSearch_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QStringList>("command"); // makes the image, named last
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("capacity");
+        QTest::addColumn<qint64>("spaceKB");
+        QTest::addColumn<QStringList>("files"); // "NAME SIZE" as the rows record them, sorted
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("hits");
+        const QString small = local(QStringLiteral("small"));
+        const QString large = local(QStringLiteral("large"));
+        // The ID's last letters are DOS's format: "2A" on a 1541, "3D" on a 1581.
+        const auto cbm = [&](const char *id) { return QStringList{"cc1541", "-m", "-n", "c64 games", "-i", id}; };
+        QStringList cbmFiles;
+        for (const QStringList &file : QList<QStringList>{{"-f", "hello", "-w", small},
+                                                          {"-f", "notes", "-T", "SEQ", "-w", large},
+                                                          {"-N", "-f", "hello", "-w", large},
+                                                          {"-f", "#c1 art", "-T", "DEL", "-L"}}) {
+            cbmFiles += file;
+        }
+        // 664 blocks on a 1541 and 3160 on a 1581, less the 1 + 79 + 79 the files take, of 254 bytes.
+        QTest::newRow("Commodore 1541") << "c64.d64" << cbm("g1 2a") + cbmFiles << "C64 1541"
+                                        << "170 KB" << qint64(505 * 254 / 1024)
+                                        << QStringList{"HELLO.PRG 254", "HELLO~2.PRG 20066", "NOTES.SEQ 20066",
+                                                       "♠ ART.DEL 0"}
+                                        << "C64 GAMES"
+                                        << "G1"
+                                        << "*ART*" << QStringList{"♠ ART.DEL"};
+        QTest::newRow("Commodore 1581 named as no disk")
+            << "c64.img" << cbm("g1 3d") + cbmFiles << "C64 1581"
+            << "800 KB" << qint64(3001 * 254 / 1024)
+            << QStringList{"HELLO.PRG 254", "HELLO~2.PRG 20066", "NOTES.SEQ 20066", "♠ ART.DEL 0"} << "C64 GAMES"
+            << "G1"
+            << "hello*" << QStringList{"HELLO.PRG", "HELLO~2.PRG"};
+    }
+
+    // The disk's format, capacity, free space, label and serial are the file system's; its files
+    // are the rows; an update of the unchanged image writes nothing; a search finds its files.
+    void addUpdateSearch()
+    {
+        QFETCH(QString, image);
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, hits);
+        const QString path = local(image);
+        QFile::remove(path);
+        // The 1581 row's image is made as a .d81 and renamed, so the reader knows it by its bytes.
+        const bool renamed = !path.endsWith(u".d64");
+        const QString made = renamed ? local(QStringLiteral("made.d81")) : path;
+        QFile::remove(made);
+        QVERIFY(run(command + QStringList{made}));
+        QVERIFY(!renamed || QFile::rename(made, path));
+
+        const QString settings = local(QStringLiteral("voldex.ini"));
+        QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), path));
+        SystemDrives drives(settings, openDiskImage);
+        drives.setEntry(2, QString());
+        const std::unique_ptr<Catalog> catalog = Catalog::create(local(image + QStringLiteral(".mdb")));
+        ScriptedMessageBox messages;
+        LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
+
+        const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("Games"), false, true);
+        QVERIFY(added);
+        QCOMPARE(messages.shown(), {});
+        const QList<DiskRecord> disks = catalog->disks(DiskOrder::DiskName);
+        QCOMPARE(disks.size(), 1);
+        QTEST(disks.first().Format, "format");
+        QTEST(disks.first().Capacity, "capacity");
+        QTEST(disks.first().SpaceAvailable, "spaceKB");
+        QTEST(disks.first().VolumeLabel, "label");
+        QTEST(disks.first().VolumeSerial, "serial");
+        QStringList rows;
+        for (const FileRecord &file : catalog->files(added->ID, FileOrder::Natural)) {
+            QCOMPARE(file.FilePath, QStringLiteral("A:\\"));
+            rows.append(QStringLiteral("%1 %2").arg(file.FileName).arg(file.FileSize));
+        }
+        rows.sort();
+        QCOMPARE(rows, files);
+
+        const QStringList before = dumpRows(*catalog);
+        const std::optional<ConfirmListNames> lists = prepareUpdate(context, added->ID);
+        QVERIFY(lists);
+        QCOMPARE(lists->changed, QStringList());
+        const UpdateDifferences differences = updateDifferences(*lists);
+        QVERIFY(differences.added.isEmpty() && differences.removed.isEmpty());
+        QCOMPARE(applyUpdate(context, added->ID, false), UpdateOutcome::Updated);
+        QCOMPARE(dumpRows(*catalog), before);
+        QCOMPARE(messages.shown(), {});
+
+        QFETCH(QString, search);
+        const SearchHits found = findHits(*catalog, {search, SearchField::Name});
+        QStringList names;
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            names.append(found.at(i).name);
+        }
+        names.sort();
+        QCOMPARE(names, hits);
+    }
+
+    // A damaged image adds nothing, and the message names the image and what is wrong with it.
+    void damagedAddsNothing()
+    {
+        const QString path = local(QStringLiteral("loop.d64"));
+        QFile::remove(path);
+        QVERIFY(run({"cc1541", "-q", "-f", "hello", "-w", local(QStringLiteral("small")), path}));
+        QByteArray bytes = DiskImages::readFile(path);
+        const qsizetype directory = (17 * 21 + 1) * 256; // track 18 sector 1, after 17 tracks of 21 sectors
+        bytes[directory] = 18;
+        bytes[directory + 1] = 1; // the directory's sector leads back to itself
+        DiskImages::writeFile(path, bytes);
+
+        const QString settings = local(QStringLiteral("damaged.ini"));
+        QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), path));
+        SystemDrives drives(settings, openDiskImage);
+        drives.setEntry(2, QString());
+        const std::unique_ptr<Catalog> catalog = Catalog::create(local(QStringLiteral("damaged.mdb")));
+        ScriptedMessageBox messages;
+        messages.expect(MessageBox::Ok);
+        LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
+        QVERIFY(!addDiskToCatalog(context, QStringLiteral("Loop"), false, true));
+        QCOMPARE(messages.shown().size(), 1);
+        const QString text = messages.shown().first().text;
+        QVERIFY2(text.contains(path) && text.contains(QStringLiteral("returns to track 18 sector 1")),
+                 qPrintable(text));
+        QVERIFY(catalog->disks(DiskOrder::DiskName).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImageCatalog)
+#include "tst_imagecatalog.moc"
