@@ -12,18 +12,24 @@
 #include "support/scriptedmessagebox.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// Runs {program, arguments...}; false (with a warning holding its output) when it failed.
-bool run(const QStringList &command)
+// Runs the shell's command line in the folder, with HOME there too (hfsutils keeps the volume it
+// works on in $HOME); false (with a warning holding its output) when it failed.
+bool run(const QString &command, const QString &folder)
 {
     QProcess process;
-    process.start(command.first(), command.mid(1));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("bash"), {"-c", command});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning().noquote() << command.join(u' ') << "failed:" << process.readAllStandardError()
+        qWarning().noquote() << command << "failed:" << process.readAllStandardError()
                              << process.readAllStandardOutput();
         return false;
     }
@@ -53,40 +59,47 @@ private Q_SLOTS:
     void addUpdateSearch_data()
     {
         QTest::addColumn<QString>("image");
-        QTest::addColumn<QStringList>("command"); // makes the image, named last
+        QTest::addColumn<QString>("command"); // the shell's, making the image %1 in the test's folder
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("capacity");
         QTest::addColumn<qint64>("spaceKB");
-        QTest::addColumn<QStringList>("files"); // "NAME SIZE" as the rows record them, sorted
+        QTest::addColumn<QStringList>("files"); // "PATHNAME SIZE" as the rows record them, sorted
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("serial"); // a pattern
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("hits");
-        const QString small = local(QStringLiteral("small"));
-        const QString large = local(QStringLiteral("large"));
-        // The ID's last letters are DOS's format: "2A" on a 1541, "3D" on a 1581.
-        const auto cbm = [&](const char *id) { return QStringList{"cc1541", "-m", "-n", "c64 games", "-i", id}; };
-        QStringList cbmFiles;
-        for (const QStringList &file : QList<QStringList>{{"-f", "hello", "-w", small},
-                                                          {"-f", "notes", "-T", "SEQ", "-w", large},
-                                                          {"-N", "-f", "hello", "-w", large},
-                                                          {"-f", "#c1 art", "-T", "DEL", "-L"}}) {
-            cbmFiles += file;
-        }
+        // The ID's last letters are DOS's format: "2A" on a 1541, "3D" on a 1581. The 1581's
+        // image is made as a .d81 and renamed, so that the reader knows it by its bytes alone.
+        const QString cbmFiles =
+            QStringLiteral("-f hello -w small -f notes -T SEQ -w large -N -f hello -w large -f '#c1 art' -T DEL -L");
+        const QStringList cbmRows{"A:\\HELLO.PRG 254", "A:\\HELLO~2.PRG 20066", "A:\\NOTES.SEQ 20066",
+                                  "A:\\♠ ART.DEL 0"};
         // 664 blocks on a 1541 and 3160 on a 1581, less the 1 + 79 + 79 the files take, of 254 bytes.
-        QTest::newRow("Commodore 1541") << "c64.d64" << cbm("g1 2a") + cbmFiles << "C64 1541"
-                                        << "170 KB" << qint64(505 * 254 / 1024)
-                                        << QStringList{"HELLO.PRG 254", "HELLO~2.PRG 20066", "NOTES.SEQ 20066",
-                                                       "♠ ART.DEL 0"}
-                                        << "C64 GAMES"
+        QTest::newRow("Commodore 1541") << "c64.d64"
+                                        << "cc1541 -m -n 'c64 games' -i 'g1 2a' " + cbmFiles + " %1"
+                                        << "C64 1541"
+                                        << "170 KB" << qint64(505 * 254 / 1024) << cbmRows << "C64 GAMES"
                                         << "G1"
                                         << "*ART*" << QStringList{"♠ ART.DEL"};
         QTest::newRow("Commodore 1581 named as no disk")
-            << "c64.img" << cbm("g1 3d") + cbmFiles << "C64 1581"
-            << "800 KB" << qint64(3001 * 254 / 1024)
-            << QStringList{"HELLO.PRG 254", "HELLO~2.PRG 20066", "NOTES.SEQ 20066", "♠ ART.DEL 0"} << "C64 GAMES"
+            << "c64.img"
+            << "cc1541 -m -n 'c64 games' -i 'g1 3d' " + cbmFiles + " made.d81 && mv made.d81 %1"
+            << "C64 1581"
+            << "800 KB" << qint64(3001 * 254 / 1024) << cbmRows << "C64 GAMES"
             << "G1"
             << "hello*" << QStringList{"HELLO.PRG", "HELLO~2.PRG"};
+        // The free bytes are those hvol reports of the volume. Named as a FAT diskette, read as HFS
+        // by its bytes.
+        QTest::newRow("Mac HFS named .dsk")
+            << "mac.dsk"
+            << "dd if=/dev/zero of=%1 bs=1024 count=800 2>/dev/null && hformat -l 'Mac Games' %1 >/dev/null && "
+               "hmount %1 >/dev/null && hmkdir :Games ':Games:A/B' && hcopy -r small ':Read Me' && "
+               "hcopy -r large ':Games:A/B:Level 1' && humount"
+            << "Mac HFS"
+            << "800 KB" << qint64(782848 / 1024) << QStringList{"A:\\Games\\A/B\\Level 1 20000", "A:\\Read Me 13"}
+            << "Mac Games"
+            << "[0-9A-F]{8}"
+            << "level*" << QStringList{"Level 1"};
     }
 
     // The disk's format, capacity, free space, label and serial are the file system's; its files
@@ -94,17 +107,13 @@ private Q_SLOTS:
     void addUpdateSearch()
     {
         QFETCH(QString, image);
-        QFETCH(QStringList, command);
+        QFETCH(QString, command);
         QFETCH(QStringList, files);
+        QFETCH(QString, serial);
         QFETCH(QStringList, hits);
         const QString path = local(image);
         QFile::remove(path);
-        // The 1581 row's image is made as a .d81 and renamed, so the reader knows it by its bytes.
-        const bool renamed = !path.endsWith(u".d64");
-        const QString made = renamed ? local(QStringLiteral("made.d81")) : path;
-        QFile::remove(made);
-        QVERIFY(run(command + QStringList{made}));
-        QVERIFY(!renamed || QFile::rename(made, path));
+        QVERIFY(run(command.arg(path), m_dir.path()));
 
         const QString settings = local(QStringLiteral("voldex.ini"));
         QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), path));
@@ -123,11 +132,13 @@ private Q_SLOTS:
         QTEST(disks.first().Capacity, "capacity");
         QTEST(disks.first().SpaceAvailable, "spaceKB");
         QTEST(disks.first().VolumeLabel, "label");
-        QTEST(disks.first().VolumeSerial, "serial");
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(serial))
+                     .match(disks.first().VolumeSerial)
+                     .hasMatch(),
+                 qPrintable(disks.first().VolumeSerial));
         QStringList rows;
         for (const FileRecord &file : catalog->files(added->ID, FileOrder::Natural)) {
-            QCOMPARE(file.FilePath, QStringLiteral("A:\\"));
-            rows.append(QStringLiteral("%1 %2").arg(file.FileName).arg(file.FileSize));
+            rows.append(QStringLiteral("%1%2 %3").arg(file.FilePath, file.FileName).arg(file.FileSize));
         }
         rows.sort();
         QCOMPARE(rows, files);
@@ -157,7 +168,7 @@ private Q_SLOTS:
     {
         const QString path = local(QStringLiteral("loop.d64"));
         QFile::remove(path);
-        QVERIFY(run({"cc1541", "-q", "-f", "hello", "-w", local(QStringLiteral("small")), path}));
+        QVERIFY(run(QStringLiteral("cc1541 -q -f hello -w small %1").arg(path), m_dir.path()));
         QByteArray bytes = DiskImages::readFile(path);
         const qsizetype directory = (17 * 21 + 1) * 256; // track 18 sector 1, after 17 tracks of 21 sectors
         bytes[directory] = 18;

@@ -1,0 +1,180 @@
+#include "media/hfs/hfsimage.h"
+
+#include "platform/imagefile.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const quint32 rootFolder = 2;
+
+QByteArray readMdb(ImageBytes &image)
+{
+    QByteArray mdb(hfsMdbBytes, '\0');
+    return image.read(hfsMdbOffset, mdb.data(), mdb.size()) ? mdb : QByteArray();
+}
+
+} // namespace
+
+HfsImage::HfsImage(const QString &imagePath)
+    : HfsImage(deviceBytes(openImageFile(imagePath)), imagePath)
+{}
+
+HfsImage::HfsImage(std::unique_ptr<ImageBytes> image, const QString &name)
+    : m_image(std::move(image))
+    , m_name(name)
+{
+    const std::optional<HfsVolume> volume = readHfsVolume(readMdb(*m_image), m_image->size());
+    if (!volume) {
+        throw MediumError(QStringLiteral("%1 is not an HFS volume image.").arg(m_name));
+    }
+    m_volume = *volume;
+    m_capacity = m_image->size();
+    const auto damaged = [this](const QString &problem) {
+        return MediumError(QStringLiteral("The catalog of %1 is damaged: %2.").arg(m_name, problem));
+    };
+    const QByteArray catalog = readHfsFork(*m_image, m_volume, m_volume.catalogExtents, m_volume.catalogBytes, damaged);
+    for (const HfsRecord &record : readHfsCatalog(catalog, damaged)) {
+        m_children[record.parent].append(record);
+    }
+}
+
+HfsImage::~HfsImage() = default;
+
+QList<MediumEntry> HfsImage::list(const QString &folder)
+{
+    const auto [id, path] = findFolder(folder);
+    const auto listed = m_listedFolders.constFind(id);
+    if (listed != m_listedFolders.cend() && *listed != path) {
+        throw damagedImageFolder(path, m_name);
+    }
+    m_listedFolders.insert(id, path);
+    QList<MediumEntry> entries;
+    if (id == rootFolder) {
+        MediumEntry label;
+        label.name = m_volume.name;
+        label.volumeLabel = true;
+        entries.append(label);
+    }
+    QSet<QString> names; // HFS ignores letter case: names alike but for it are one name twice
+    for (const HfsRecord &record : m_children.value(id)) {
+        const QString key = record.name.toCaseFolded();
+        if (names.contains(key)) {
+            throw damagedImageFolder(path, m_name);
+        }
+        names.insert(key);
+        MediumEntry entry;
+        entry.name = record.name;
+        entry.folder = record.folder;
+        entry.size = record.dataBytes + record.resourceBytes;
+        entry.modified = record.modified;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::unique_ptr<QIODevice> HfsImage::open(const QString &path)
+{
+    // Each "/" may part the folder from the name, or belong to a name: the root's file of the
+    // whole path is looked for first, then the file after each "/" in the folder before it.
+    QList<qsizetype> splits{-1};
+    for (qsizetype at = path.indexOf(u'/'); at >= 0; at = path.indexOf(u'/', at + 1)) {
+        splits.append(at);
+    }
+    for (const qsizetype slash : splits) {
+        quint32 folder = rootFolder;
+        if (slash >= 0) {
+            try {
+                folder = findFolder(path.first(slash)).first;
+            } catch (const MediumError &) {
+                continue;
+            }
+        }
+        const QString name = path.sliced(slash + 1);
+        for (const HfsRecord &record : m_children.value(folder)) {
+            if (!record.folder && record.name == name) {
+                const QByteArray data =
+                    readHfsFork(*m_image, m_volume, record.dataExtents, record.dataBytes, [&](const QString &problem) {
+                        return MediumError(
+                            QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
+                    });
+                auto device = std::make_unique<QBuffer>();
+                device->setData(data);
+                device->open(QIODevice::ReadOnly);
+                return device;
+            }
+        }
+    }
+    throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
+}
+
+VolumeIdentity HfsImage::volumeIdentity()
+{
+    return {m_volume.name, QStringLiteral("%1").arg(m_volume.created, 8, 16, QLatin1Char('0')).toUpper()};
+}
+
+bool HfsImage::holdsVolume(ImageBytes &image)
+{
+    return readHfsVolume(readMdb(image), image.size()).has_value();
+}
+
+std::pair<quint32, QString> HfsImage::findFolder(const QString &path) const
+{
+    quint32 id = rootFolder;
+    QString walked;
+    QStringView rest = path;
+    while (!rest.isEmpty()) {
+        // The folder named by the longest name that the rest of the path is or begins with.
+        const HfsRecord *next = nullptr;
+        for (const HfsRecord &record : m_children.value(id)) {
+            const qsizetype length = record.name.size();
+            if (record.folder && rest.startsWith(record.name) && (rest.size() == length || rest[length] == u'/') &&
+                (!next || length > next->name.size())) {
+                next = &record;
+            }
+        }
+        if (!next) {
+            throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, path));
+        }
+        walked = walked.isEmpty() ? next->name : walked + u'/' + next->name;
+        rest = rest.sliced(std::min(rest.size(), next->name.size() + 1));
+        id = next->id;
+    }
+    return {id, walked};
+}
+
+QString macCapacityText(qint64 bytes)
+{
+    const qint64 kilobytes = bytes / 1024;
+    if (kilobytes < 1000) {
+        return QStringLiteral("%1 KB").arg(kilobytes);
+    }
+    if (kilobytes <= 2880) {
+        return QStringLiteral("%1 MB").arg(double(kilobytes) / 1000, 0, 'f', 2); // 1440 KB is "1.44 MB"
+    }
+    return QStringLiteral("%1 MB").arg((bytes + 512 * 1024) / (1024 * 1024));
+}
+
+std::optional<OpenedMedium> openHfsImage(const QString &file)
+{
+    if (QFileInfo(file).suffix().compare(QLatin1String("hfs"), Qt::CaseInsensitive) != 0) {
+        std::unique_ptr<ImageBytes> bytes;
+        try {
+            bytes = deviceBytes(openImageFile(file));
+        } catch (const MediumError &) {
+            return std::nullopt; // a file that cannot be read is left to the others to explain
+        }
+        if (isHfsPlus(readMdb(*bytes))) {
+            throw MediumError(QStringLiteral("%1 holds an HFS Plus volume, which Voldex does not read.").arg(file));
+        }
+        if (!HfsImage::holdsVolume(*bytes)) {
+            return std::nullopt;
+        }
+    }
+    auto image = std::make_unique<HfsImage>(file);
+    const qint64 freeBytes = qint64(image->volume().freeBlocks) * image->volume().blockBytes;
+    const QString capacity = macCapacityText(image->capacity());
+    return OpenedMedium{std::move(image), freeBytes, 0, QStringLiteral("Mac HFS"), capacity};
+}
