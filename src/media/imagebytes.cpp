@@ -1,5 +1,7 @@
 #include "media/imagebytes.h"
 
+#include <QBuffer>
+
 namespace {
 
 class DeviceBytes final : public ImageBytes
@@ -30,4 +32,12 @@ private:
 std::unique_ptr<ImageBytes> deviceBytes(std::unique_ptr<QIODevice> device)
 {
     return std::make_unique<DeviceBytes>(std::move(device));
+}
+
+std::unique_ptr<QIODevice> memoryFile(const QByteArray &contents)
+{
+    auto device = std::make_unique<QBuffer>();
+    device->setData(contents);
+    device->open(QIODevice::ReadOnly);
+    return device;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -19,3 +20,6 @@ public:
 
 // The bytes of a device open for reading and seekable (a raw image file, a diskette drive).
 std::unique_ptr<ImageBytes> deviceBytes(std::unique_ptr<QIODevice> device);
+
+// A file's contents, gathered from an image's blocks, open for reading.
+std::unique_ptr<QIODevice> memoryFile(const QByteArray &contents);

@@ -7,6 +7,7 @@
 #include "platform/privateprofile.h"
 #include "search/catalogsearch.h"
 #include "search/searchhits.h"
+#include "support/adfwriter.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
 #include "support/scriptedmessagebox.h"
@@ -59,7 +60,10 @@ private Q_SLOTS:
     void addUpdateSearch_data()
     {
         QTest::addColumn<QString>("image");
-        QTest::addColumn<QString>("command"); // the shell's, making the image %1 in the test's folder
+        // The shell's command making the image %1 in the test's folder, or the bytes of an image
+        // that test support writes where no tool does.
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("written");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("capacity");
         QTest::addColumn<qint64>("spaceKB");
@@ -76,14 +80,14 @@ private Q_SLOTS:
                                   "A:\\♠ ART.DEL 0"};
         // 664 blocks on a 1541 and 3160 on a 1581, less the 1 + 79 + 79 the files take, of 254 bytes.
         QTest::newRow("Commodore 1541") << "c64.d64"
-                                        << "cc1541 -m -n 'c64 games' -i 'g1 2a' " + cbmFiles + " %1"
+                                        << "cc1541 -m -n 'c64 games' -i 'g1 2a' " + cbmFiles + " %1" << QByteArray()
                                         << "C64 1541"
                                         << "170 KB" << qint64(505 * 254 / 1024) << cbmRows << "C64 GAMES"
                                         << "G1"
                                         << "*ART*" << QStringList{"♠ ART.DEL"};
         QTest::newRow("Commodore 1581 named as no disk")
             << "c64.img"
-            << "cc1541 -m -n 'c64 games' -i 'g1 3d' " + cbmFiles + " made.d81 && mv made.d81 %1"
+            << "cc1541 -m -n 'c64 games' -i 'g1 3d' " + cbmFiles + " made.d81 && mv made.d81 %1" << QByteArray()
             << "C64 1581"
             << "800 KB" << qint64(3001 * 254 / 1024) << cbmRows << "C64 GAMES"
             << "G1"
@@ -95,11 +99,21 @@ private Q_SLOTS:
             << "dd if=/dev/zero of=%1 bs=1024 count=800 2>/dev/null && hformat -l 'Mac Games' %1 >/dev/null && "
                "hmount %1 >/dev/null && hmkdir :Games ':Games:A/B' && hcopy -r small ':Read Me' && "
                "hcopy -r large ':Games:A/B:Level 1' && humount"
-            << "Mac HFS"
+            << QByteArray() << "Mac HFS"
             << "800 KB" << qint64(782848 / 1024) << QStringList{"A:\\Games\\A/B\\Level 1 20000", "A:\\Read Me 13"}
             << "Mac Games"
             << "[0-9A-F]{8}"
             << "level*" << QStringList{"Level 1"};
+        const QDateTime stamp(QDate(1991, 7, 1), QTime(9, 30));
+        AdfWriter::Disk amiga{"Amiga Games", true, true, false, stamp, {}};
+        amiga.root = {{"Startup", false, "run", stamp, "boots the game", {}},
+                      {"Levels", true, {}, stamp, {}, {{"Level\xE9", false, QByteArray(20000, 'x'), stamp, {}, {}}}}};
+        // 1,758 blocks, less the root, its bitmap, three headers and 1 + 40 data blocks, of 512 bytes.
+        QTest::newRow("Amiga FFS") << "amiga.adf" << QString() << AdfWriter::write(amiga) << "Amiga DD"
+                                   << "880 KB" << qint64((1758 - 46) * 512 / 1024)
+                                   << QStringList{"A:\\Levels\\Level\u00E9 20000", "A:\\Startup 3"} << "Amiga Games"
+                                   << "[0-9A-F]{4}-[0-9A-F]{3}-[0-9A-F]{3}"
+                                   << "level*" << QStringList{"Level\u00E9"};
     }
 
     // The disk's format, capacity, free space, label and serial are the file system's; its files
@@ -108,12 +122,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, image);
         QFETCH(QString, command);
+        QFETCH(QByteArray, written);
         QFETCH(QStringList, files);
         QFETCH(QString, serial);
         QFETCH(QStringList, hits);
         const QString path = local(image);
         QFile::remove(path);
-        QVERIFY(run(command.arg(path), m_dir.path()));
+        if (written.isEmpty()) {
+            QVERIFY(run(command.arg(path), m_dir.path()));
+        } else {
+            DiskImages::writeFile(path, written);
+        }
 
         const QString settings = local(QStringLiteral("voldex.ini"));
         QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), path));

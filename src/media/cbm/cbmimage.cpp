@@ -3,7 +3,6 @@
 #include "media/cbm/petscii.h"
 #include "platform/imagefile.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
@@ -153,10 +152,7 @@ std::unique_ptr<QIODevice> CbmImage::open(const QString &path)
         // In the last sector, the link's second byte is the offset of the last byte used.
         contents.append(read.bytes.sliced(2, track == 0 ? sector - 1 : sectorBytes - 2));
     }
-    auto device = std::make_unique<QBuffer>();
-    device->setData(contents);
-    device->open(QIODevice::ReadOnly);
-    return device;
+    return memoryFile(contents);
 }
 
 VolumeIdentity CbmImage::volumeIdentity()

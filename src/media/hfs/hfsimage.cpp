@@ -1,8 +1,8 @@
 #include "media/hfs/hfsimage.h"
 
+#include "media/pathnames.h"
 #include "platform/imagefile.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QSet>
 
@@ -77,22 +77,15 @@ QList<MediumEntry> HfsImage::list(const QString &folder)
 
 std::unique_ptr<QIODevice> HfsImage::open(const QString &path)
 {
-    // Each "/" may part the folder from the name, or belong to a name: the root's file of the
-    // whole path is looked for first, then the file after each "/" in the folder before it.
-    QList<qsizetype> splits{-1};
-    for (qsizetype at = path.indexOf(u'/'); at >= 0; at = path.indexOf(u'/', at + 1)) {
-        splits.append(at);
-    }
-    for (const qsizetype slash : splits) {
+    for (const auto &[folderPath, name] : folderAndNameSplits(path)) {
         quint32 folder = rootFolder;
-        if (slash >= 0) {
+        if (!folderPath.isEmpty()) {
             try {
-                folder = findFolder(path.first(slash)).first;
+                folder = findFolder(folderPath).first;
             } catch (const MediumError &) {
                 continue;
             }
         }
-        const QString name = path.sliced(slash + 1);
         for (const HfsRecord &record : m_children.value(folder)) {
             if (!record.folder && record.name == name) {
                 const QByteArray data =
@@ -100,10 +93,7 @@ std::unique_ptr<QIODevice> HfsImage::open(const QString &path)
                         return MediumError(
                             QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
                     });
-                auto device = std::make_unique<QBuffer>();
-                device->setData(data);
-                device->open(QIODevice::ReadOnly);
-                return device;
+                return memoryFile(data);
             }
         }
     }
@@ -126,18 +116,16 @@ std::pair<quint32, QString> HfsImage::findFolder(const QString &path) const
     QString walked;
     QStringView rest = path;
     while (!rest.isEmpty()) {
-        // The folder named by the longest name that the rest of the path is or begins with.
-        const HfsRecord *next = nullptr;
-        for (const HfsRecord &record : m_children.value(id)) {
-            const qsizetype length = record.name.size();
-            if (record.folder && rest.startsWith(record.name) && (rest.size() == length || rest[length] == u'/') &&
-                (!next || length > next->name.size())) {
-                next = &record;
-            }
+        const QList<HfsRecord> children = m_children.value(id);
+        QStringList folders;
+        for (const HfsRecord &record : children) {
+            folders.append(record.folder ? record.name : QString());
         }
-        if (!next) {
+        const qsizetype found = leadingName(rest, folders);
+        if (found < 0) {
             throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, path));
         }
+        const HfsRecord *next = &children.at(found);
         walked = walked.isEmpty() ? next->name : walked + u'/' + next->name;
         rest = rest.sliced(std::min(rest.size(), next->name.size() + 1));
         id = next->id;

@@ -1,5 +1,6 @@
 #include "media/images/diskimage.h"
 
+#include "media/amiga/adfimage.h"
 #include "media/cbm/cbmimage.h"
 #include "media/fat/fatimage.h"
 #include "media/hfs/hfsimage.h"
@@ -12,7 +13,7 @@ std::optional<OpenedMedium> openDiskImage(const QString &file)
     // The surest first: each reader takes an image unnamed for it only on signatures of its own,
     // and FAT, which reads DOS 1.x diskettes by their size alone, comes last. A CD-ROM's first
     // 32 KB are unused by ISO 9660, so what it holds there could be taken for a FAT boot sector.
-    constexpr std::array readers = {openIsoImage, openCbmImage, openHfsImage, openFatImage};
+    constexpr std::array readers = {openIsoImage, openCbmImage, openHfsImage, openAdfImage, openFatImage};
     for (const auto reader : readers) {
         if (std::optional<OpenedMedium> opened = reader(file)) {
             return opened;
