@@ -104,6 +104,14 @@ private Q_SLOTS:
             << "Mac Games"
             << "[0-9A-F]{8}"
             << "level*" << QStringList{"Level 1"};
+        // Named as a FAT diskette: the FAT reader refuses it, the CP/M reader takes it.
+        QTest::newRow("CP/M Kaypro II named .img")
+            << "kaypro.img"
+            << "truncate -s 204800 %1 && mkfs.cpm -f kpii %1 && cpmcp -f kpii %1 small 0:small.com && "
+               "cpmcp -f kpii %1 large 5:large.txt"
+            << QByteArray() << "CP/M Kaypro II"
+            << "191 KB" << qint64(191 - 1 - 20) << QStringList{"A:\\0:\\SMALL.COM 13", "A:\\5:\\LARGE.TXT 20000"}
+            << QString() << QString() << "*.txt" << QStringList{"LARGE.TXT"};
         const QDateTime stamp(QDate(1991, 7, 1), QTime(9, 30));
         AdfWriter::Disk amiga{"Amiga Games", true, true, false, stamp, {}};
         amiga.root = {{"Startup", false, "run", stamp, "boots the game", {}},

@@ -113,10 +113,12 @@ std::unique_ptr<QIODevice> AdfImage::open(const QString &path)
     const auto damaged = [&](const QString &problem) {
         return MediumError(QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
     };
-    for (const auto &[folderPath, name] : folderAndNameSplits(path)) {
+    for (const auto &split : folderAndNameSplits(path)) {
+        // A plain reference, as clang 14's lambdas cannot capture a structured binding.
+        const QString &name = split.second;
         QList<Entry> entries;
         try {
-            const auto [header, folder] = findFolder(folderPath);
+            const auto [header, folder] = findFolder(split.first);
             entries = readFolder(header, folder);
         } catch (const MediumError &) {
             continue;

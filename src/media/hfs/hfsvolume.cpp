@@ -103,6 +103,9 @@ bool isHfsPlus(QByteArrayView mdb)
 {
     // An HFS Plus header says "H+" (or "HX") itself; a wrapper is an HFS volume that names the
     // embedded one at 0x7C.
+    if (mdb.size() < hfsMdbBytes) {
+        return false;
+    }
     const quint16 signature = be16(mdb, 0);
     return signature == 0x482B || signature == 0x4858 || (signature == 0x4244 && be16(mdb, 0x7C) == 0x482B);
 }

@@ -41,7 +41,8 @@ constexpr qint64 hfsMdbBytes = 162;
 // The volume the master directory block describes; none when it is no HFS one (no "BD"
 // signature, or allocation blocks that could not lie in an image of that size).
 std::optional<HfsVolume> readHfsVolume(QByteArrayView mdb, qint64 imageSize);
-// Whether the block is an HFS Plus volume's header, or an HFS wrapper around one.
+// Whether the block is an HFS Plus volume's header, or an HFS wrapper around one; false for a
+// block cut short.
 bool isHfsPlus(QByteArrayView mdb);
 
 // A folder or file record of the catalog.

@@ -325,6 +325,8 @@ private Q_SLOTS:
         QVERIFY(openHfsImage(local(QStringLiteral("volume.bin"))));
         DiskImages::writeFile(local(QStringLiteral("blank.bin")), QByteArray(819200, '\0'));
         QVERIFY(!openHfsImage(local(QStringLiteral("blank.bin"))));
+        DiskImages::writeFile(local(QStringLiteral("empty.img")), QByteArray()); // no block to look at
+        QVERIFY(!openHfsImage(local(QStringLiteral("empty.img"))));
         DiskImages::writeFile(local(QStringLiteral("blank.hfs")), QByteArray(819200, '\0'));
         QVERIFY_THROWS_EXCEPTION(MediumError, openHfsImage(local(QStringLiteral("blank.hfs"))));
         QByteArray plus(819200, '\0');
