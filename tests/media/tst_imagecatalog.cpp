@@ -4,6 +4,7 @@
 #include "logging/loggingcontext.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
+#include "platform/countformat.h"
 #include "platform/privateprofile.h"
 #include "search/catalogsearch.h"
 #include "search/searchhits.h"
@@ -188,6 +189,36 @@ private Q_SLOTS:
         }
         names.sort();
         QCOMPARE(names, hits);
+    }
+
+    void unreadDisk_saysWhatItHolds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message"); // empty: not taken for a disk image at all
+        QTest::newRow("an Amiga boot block at a Macintosh's size")
+            << QByteArray("DOS\x01", 4) + QByteArray(819196, '\0')
+            << "no file system Voldex reads: %1 bytes, the size of an 800 KB Macintosh diskette or a C64 1581 disk, "
+               "beginning 'DOS\\x01'.";
+        QTest::newRow("a blank 720 KB diskette")
+            << QByteArray(737280, '\xF6') << "%1 bytes, the size of a 720 KB PC diskette, beginning '\\xf6";
+        QTest::newRow("no disk's size") << QByteArray(5000, '\0') << QString();
+    }
+
+    // A file of a disk's size that no reader takes is named with what it holds; another is none.
+    void unreadDisk_saysWhatItHolds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = local(QStringLiteral("unread.bin"));
+        DiskImages::writeFile(path, bytes);
+        try {
+            QVERIFY(!openDiskImage(path));
+            QVERIFY(message.isEmpty());
+        } catch (const MediumError &error) {
+            QVERIFY2(!message.isEmpty() && error.text().startsWith(path + QStringLiteral(": ")) &&
+                         error.text().contains(message.arg(formatCount(bytes.size()))),
+                     qPrintable(error.text()));
+        }
     }
 
     // A damaged image adds nothing, and the message names the image and what is wrong with it.

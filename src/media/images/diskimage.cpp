@@ -6,8 +6,61 @@
 #include "media/fat/fatimage.h"
 #include "media/hfs/hfsimage.h"
 #include "media/iso/isoimage.h"
+#include "platform/countformat.h"
+#include "platform/nativename.h"
+
+#include <QFile>
 
 #include <array>
+
+namespace {
+
+// The disks of the file's size, as "a 720 KB PC diskette"; empty when no disk is of that size.
+QStringList disksOfSize(qint64 bytes)
+{
+    QStringList disks;
+    struct Known
+    {
+        qint64 bytes;
+        const char *disk;
+    };
+    static constexpr std::array known{
+        Known{163840, "a 160 KB PC diskette"},         Known{184320, "a 180 KB PC diskette"},
+        Known{327680, "a 320 KB PC diskette"},         Known{368640, "a 360 KB PC diskette"},
+        Known{409600, "a 400 KB Macintosh diskette"},  Known{737280, "a 720 KB PC diskette"},
+        Known{819200, "an 800 KB Macintosh diskette"}, Known{901120, "an Amiga DD diskette"},
+        Known{1228800, "a 1.2 MB PC diskette"},        Known{1474560, "a 1.44 MB PC diskette"},
+        Known{1802240, "an Amiga HD diskette"},        Known{2949120, "a 2.88 MB PC diskette"},
+    };
+    for (const Known &disk : known) {
+        if (disk.bytes == bytes) {
+            disks.append(QString::fromLatin1(disk.disk));
+        }
+    }
+    if (const std::optional<CbmLayout> layout = cbmLayoutForSize(bytes)) {
+        disks.append(QStringLiteral("a %1 disk").arg(layout->format()));
+    }
+    for (const CpmFormat *format : cpmFormatsOfSize(bytes)) {
+        disks.append(QStringLiteral("a CP/M %1 disk").arg(QString::fromLatin1(format->name)));
+    }
+    disks.removeDuplicates();
+    return disks;
+}
+
+// The first bytes as text, those that are no printable ASCII as "\x01".
+QString shownBytes(QByteArrayView bytes)
+{
+    QString shown;
+    for (const char byte : bytes) {
+        const auto code = uchar(byte);
+        shown += code >= 0x20 && code < 0x7F && code != '\\'
+                     ? QString(QChar(code))
+                     : QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+} // namespace
 
 std::optional<OpenedMedium> openDiskImage(const QString &file)
 {
@@ -32,5 +85,13 @@ std::optional<OpenedMedium> openDiskImage(const QString &file)
     if (refused) {
         throw *refused;
     }
-    return std::nullopt;
+    // A file of a disk's size that no reader takes is a disk image none reads: say what it holds.
+    const std::unique_ptr<QFile> device = openNativeFile(file);
+    const QStringList disks = device ? disksOfSize(device->size()) : QStringList();
+    if (disks.isEmpty()) {
+        return std::nullopt;
+    }
+    throw MediumError(
+        QStringLiteral("%1: no file system Voldex reads: %2 bytes, the size of %3, beginning '%4'.")
+            .arg(file, formatCount(device->size()), disks.join(QStringLiteral(" or ")), shownBytes(device->read(4))));
 }
