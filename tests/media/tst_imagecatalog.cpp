@@ -105,6 +105,18 @@ private Q_SLOTS:
             << "Mac Games"
             << "[0-9A-F]{8}"
             << "level*" << QStringList{"Level 1"};
+        // A boot sector as TOS writes it (a branch, media byte F7), which the PC reader refuses.
+        // 728,064 bytes free on hmsa's blank diskette, less 20 clusters of 1 KB for the file and
+        // one for the folder.
+        QTest::newRow("Atari ST named .img") << "atari.img"
+                                             << "hmsa made.st ds >/dev/null && mv made.st %1 && mmd -i %1 ::GAMES && "
+                                                "mcopy -i %1 large ::GAMES/LEVEL.DAT && "
+                                                "printf '\\x60\\x38' | dd of=%1 bs=1 conv=notrunc 2>/dev/null && "
+                                                "printf '\\xf7' | dd of=%1 bs=1 seek=21 conv=notrunc 2>/dev/null"
+                                             << QByteArray() << "Atari ST"
+                                             << "720 KB" << qint64((728064 - 21 * 1024) / 1024)
+                                             << QStringList{"A:\\GAMES\\LEVEL.DAT 20000"} << QString() << "[0-9A-F]{6}"
+                                             << "level*" << QStringList{"LEVEL.DAT"};
         // Named as a FAT diskette: the FAT reader refuses it, the CP/M reader takes it.
         QTest::newRow("CP/M Kaypro II named .img")
             << "kaypro.img"
