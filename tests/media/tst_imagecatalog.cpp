@@ -12,33 +12,11 @@
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
 #include "support/scriptedmessagebox.h"
+#include "support/shellcommand.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Runs the shell's command line in the folder, with HOME there too (hfsutils keeps the volume it
-// works on in $HOME); false (with a warning holding its output) when it failed.
-bool run(const QString &command, const QString &folder)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), folder);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("bash"), {"-c", command});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning().noquote() << command << "failed:" << process.readAllStandardError()
-                             << process.readAllStandardOutput();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 // Disk images of other machines' file systems, made by their own tools, through the drives as
 // the program reads them: added, updated unchanged and searched like any diskette.
@@ -150,7 +128,7 @@ private Q_SLOTS:
         const QString path = local(image);
         QFile::remove(path);
         if (written.isEmpty()) {
-            QVERIFY(run(command.arg(path), m_dir.path()));
+            QVERIFY(runShell(command.arg(path), m_dir.path()));
         } else {
             DiskImages::writeFile(path, written);
         }
@@ -238,7 +216,7 @@ private Q_SLOTS:
     {
         const QString path = local(QStringLiteral("loop.d64"));
         QFile::remove(path);
-        QVERIFY(run(QStringLiteral("cc1541 -q -f hello -w small %1").arg(path), m_dir.path()));
+        QVERIFY(runShell(QStringLiteral("cc1541 -q -f hello -w small %1").arg(path), m_dir.path()));
         QByteArray bytes = DiskImages::readFile(path);
         const qsizetype directory = (17 * 21 + 1) * 256; // track 18 sector 1, after 17 tracks of 21 sectors
         bytes[directory] = 18;

@@ -1,5 +1,6 @@
 #include "media/amiga/adfimage.h"
 #include "support/adfwriter.h"
+#include "support/damagedmedium.h"
 #include "support/diskimages.h"
 #include "support/fuzzseeds.h"
 
@@ -214,19 +215,7 @@ private Q_SLOTS:
         QByteArray bytes = AdfWriter::write(disk(false, false, false));
         patch(bytes);
         const QString path = write(QStringLiteral("damaged.adf"), bytes);
-        try {
-            AdfImage image(path);
-            QVERIFY(failing != u"open");
-            if (failing.startsWith(u"list")) {
-                image.list(failing.section(u' ', 1));
-            } else {
-                image.open(failing.section(u' ', 1));
-            }
-            QFAIL("no error");
-        } catch (const MediumError &error) {
-            QVERIFY2(error.text().contains(message.contains(u"%1") ? message.arg(path) : message),
-                     qPrintable(error.text()));
-        }
+        verifyDamage([&] { return std::make_unique<AdfImage>(path); }, failing, message, path);
     }
 
     // A file named .adf is read as an Amiga diskette; another only by its size and boot block.

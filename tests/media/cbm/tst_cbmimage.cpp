@@ -1,5 +1,6 @@
 #include "media/cbm/cbmimage.h"
 #include "media/cbm/petscii.h"
+#include "support/damagedmedium.h"
 #include "support/diskimages.h"
 #include "support/fuzzseeds.h"
 
@@ -261,7 +262,7 @@ private Q_SLOTS:
     void damaged_data()
     {
         QTest::addColumn<Patch>("patch");
-        QTest::addColumn<QString>("failing"); // what throws: "open", "list" or "open FILE"
+        QTest::addColumn<QString>("failing"); // what throws: "open", "list" or "read FILE"
         QTest::addColumn<QString>("message");
         const auto link = [](int track, int sector, int nextTrack, int nextSector) {
             return Patch([=](QByteArray &b) {
@@ -302,12 +303,12 @@ private Q_SLOTS:
             const qsizetype first = d64Offset(b[entry + 3], b[entry + 4]);
             b[first] = b[entry + 3];
             b[first + 1] = b[entry + 4];
-        }) << "open HELLO.PRG"
+        }) << "read HELLO.PRG"
                                     << "The file HELLO.PRG in %1 is damaged: its chain of sectors returns to";
-        QTest::newRow("file leaves the disk") << fileLink(40, 0) << "open HELLO.PRG"
+        QTest::newRow("file leaves the disk") << fileLink(40, 0) << "read HELLO.PRG"
                                               << "The file HELLO.PRG in %1 is damaged: track 40 sector 0 lies outside";
         QTest::newRow("file's last sector counts no bytes")
-            << fileLink(0, 0) << "open HELLO.PRG"
+            << fileLink(0, 0) << "read HELLO.PRG"
             << "The file HELLO.PRG in %1 is damaged: its last sector counts no bytes.";
     }
 
@@ -324,22 +325,7 @@ private Q_SLOTS:
         patch(bytes);
         DiskImages::writeFile(path, bytes);
         copyFuzzSeed(path);
-        try {
-            CbmImage image(path);
-            QVERIFY(failing != u"open");
-            image.volumeIdentity();
-            if (failing == u"list") {
-                image.list({});
-            } else {
-                QCOMPARE(image.list({}).size(), 2); // the label and the file
-                image.open(failing.section(u' ', 1));
-            }
-            QFAIL("no error");
-        } catch (const MediumError &error) {
-            QVERIFY2(error.text().contains(message.contains(u"%1") ? message.arg(path) : message),
-                     qPrintable(error.text()));
-            QVERIFY2(error.text().contains(path), qPrintable(error.text()));
-        }
+        verifyDamage([&] { return std::make_unique<CbmImage>(path); }, failing, message, path);
     }
 
     void opener_data()

@@ -1,8 +1,9 @@
 #include "media/cpm/cpmimage.h"
+#include "support/damagedmedium.h"
 #include "support/diskimages.h"
 #include "support/fuzzseeds.h"
+#include "support/shellcommand.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,19 +23,7 @@ class TestCpmImage final : public QObject
 
     QString local(const QString &name) const { return m_dir.filePath(name); }
 
-    // Runs the shell's command line in the test's folder; its output, or nothing with a warning.
-    QByteArray shell(const QString &command) const
-    {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral("bash"), {"-c", command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            qWarning().noquote() << command << "failed:" << process.readAllStandardError();
-            return {};
-        }
-        return process.readAllStandardOutput();
-    }
+    QByteArray shell(const QString &command) const { return runShell(command, m_dir.path()).value_or(QByteArray()); }
 
     // A disk of the format at its full size, with files in user areas 0 and 3: a small one, one
     // of several extents, one without an extension.
@@ -185,15 +174,7 @@ private Q_SLOTS:
         const QString path = local(QStringLiteral("damaged.img"));
         DiskImages::writeFile(path, bytes);
         copyFuzzSeed(path);
-        try {
-            CpmImage image(path);
-            QVERIFY(failing != u"open");
-            image.open(failing.section(u' ', 1));
-            QFAIL("no error");
-        } catch (const MediumError &error) {
-            QVERIFY2(error.text().contains(message.contains(u"%1") ? message.arg(path) : message),
-                     qPrintable(error.text()));
-        }
+        verifyDamage([&] { return std::make_unique<CpmImage>(path); }, failing, message, path);
     }
 
     // Neither a blank image of a CP/M size nor one of another size is taken.

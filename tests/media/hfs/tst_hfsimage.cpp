@@ -1,7 +1,9 @@
 #include "media/hfs/hfsimage.h"
 #include "media/hfs/macroman.h"
+#include "support/damagedmedium.h"
 #include "support/diskimages.h"
 #include "support/fuzzseeds.h"
+#include "support/shellcommand.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -93,24 +95,8 @@ class TestHfsImage final : public QObject
 
     QString local(const QString &name) const { return m_dir.filePath(name); }
 
-    // Runs an hfsutils command through the shell (so a name can hold Mac OS Roman bytes, as
-    // $'\x8E'); hfsutils keeps the mounted volume in $HOME, so HOME is the test's folder. Its
-    // output, or nothing with a warning.
-    QByteArray hfs(const QString &command) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_dir.path());
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_dir.path());
-        process.start(QStringLiteral("bash"), {"-c", command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
-            qWarning().noquote() << command << "failed:" << process.readAllStandardError();
-            return {};
-        }
-        return process.readAllStandardOutput();
-    }
+    // Runs hfsutils through the shell (so that a name can hold Mac OS Roman bytes, as $'\x8E').
+    QByteArray hfs(const QString &command) const { return runShell(command, m_dir.path()).value_or(QByteArray()); }
 
     // A volume of the size with folders two deep, a folder and a file whose names hold "/", a
     // Mac OS Roman name, and a file with both forks and dates of its own.
@@ -305,16 +291,7 @@ private Q_SLOTS:
         const QString path = local(QStringLiteral("damaged.hfs"));
         DiskImages::writeFile(path, bytes);
         copyFuzzSeed(path);
-        try {
-            HfsImage image(path);
-            QVERIFY(failing != u"open");
-            image.list({});
-            image.open(failing.section(u' ', 1));
-            QFAIL("no error");
-        } catch (const MediumError &error) {
-            QVERIFY2(error.text().contains(message.contains(u"%1") ? message.arg(path) : message),
-                     qPrintable(error.text()));
-        }
+        verifyDamage([&] { return std::make_unique<HfsImage>(path); }, failing, message, path);
     }
 
     // A file named .hfs is read as HFS; another only when it holds a volume; HFS Plus is named.
