@@ -1,9 +1,9 @@
 #include "media/amiga/adfimage.h"
 
+#include "media/imagefolders.h"
 #include "media/pathnames.h"
 #include "platform/imagefile.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 
@@ -90,17 +90,10 @@ AdfImage::~AdfImage() = default;
 QList<MediumEntry> AdfImage::list(const QString &folder)
 {
     const auto [header, path] = findFolder(folder);
-    const auto listed = m_listedFolders.constFind(header);
-    if (listed != m_listedFolders.cend() && *listed != path) {
-        throw damagedImageFolder(path, m_name);
-    }
-    m_listedFolders.insert(header, path);
+    m_listedFolders.enter(header, path, m_name);
     QList<MediumEntry> entries;
     if (path.isEmpty()) {
-        MediumEntry label;
-        label.name = latin1Text(m_root, 0x1B0, 30);
-        label.volumeLabel = true;
-        entries.append(label);
+        entries.append(volumeLabelEntry(latin1Text(m_root, 0x1B0, 30)));
     }
     for (const Entry &entry : readFolder(header, path)) {
         entries.append(entry.entry);
@@ -293,14 +286,8 @@ int AdfImage::countFreeBlocks()
 
 std::optional<OpenedMedium> openAdfImage(const QString &file)
 {
-    if (QFileInfo(file).suffix().compare(QLatin1String("adf"), Qt::CaseInsensitive) != 0) {
-        try {
-            if (!AdfImage::holdsDisk(*deviceBytes(openImageFile(file)))) {
-                return std::nullopt;
-            }
-        } catch (const MediumError &) {
-            return std::nullopt; // a file that cannot be read is left to the others to explain
-        }
+    if (!takesImage(file, {QStringLiteral("adf")}, AdfImage::holdsDisk)) {
+        return std::nullopt;
     }
     auto image = std::make_unique<AdfImage>(file);
     const bool hd = image->blocks() > 1760;

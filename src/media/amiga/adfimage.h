@@ -1,11 +1,11 @@
 #pragma once
 
 #include "media/imagebytes.h"
+#include "media/imagefolders.h"
 #include "media/systemdrives.h"
 #include "platform/medium.h"
 
 #include <QByteArray>
-#include <QHash>
 
 #include <memory>
 
@@ -59,7 +59,7 @@ private:
     uchar m_flags = 0; // of the boot block's "DOS" type: 1 FFS, 2 international, 4 directory cache
     QByteArray m_root;
     int m_freeBlocks = 0;
-    QHash<quint32, QString> m_listedFolders; // header block -> the path it was listed under
+    ListedFolders m_listedFolders; // by their header blocks
 };
 
 // The reader of image files for the drives (a MediumOpener): a file named .adf (in any letter

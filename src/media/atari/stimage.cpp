@@ -1,6 +1,8 @@
 #include "media/atari/stimage.h"
 
 #include "media/fat/fatvolume.h"
+#include "media/imagebytes.h"
+#include "media/imagefolders.h"
 #include "platform/imagefile.h"
 
 #include <QFileInfo>
@@ -92,16 +94,14 @@ bool StImage::isStBootSector(QByteArrayView boot, qint64 imageSize)
 
 std::optional<OpenedMedium> openStImage(const QString &file)
 {
-    if (QFileInfo(file).suffix().compare(QLatin1String("st"), Qt::CaseInsensitive) != 0) {
-        try {
-            const std::unique_ptr<QIODevice> image = openImageFile(file);
-            const QByteArray head = image->read(fatHeadBytes);
-            if (!StImage::isStBootSector(head, image->size()) || readFatLayout(head, image->size())) {
-                return std::nullopt; // no ST's, or one the PC reader reads as it is
-            }
-        } catch (const MediumError &) {
-            return std::nullopt; // a file that cannot be read is left to the others to explain
-        }
+    // Unnamed, only a diskette the PC reader refuses: one it reads as it is is its own.
+    const auto refusedByPc = [](ImageBytes &bytes) {
+        QByteArray head(std::min<qint64>(fatHeadBytes, bytes.size()), '\0');
+        return bytes.read(0, head.data(), head.size()) && StImage::isStBootSector(head, bytes.size()) &&
+               !readFatLayout(head, bytes.size());
+    };
+    if (!takesImage(file, {QStringLiteral("st")}, refusedByPc)) {
+        return std::nullopt;
     }
     auto image = std::make_unique<StImage>(file);
     const qint64 freeBytes = image->fat().freeKB() * 1024;

@@ -1,9 +1,9 @@
 #include "media/cbm/cbmimage.h"
 
 #include "media/cbm/petscii.h"
+#include "media/imagefolders.h"
 #include "platform/imagefile.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
 
@@ -109,10 +109,7 @@ QList<MediumEntry> CbmImage::list(const QString &folder)
     }
     QList<MediumEntry> entries;
     if (const QString name = label(); !name.isEmpty()) {
-        MediumEntry entry;
-        entry.name = name;
-        entry.volumeLabel = true;
-        entries.append(entry);
+        entries.append(volumeLabelEntry(name));
     }
     for (const File &file : readDirectory()) {
         entries.append(file.entry);
@@ -275,14 +272,8 @@ QString CbmImage::label() const
 std::optional<OpenedMedium> openCbmImage(const QString &file)
 {
     static const QStringList imageSuffixes{QStringLiteral("d64"), QStringLiteral("d71"), QStringLiteral("d81")};
-    if (!imageSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
-        try {
-            if (!CbmImage::looksLikeCbmDisk(*deviceBytes(openImageFile(file)))) {
-                return std::nullopt;
-            }
-        } catch (const MediumError &) {
-            return std::nullopt; // a file that cannot be read is left to the others to explain
-        }
+    if (!takesImage(file, imageSuffixes, CbmImage::looksLikeCbmDisk)) {
+        return std::nullopt;
     }
     auto image = std::make_unique<CbmImage>(file);
     const qint64 freeBytes = qint64(image->freeBlocks()) * (sectorBytes - 2);

@@ -1,5 +1,6 @@
 #include "media/cpm/cpmimage.h"
 
+#include "media/imagefolders.h"
 #include "platform/imagefile.h"
 
 #include <QSet>
@@ -155,10 +156,7 @@ QList<MediumEntry> CpmImage::list(const QString &folder)
     QList<MediumEntry> entries;
     if (folder.isEmpty()) {
         if (!m_label.isEmpty()) {
-            MediumEntry label;
-            label.name = m_label;
-            label.volumeLabel = true;
-            entries.append(label);
+            entries.append(volumeLabelEntry(m_label));
         }
         for (auto user = m_users.cbegin(); user != m_users.cend(); ++user) {
             MediumEntry area;
@@ -249,12 +247,8 @@ bool CpmImage::holdsDisk(ImageBytes &image)
 
 std::optional<OpenedMedium> openCpmImage(const QString &file)
 {
-    try {
-        if (!CpmImage::holdsDisk(*deviceBytes(openImageFile(file)))) {
-            return std::nullopt;
-        }
-    } catch (const MediumError &) {
-        return std::nullopt; // a file that cannot be read is left to the others to explain
+    if (!takesImage(file, {}, CpmImage::holdsDisk)) {
+        return std::nullopt;
     }
     auto image = std::make_unique<CpmImage>(file);
     const qint64 freeBytes = std::max<qint64>(0, image->freeBytes());

@@ -1,5 +1,6 @@
 #include "media/hfs/hfsimage.h"
 
+#include "media/imagefolders.h"
 #include "media/pathnames.h"
 #include "platform/imagefile.h"
 
@@ -46,17 +47,10 @@ HfsImage::~HfsImage() = default;
 QList<MediumEntry> HfsImage::list(const QString &folder)
 {
     const auto [id, path] = findFolder(folder);
-    const auto listed = m_listedFolders.constFind(id);
-    if (listed != m_listedFolders.cend() && *listed != path) {
-        throw damagedImageFolder(path, m_name);
-    }
-    m_listedFolders.insert(id, path);
+    m_listedFolders.enter(id, path, m_name);
     QList<MediumEntry> entries;
     if (id == rootFolder) {
-        MediumEntry label;
-        label.name = m_volume.name;
-        label.volumeLabel = true;
-        entries.append(label);
+        entries.append(volumeLabelEntry(m_volume.name));
     }
     QSet<QString> names; // HFS ignores letter case: names alike but for it are one name twice
     for (const HfsRecord &record : m_children.value(id)) {

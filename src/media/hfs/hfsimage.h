@@ -2,6 +2,7 @@
 
 #include "media/hfs/hfsvolume.h"
 #include "media/imagebytes.h"
+#include "media/imagefolders.h"
 #include "media/systemdrives.h"
 #include "platform/medium.h"
 
@@ -51,7 +52,7 @@ private:
     HfsVolume m_volume;
     qint64 m_capacity = 0;
     QHash<quint32, QList<HfsRecord>> m_children; // by the parent folder's ID
-    QHash<quint32, QString> m_listedFolders;     // folder ID -> the path it was listed under
+    ListedFolders m_listedFolders;               // by their IDs
 };
 
 // The reader of image files for the drives (a MediumOpener): a file named .hfs (in any letter
