@@ -21,11 +21,12 @@ for option in "$@"; do
     # contrib modules) that the tests of catalogs on a server start for themselves; the makers and
     # listers of other machines' disks the file-system readers are checked against: cc1541
     # (Commodore 1541, 1571 and 1581 disks), hfsutils (Macintosh HFS volumes), unadf (Amiga
-    # diskettes, which it only reads: test support writes them), cpmtools (CP/M disks) and hatari
-    # (hmsa formats Atari ST diskettes).
+    # diskettes, which it only reads: test support writes them), cpmtools (CP/M disks), hatari
+    # (hmsa formats Atari ST diskettes) and mame-tools (floptool lists ProDOS volumes).
     --tests)
         packages+=(postgresql-15 postgresql-client-15 xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
-            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools cc1541 hfsutils unadf cpmtools hatari)
+            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools cc1541 hfsutils unadf cpmtools hatari
+            mame-tools)
         ;;
     # Only the benchmarks need this: libzip, the baseline the ZIP logging figure is measured against.
     --bench) packages+=(libzip-dev) ;;

@@ -11,6 +11,7 @@
 #include "support/adfwriter.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
+#include "support/prodoswriter.h"
 #include "support/scriptedmessagebox.h"
 #include "support/shellcommand.h"
 
@@ -103,6 +104,18 @@ private Q_SLOTS:
             << QByteArray() << "CP/M Kaypro II"
             << "191 KB" << qint64(191 - 1 - 20) << QStringList{"A:\\0:\\SMALL.COM 13", "A:\\5:\\LARGE.TXT 20000"}
             << QString() << QString() << "*.txt" << QStringList{"LARGE.TXT"};
+        // A 5¼ ProDOS diskette in DOS 3.3's sector order, named as a FAT diskette.
+        const QDateTime written(QDate(1987, 3, 14), QTime(12, 30));
+        ProdosWriter::Volume prodos{"APPLE.GAMES", 280, written, {}};
+        prodos.root = {{"STARTUP", false, "10 PRINT", written, {}},
+                       {"GAMES", true, {}, written, {{"LEVEL.1", false, QByteArray(20000, 'x'), written, {}}}}};
+        // 280 blocks, less 7 for the system, 1 for the folder, 1 for STARTUP and 40 + 1 for LEVEL.1.
+        QTest::newRow("Apple ProDOS in DOS order named .dsk")
+            << "apple.dsk" << QString() << ProdosWriter::toDosOrder(ProdosWriter::write(prodos)) << "Apple ProDOS"
+            << "140 KB" << qint64((280 - 50) * 512 / 1024) << QStringList{"A:\\GAMES\\LEVEL.1 20000", "A:\\STARTUP 8"}
+            << "APPLE.GAMES"
+            << "198703141230"
+            << "level*" << QStringList{"LEVEL.1"};
         const QDateTime stamp(QDate(1991, 7, 1), QTime(9, 30));
         AdfWriter::Disk amiga{"Amiga Games", true, true, false, stamp, {}};
         amiga.root = {{"Startup", false, "run", stamp, "boots the game", {}},
