@@ -224,6 +224,30 @@ private Q_SLOTS:
         }
     }
 
+    // An Amiga file's comment is its note where no DESCRIPT.ION gives one.
+    void amigaComment_isTheNote()
+    {
+        const QDateTime stamp(QDate(1991, 7, 1), QTime(9, 30));
+        AdfWriter::Disk amiga{"Notes", false, false, false, stamp, {}};
+        amiga.root = {{"Startup", false, "run", stamp, "boots the game", {}}, {"Plain", false, "x", stamp, {}, {}}};
+        const QString path = local(QStringLiteral("notes.adf"));
+        DiskImages::writeFile(path, AdfWriter::write(amiga));
+        const QString settings = local(QStringLiteral("notes.ini"));
+        QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), path));
+        SystemDrives drives(settings, openDiskImage);
+        drives.setEntry(2, QString());
+        const std::unique_ptr<Catalog> catalog = Catalog::create(local(QStringLiteral("notes.mdb")));
+        ScriptedMessageBox messages;
+        LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
+        const std::optional<AddedDisk> added = addDiskToCatalog(context, QStringLiteral("Notes"), false, false, true);
+        QVERIFY(added);
+        QStringList notes;
+        for (const FileRecord &file : catalog->files(added->ID, FileOrder::FileName)) {
+            notes.append(file.FileName + u'=' + file.FileDesc);
+        }
+        QCOMPARE(notes, (QStringList{"Plain=", "Startup=boots the game"}));
+    }
+
     // A damaged image adds nothing, and the message names the image and what is wrong with it.
     void damagedAddsNothing()
     {

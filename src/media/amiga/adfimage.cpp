@@ -222,6 +222,7 @@ QList<AdfImage::Entry> AdfImage::readFolder(quint32 header, const QString &path)
                 found.entry.folder = kind == folderHeader;
                 found.entry.size = found.entry.folder ? 0 : be32(entry, 0x144);
                 found.entry.modified = amigaTime(entry, 0x1A4);
+                found.entry.comment = latin1Text(entry, 0x148, 79);
                 const QString key = found.entry.name.toCaseFolded();
                 if (found.entry.name.isEmpty() || names.contains(key)) {
                     throw damagedImageFolder(path, m_name);

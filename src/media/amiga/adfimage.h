@@ -13,7 +13,8 @@
 // (OFS, FFS, with the international and directory cache variants), read directly and never
 // written. Names are ISO-8859-1 and shown as they are, "/" included: a path's parts are matched
 // to the names a folder holds, longest first. Times are the entries' last changes (days, minutes
-// and ticks since 1978). The volume name is listed as the label. Links are left out.
+// and ticks since 1978), each entry's comment its comment. The volume name is listed as the
+// label. Links are left out.
 //
 // A damaged image never hangs or crashes the reader: a block outside the disk, one whose checksum
 // or kind is wrong, or a hash chain or data chain that loops throws MediumError naming the image

@@ -65,7 +65,8 @@ void contentsOf(const QList<AdfWriter::Node> &nodes, const QString &folder, QHas
     }
 }
 
-// The reader's tree as unadf -l -r lists it: "SIZE  DATE  TIME  PATH", folders with "/" and no size.
+// The reader's tree as unadf -l -r lists it: "SIZE  DATE  TIME  PATH", folders with "/" and no
+// size, a comment after ", ".
 QStringList readerLines(AdfImage &image, const QString &folder = {})
 {
     QStringList lines;
@@ -77,7 +78,8 @@ QStringList readerLines(AdfImage &image, const QString &folder = {})
         lines.append(QStringLiteral("%1 %2 %3%4")
                          .arg(entry.folder ? QString() : QString::number(entry.size),
                               entry.modified.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), path,
-                              entry.folder ? QStringLiteral("/") : QString()));
+                              entry.folder ? QStringLiteral("/") : QString()) +
+                     (entry.comment.isEmpty() ? QString() : QStringLiteral(", ") + entry.comment));
         if (entry.folder) {
             lines += readerLines(image, path);
         }
@@ -126,13 +128,14 @@ private Q_SLOTS:
         const AdfWriter::Disk made = disk(fast, international, high);
         const QString path = write(QStringLiteral("disk.adf"), AdfWriter::write(made));
         const QString listed = unadf({"-l", "-r", path});
-        // "  40000  1994/03/05  13:14:16  Docs/Big" and "Read Me, the first to read" with a comment.
+        // "  40000  1994/03/05  13:14:16  Docs/Big", and "..., the first to read" after a comment.
         static const QRegularExpression line(
-            QStringLiteral("^ *(\\d*)  (\\d{4}/\\d\\d/\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)  (.+?)(?:, .*)?$"));
+            QStringLiteral("^ *(\\d*)  (\\d{4}/\\d\\d/\\d\\d)  (\\d\\d:\\d\\d:\\d\\d)  (.+?)(, .*)?$"));
         QStringList expected;
         for (const QString &text : listed.split(u'\n')) {
             if (const QRegularExpressionMatch m = line.match(text); m.hasMatch()) {
-                expected.append(QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(u' '));
+                expected.append(QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(u' ') +
+                                m.captured(5));
             }
         }
         QCOMPARE(expected.size(), 8);
