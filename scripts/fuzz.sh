@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the disk-image readers (FAT, CD-ROM, Commodore, HFS, Amiga, CP/M, Atari ST and ProDOS) and of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers with clang
+# Builds the fuzz targets of the disk-image readers (FAT, CD-ROM, Commodore, HFS, Amiga, CP/M, Atari ST, ProDOS and DOS 3.3) and of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers with clang
 # (libFuzzer, AddressSanitizer and UBSan) in build-fuzz/, seeds each with the images or archives
 # its tests make, and fuzzes each for a bounded time.
 #   scripts/fuzz.sh            60 seconds each
@@ -14,7 +14,7 @@ seconds="${1:-60}"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLDEX_WERROR=ON -DVOLDEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_cbmimage tst_cbmimage fuzz_hfsimage tst_hfsimage fuzz_adfimage tst_adfimage fuzz_cpmimage tst_cpmimage fuzz_stimage tst_stimage fuzz_prodosimage tst_prodosimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders
+cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_cbmimage tst_cbmimage fuzz_hfsimage tst_hfsimage fuzz_adfimage tst_adfimage fuzz_cpmimage tst_cpmimage fuzz_stimage tst_stimage fuzz_prodosimage tst_prodosimage fuzz_dos33image tst_dos33image fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -50,6 +50,7 @@ fuzz media/amiga/fuzz_adfimage media/amiga/tst_adfimage
 fuzz media/cpm/fuzz_cpmimage media/cpm/tst_cpmimage
 fuzz media/atari/fuzz_stimage media/atari/tst_stimage
 fuzz media/apple/fuzz_prodosimage media/apple/tst_prodosimage
+fuzz media/apple/fuzz_dos33image media/apple/tst_dos33image
 fuzz archives/fuzz_zipdir archives/tst_zipdir logging/tst_logzipentries shell/tst_badinput
 fuzz archives/fuzz_arjdir archives/tst_archivereaders
 fuzz archives/fuzz_arcdir archives/tst_archivereaders

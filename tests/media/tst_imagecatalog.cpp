@@ -11,6 +11,7 @@
 #include "support/adfwriter.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
+#include "support/dos33writer.h"
 #include "support/prodoswriter.h"
 #include "support/scriptedmessagebox.h"
 #include "support/shellcommand.h"
@@ -116,6 +117,11 @@ private Q_SLOTS:
             << "APPLE.GAMES"
             << "198703141230"
             << "level*" << QStringList{"LEVEL.1"};
+        // 496 sectors free on a new diskette, less the program's list and data sector.
+        QTest::newRow("Apple DOS 3.3 named .dsk")
+            << "dos.dsk" << QString() << Dos33Writer::write({{"HELLO", "10 PRINT", 0x02}}) << "Apple DOS 3.3"
+            << "140 KB" << qint64((560 - 32 - 2) * 256 / 1024) << QStringList{"A:\\HELLO 512"} << QString() << "254"
+            << "hello" << QStringList{"HELLO"};
         const QDateTime stamp(QDate(1991, 7, 1), QTime(9, 30));
         AdfWriter::Disk amiga{"Amiga Games", true, true, false, stamp, {}};
         amiga.root = {{"Startup", false, "run", stamp, "boots the game", {}},

@@ -165,19 +165,38 @@ QByteArray write(const Volume &volume)
     return Writer(volume).finish();
 }
 
-QByteArray toDosOrder(const QByteArray &prodosOrder)
+namespace {
+
+// Each block's halves lie in these sectors of its track, in DOS 3.3's order.
+constexpr std::array<int, 8> firstHalf = {0, 13, 11, 9, 7, 5, 3, 1};
+constexpr std::array<int, 8> secondHalf = {14, 12, 10, 8, 6, 4, 2, 15};
+
+// Copies each half block between the orders: from ProDOS's to DOS's, or back.
+QByteArray reorder(const QByteArray &from, bool toDos)
 {
-    // Each block's halves lie in these sectors of its track, in DOS 3.3's order.
-    constexpr std::array<int, 8> first = {0, 13, 11, 9, 7, 5, 3, 1};
-    constexpr std::array<int, 8> second = {14, 12, 10, 8, 6, 4, 2, 15};
-    QByteArray dos(prodosOrder.size(), '\0');
-    for (qsizetype block = 0; block < prodosOrder.size() / blockBytes; ++block) {
+    QByteArray to(from.size(), '\0');
+    for (qsizetype block = 0; block < from.size() / blockBytes; ++block) {
         const qsizetype track = block / 8;
         const auto within = std::size_t(block % 8);
-        dos.replace((track * 16 + first[within]) * 256, 256, prodosOrder.mid(block * blockBytes, 256));
-        dos.replace((track * 16 + second[within]) * 256, 256, prodosOrder.mid(block * blockBytes + 256, 256));
+        for (const auto &[half, sector] : {std::pair{0, firstHalf[within]}, std::pair{1, secondHalf[within]}}) {
+            const qsizetype prodos = block * blockBytes + half * 256;
+            const qsizetype dos = (track * 16 + sector) * 256;
+            to.replace(toDos ? dos : prodos, 256, from.mid(toDos ? prodos : dos, 256));
+        }
     }
-    return dos;
+    return to;
+}
+
+} // namespace
+
+QByteArray toDosOrder(const QByteArray &prodosOrder)
+{
+    return reorder(prodosOrder, true);
+}
+
+QByteArray fromDosOrder(const QByteArray &dosOrder)
+{
+    return reorder(dosOrder, false);
 }
 
 } // namespace ProdosWriter

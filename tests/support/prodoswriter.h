@@ -28,7 +28,8 @@ struct Volume
 
 // The volume in ProDOS block order (.po).
 QByteArray write(const Volume &volume);
-// A 140 KB volume's bytes in DOS 3.3 sector order (.dsk, .do).
+// A 140 KB volume's bytes in DOS 3.3 sector order (.dsk, .do), and back.
 QByteArray toDosOrder(const QByteArray &prodosOrder);
+QByteArray fromDosOrder(const QByteArray &dosOrder);
 
 } // namespace ProdosWriter

@@ -1,6 +1,7 @@
 #include "media/images/diskimage.h"
 
 #include "media/amiga/adfimage.h"
+#include "media/apple/dos33image.h"
 #include "media/apple/prodosimage.h"
 #include "media/atari/stimage.h"
 #include "media/cbm/cbmimage.h"
@@ -70,8 +71,8 @@ std::optional<OpenedMedium> openDiskImage(const QString &file)
     // FAT, which reads DOS 1.x diskettes by their size alone, comes late, and CP/M, which has no
     // signature but a directory that reads, last. A CD-ROM's first 32 KB are unused by ISO 9660,
     // so what it holds there could be taken for a FAT boot sector.
-    constexpr std::array readers = {openIsoImage,    openCbmImage, openHfsImage, openAdfImage,
-                                    openProdosImage, openStImage,  openFatImage, openCpmImage};
+    constexpr std::array readers = {openIsoImage,   openCbmImage, openHfsImage, openAdfImage, openProdosImage,
+                                    openDos33Image, openStImage,  openFatImage, openCpmImage};
     // A reader that refuses a file named for it says why, unless a later one reads the file.
     std::optional<MediumError> refused;
     for (const auto reader : readers) {
