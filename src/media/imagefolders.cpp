@@ -22,6 +22,16 @@ MediumEntry volumeLabelEntry(const QString &label)
     return entry;
 }
 
+MediumError noFolderError(const QString &imageName, const QString &folder)
+{
+    return MediumError(QStringLiteral("%1 has no folder %2.").arg(imageName, folder));
+}
+
+MediumError damagedFileError(const QString &imageName, const QString &path, const QString &problem)
+{
+    return MediumError(QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, imageName, problem));
+}
+
 bool takesImage(const QString &file, const QStringList &suffixes, const std::function<bool(ImageBytes &)> &holds)
 {
     if (suffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {

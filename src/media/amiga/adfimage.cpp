@@ -1,6 +1,5 @@
 #include "media/amiga/adfimage.h"
 
-#include "media/imagefolders.h"
 #include "media/pathnames.h"
 #include "platform/imagefile.h"
 
@@ -103,9 +102,7 @@ QList<MediumEntry> AdfImage::list(const QString &folder)
 
 std::unique_ptr<QIODevice> AdfImage::open(const QString &path)
 {
-    const auto damaged = [&](const QString &problem) {
-        return MediumError(QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
-    };
+    const auto damaged = [&](const QString &problem) { return damagedFileError(m_name, path, problem); };
     for (const auto &split : folderAndNameSplits(path)) {
         // A plain reference, as clang 14's lambdas cannot capture a structured binding.
         const QString &name = split.second;
@@ -249,7 +246,7 @@ std::pair<quint32, QString> AdfImage::findFolder(const QString &path)
         }
         const qsizetype found = leadingName(rest, folders);
         if (found < 0) {
-            throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, path));
+            throw noFolderError(m_name, path);
         }
         const QString &name = entries.at(found).entry.name;
         walked = walked.isEmpty() ? name : walked + u'/' + name;

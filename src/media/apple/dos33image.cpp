@@ -132,7 +132,7 @@ Dos33Image::~Dos33Image() = default;
 QList<MediumEntry> Dos33Image::list(const QString &folder)
 {
     if (!folder.isEmpty()) {
-        throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, folder));
+        throw noFolderError(m_name, folder);
     }
     QList<MediumEntry> entries;
     for (const File &file : readCatalog()) {
@@ -144,18 +144,12 @@ QList<MediumEntry> Dos33Image::list(const QString &folder)
 std::unique_ptr<QIODevice> Dos33Image::open(const QString &path)
 {
     const QList<File> files = readCatalog();
-    const auto file =
-        std::find_if(files.cbegin(), files.cend(), [&path](const File &f) { return f.entry.name == path; });
-    if (file == files.cend()) {
-        throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
-    }
-    const auto damaged = [&](const QString &problem) {
-        return MediumError(QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
-    };
+    const File &file = fileNamed(files, path, m_name, path);
+    const auto damaged = [&](const QString &problem) { return damagedFileError(m_name, path, problem); };
     QByteArray contents;
     std::vector<bool> visited(std::size_t(tracks * sectorsPerTrack), false);
     // The file's track/sector lists, each naming up to 122 of its data sectors from 0x0C on.
-    for (int track = file->track, sector = file->sector; track != 0;) {
+    for (int track = file.track, sector = file.sector; track != 0;) {
         if (!validSector(track, sector)) {
             throw damaged(QStringLiteral("%1 lies outside the disk").arg(sectorName(track, sector)));
         }

@@ -152,12 +152,8 @@ std::unique_ptr<QIODevice> ProdosImage::open(const QString &path)
     const QString name = path.section(u'/', -1);
     const auto [key, folderPath] = findFolder(folder);
     const QList<Entry> entries = readFolder(key, folderPath);
-    const auto file = std::find_if(entries.cbegin(), entries.cend(),
-                                   [&name](const Entry &e) { return !e.entry.folder && e.entry.name == name; });
-    if (file == entries.cend()) {
-        throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
-    }
-    const qint64 size = file->entry.size;
+    const Entry &file = fileNamed(entries, name, m_name, path);
+    const qint64 size = file.entry.size;
     if (size > qint64(m_blocks) * blockBytes) {
         throw MediumError(
             QStringLiteral("The file %1 in %2 is damaged: it is larger than the volume.").arg(path, m_name));
@@ -172,12 +168,12 @@ std::unique_ptr<QIODevice> ProdosImage::open(const QString &path)
             data.append(uchar(pointers[i]) | uchar(pointers[256 + i]) << 8);
         }
     };
-    if (file->storage == seedling) {
-        data.append(file->keyBlock);
-    } else if (file->storage == sapling) {
-        indexed(file->keyBlock);
+    if (file.storage == seedling) {
+        data.append(file.keyBlock);
+    } else if (file.storage == sapling) {
+        indexed(file.keyBlock);
     } else {
-        const QByteArray master = block(file->keyBlock);
+        const QByteArray master = block(file.keyBlock);
         for (int i = 0; i < 128 && data.size() < needed; ++i) {
             const int index = uchar(master[i]) | uchar(master[256 + i]) << 8;
             if (index == 0) {
@@ -276,7 +272,7 @@ std::pair<int, QString> ProdosImage::findFolder(const QString &path)
         const auto sub = std::find_if(entries.cbegin(), entries.cend(),
                                       [&part](const Entry &e) { return e.entry.folder && e.entry.name == part; });
         if (sub == entries.cend()) {
-            throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, path));
+            throw noFolderError(m_name, path);
         }
         walked = walked.isEmpty() ? part : walked + u'/' + part;
         key = sub->keyBlock;

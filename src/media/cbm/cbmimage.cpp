@@ -105,7 +105,7 @@ CbmImage::~CbmImage() = default;
 QList<MediumEntry> CbmImage::list(const QString &folder)
 {
     if (!folder.isEmpty()) {
-        throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, folder));
+        throw noFolderError(m_name, folder);
     }
     QList<MediumEntry> entries;
     if (const QString name = label(); !name.isEmpty()) {
@@ -120,18 +120,12 @@ QList<MediumEntry> CbmImage::list(const QString &folder)
 std::unique_ptr<QIODevice> CbmImage::open(const QString &path)
 {
     const QList<File> files = readDirectory();
-    const auto file =
-        std::find_if(files.cbegin(), files.cend(), [&path](const File &f) { return f.entry.name == path; });
-    if (file == files.cend()) {
-        throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
-    }
-    const auto damaged = [&](const QString &problem) {
-        return MediumError(QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
-    };
+    const File &file = fileNamed(files, path, m_name, path);
+    const auto damaged = [&](const QString &problem) { return damagedFileError(m_name, path, problem); };
     QByteArray contents;
     std::vector<bool> visited(std::size_t(m_layout.sectors), false);
     // A file written without blocks (directory art) starts at track 0.
-    for (int track = file->track, sector = file->sector; track != 0;) {
+    for (int track = file.track, sector = file.sector; track != 0;) {
         const Sector read = readSector(track, sector);
         if (!read.problem.isEmpty()) {
             throw damaged(read.problem);

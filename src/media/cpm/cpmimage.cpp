@@ -168,7 +168,7 @@ QList<MediumEntry> CpmImage::list(const QString &folder)
     }
     const auto user = m_users.constFind(folder.chopped(folder.endsWith(u':') ? 1 : 0).toInt());
     if (!folder.endsWith(u':') || user == m_users.cend() || QStringLiteral("%1:").arg(user.key()) != folder) {
-        throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, folder));
+        throw noFolderError(m_name, folder);
     }
     for (const File &file : *user) {
         entries.append(file.entry);
@@ -190,9 +190,7 @@ std::unique_ptr<QIODevice> CpmImage::open(const QString &path)
     if (!file) {
         throw MediumError(QStringLiteral("%1 has no file %2.").arg(m_name, path));
     }
-    const auto damaged = [&](const QString &problem) {
-        return MediumError(QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
-    };
+    const auto damaged = [&](const QString &problem) { return damagedFileError(m_name, path, problem); };
     const qint64 blockBytes = m_format->blockBytes;
     const qint64 perSector = m_format->sectorBytes;
     const qint64 entryBlocks = m_format->wideBlockNumbers() ? 8 : 16;

@@ -1,6 +1,5 @@
 #include "media/hfs/hfsimage.h"
 
-#include "media/imagefolders.h"
 #include "media/pathnames.h"
 #include "platform/imagefile.h"
 
@@ -83,10 +82,8 @@ std::unique_ptr<QIODevice> HfsImage::open(const QString &path)
         for (const HfsRecord &record : m_children.value(folder)) {
             if (!record.folder && record.name == name) {
                 const QByteArray data =
-                    readHfsFork(*m_image, m_volume, record.dataExtents, record.dataBytes, [&](const QString &problem) {
-                        return MediumError(
-                            QStringLiteral("The file %1 in %2 is damaged: %3.").arg(path, m_name, problem));
-                    });
+                    readHfsFork(*m_image, m_volume, record.dataExtents, record.dataBytes,
+                                [&](const QString &problem) { return damagedFileError(m_name, path, problem); });
                 return memoryFile(data);
             }
         }
@@ -117,7 +114,7 @@ std::pair<quint32, QString> HfsImage::findFolder(const QString &path) const
         }
         const qsizetype found = leadingName(rest, folders);
         if (found < 0) {
-            throw MediumError(QStringLiteral("%1 has no folder %2.").arg(m_name, path));
+            throw noFolderError(m_name, path);
         }
         const HfsRecord *next = &children.at(found);
         walked = walked.isEmpty() ? next->name : walked + u'/' + next->name;

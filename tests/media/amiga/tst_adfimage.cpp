@@ -99,10 +99,7 @@ class TestAdfImage final : public QObject
 
     QString write(const QString &name, const QByteArray &bytes) const
     {
-        const QString path = m_dir.filePath(name);
-        DiskImages::writeFile(path, bytes);
-        copyFuzzSeed(path);
-        return path;
+        return writeSeededImage(m_dir.filePath(name), bytes);
     }
 
 private Q_SLOTS:
