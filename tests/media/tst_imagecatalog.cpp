@@ -2,6 +2,7 @@
 #include "logging/adddiskflow.h"
 #include "logging/diskupdate.h"
 #include "logging/loggingcontext.h"
+#include "logging/volumecheck.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
 #include "platform/countformat.h"
@@ -228,6 +229,52 @@ private Q_SLOTS:
                          error.text().contains(message.arg(formatCount(bytes.size()))),
                      qPrintable(error.text()));
         }
+    }
+
+    void otherDiskette_isTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("first");  // the shell's commands making %1, the disk added
+        QTest::addColumn<QString>("second"); // the other diskette of the same name put in its place
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Commodore disks of one name, their IDs apart")
+            << "c64.d64"
+            << "cc1541 -q -n 'games' -i 'g1 2a' %1"
+            << "cc1541 -q -n 'games' -i 'g2 2a' %1"
+            << "The diskette in A: is 'GAMES' (G2), not 'GAMES' (G1).";
+        // The second volume's creation time (in its master directory block) is set to another, in 1989.
+        const QString hformat = QStringLiteral("dd if=/dev/zero of=%1 bs=1024 count=800 2>/dev/null && "
+                                               "hformat -l Games %1 >/dev/null");
+        QTest::newRow("Macintosh volumes of one name, made at other times")
+            << "mac.hfs" << hformat
+            << hformat + " && printf '\\xA0\\x00\\x00\\x00' | dd of=%1 bs=1 seek=1026 conv=notrunc 2>/dev/null"
+            << "The diskette in A: is 'Games' (";
+    }
+
+    // The wrong-diskette check of an update tells two disks of one name apart by their serials.
+    void otherDiskette_isTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, text);
+        const QString path = local(name);
+        QFile::remove(path);
+        QVERIFY(runShell(first.arg(path), m_dir.path()));
+        const QString settings = local(QStringLiteral("other.ini"));
+        QVERIFY(PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), path));
+        SystemDrives drives(settings, openDiskImage);
+        drives.setEntry(2, QString());
+        const std::unique_ptr<Catalog> catalog = Catalog::create(local(name + QStringLiteral(".other.mdb")));
+        ScriptedMessageBox messages;
+        LoggingContext context{*catalog, drives, messages, [](SoundEvent) {}};
+        QVERIFY(addDiskToCatalog(context, QStringLiteral("Games"), false));
+        const DiskRecord disk = catalog->disks(DiskOrder::DiskName).first();
+        QCOMPARE(otherDisketteText(disk, identityInDrive(drives, 1), 1), QString());
+        QFile::remove(path);
+        QVERIFY(runShell(second.arg(path), m_dir.path()));
+        const QString told = otherDisketteText(disk, identityInDrive(drives, 1), 1);
+        QVERIFY2(told.startsWith(text), qPrintable(told));
     }
 
     // An Amiga file's comment is its note where no DESCRIPT.ION gives one.
