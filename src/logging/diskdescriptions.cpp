@@ -189,8 +189,14 @@ void DiskDescriptions::folderBegun(const QString &filePath, const QList<MediumEn
 {
     m_filePath = filePath;
     m_descriptions = FolderDescriptions();
+    m_comments.clear();
     if (!m_enabled) {
         return;
+    }
+    for (const MediumEntry &file : files) {
+        if (!file.comment.isEmpty()) {
+            m_comments.insert(file.name, file.comment);
+        }
     }
     const QString descriptIon = QLatin1String(descriptIonName);
     if (const std::optional<QByteArray> bytes =
@@ -215,6 +221,10 @@ void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool n
     }
     if (const QString text = m_descriptions.of(fileName); !text.isEmpty()) {
         m_offers.append({fileId, text});
+        return;
+    }
+    if (const QString comment = m_comments.value(fileName); !comment.isEmpty()) {
+        m_offers.append({fileId, comment});
         return;
     }
     if (!archive || (!newRow && fileHasNote(m_catalog, fileId))) {

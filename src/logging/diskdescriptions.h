@@ -67,8 +67,9 @@ std::optional<QByteArray> readSideFile(Medium &medium, const QString &filePath, 
 std::optional<QString> archiveDizText(Medium &medium, const QString &path);
 
 // What the walk does with the descriptions of the disk it reads, when the user wants them: each
-// folder's DESCRIPT.ION and each archive's FILE_ID.DIZ give the notes of the files they describe
-// and whose note is empty, and a FILE_ID.DIZ in the root the disk's note when that is empty. A
+// folder's DESCRIPT.ION, each archive's FILE_ID.DIZ and, where neither says anything, the comment
+// the file system keeps with a file give the notes of the files they describe and whose note is
+// empty, and a FILE_ID.DIZ in the root the disk's note when that is empty. A
 // FILE_ID.DIZ in another folder describes the folder, which has no row to hold a note: it is left
 // as a file like any other. A note the user typed is never replaced.
 class DiskDescriptions final
@@ -92,5 +93,6 @@ private:
     QString m_filePath;
     QString m_folder; // the folder on the medium
     FolderDescriptions m_descriptions;
+    QHash<QString, QString> m_comments; // of the folder's files that have one, by name
     QList<std::pair<qint64, QString>> m_offers;
 };

@@ -11,3 +11,6 @@ void writeFuzzSeed(const QByteArray &bytes, const QString &name);
 
 // The same for the file at path.
 void copyFuzzSeed(const QString &path);
+
+// Writes the image a test made to path and copies it as a seed; path.
+QString writeSeededImage(const QString &path, const QByteArray &bytes);
