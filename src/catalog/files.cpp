@@ -226,7 +226,7 @@ FileRows::FileRows(Catalog &catalog)
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
     , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
                                          "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
-    , m_rowsPerInsert(catalog.engine().isServer() ? 1 : newRowsAtOnce)
+    , m_rowsPerInsert(catalog.engine().isServer() ? newRowsAtOnceOnServer : newRowsAtOnce)
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
@@ -304,19 +304,20 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
 
 CatalogStatements::RowStatement &FileRows::insertOf(qsizetype rows)
 {
-    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_inserts)> - 1) == newRowsAtOnce);
+    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_inserts)> - 1) == newRowsAtOnceOnServer);
     std::unique_ptr<CatalogStatements::RowStatement> &insert = m_inserts.at(std::countr_zero(quint64(rows)));
     if (!insert) {
         // A statement of several rows that the file's engine could have to undo halfway keeps a
         // journal of every page it changes, spilled to a file past a few pages; one that fails
         // where it fails needs none. The rows before a failing one stay only until the walk's
-        // transaction undoes them with the rest.
-        const QString verb = m_rowsPerInsert > 1 ? QStringLiteral("INSERT OR FAIL") : QStringLiteral("INSERT");
+        // transaction undoes them with the rest. A server undoes a failed statement whole.
+        const bool server = m_catalog.engine().isServer();
         insert = std::make_unique<CatalogStatements::RowStatement>(
-            m_catalog, verb +
+            m_catalog, (server ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR FAIL")) +
                            QStringLiteral(" INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
                                           "ZipInfo, FileDesc) VALUES ") +
-                           QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+                           QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')) +
+                           (server ? QStringLiteral(" RETURNING FileID") : QString()));
     }
     return *insert;
 }
@@ -343,8 +344,19 @@ QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const 
                 insert.bind(first + 4, fileTimeStamp(file.modified));
             }
         }
+        if (m_catalog.engine().isServer()) {
+            // The server's sequence hands out rising identities, the rows' in their order, though
+            // another program's rows may come between them.
+            const qsizetype from = fileIds.size();
+            insert.select();
+            while (insert.next()) {
+                fileIds.append(insert.number(0));
+            }
+            std::sort(fileIds.begin() + from, fileIds.end());
+            continue;
+        }
         insert.execute();
-        // The engine numbers the rows of one statement one after another, the last one last.
+        // The file's engine numbers the rows of one statement one after another, the last one last.
         const qint64 last = insert.lastInsertId();
         for (qint64 fileId = last - rows + 1; fileId <= last; ++fileId) {
             fileIds.append(fileId);
