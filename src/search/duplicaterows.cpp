@@ -25,30 +25,42 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-Candidates serverCandidateRows(const Catalog &catalog)
+ServerCandidates serverCandidateRows(const Catalog &catalog)
 {
-    static const QString sharedSizes =
-        QStringLiteral("WITH sizes AS (SELECT FileSize AS size FROM Files UNION ALL "
-                       "SELECT ItemUncompressed FROM ZipInfo), "
-                       "shared AS (SELECT size FROM sizes GROUP BY size HAVING count(*) > 1) ");
-    static const QList<std::pair<SearchHit::Kind, QString>> statements = {
-        {SearchHit::File, sharedSizes + QStringLiteral("SELECT FileName, FileSize, ID, FileID, FilePath FROM Files "
-                                                       "WHERE FileSize IN (SELECT size FROM shared)")},
-        {SearchHit::ZipEntry,
-         sharedSizes + QStringLiteral("SELECT ItemFileName, ItemUncompressed, FileID, ItemID, '' FROM ZipInfo "
-                                      "WHERE ItemUncompressed IN (SELECT size FROM shared)")},
-    };
-    Candidates candidates;
-    for (const auto &[kind, statement] : statements) {
-        QSqlQuery query = CatalogStatements::prepare(catalog, statement);
-        CatalogStatements::execute(query);
-        while (query.next()) {
-            Row row{kind, query.value(3).toLongLong(), query.value(2).toLongLong(), query.value(0).toString(),
-                    query.value(4).toString()};
-            candidates.folded[{foldedName(row.name), query.value(1).toLongLong()}].append(std::move(row));
+    // A row is kept when another of its size may fold to its name: a name of ASCII alone folds as
+    // lower() in "C" does, so it needs an equal there or a name of its size with other characters;
+    // such a name is kept whenever its size is shared, and folded here.
+    static const QString candidates = QStringLiteral(
+        "WITH named AS (SELECT 0 AS kind, FileID AS id, ID AS holder, FileName AS name, FilePath AS folder, "
+        "FileSize AS size, NULL::bigint AS crc FROM Files UNION ALL "
+        "SELECT 1, ItemID, FileID, ItemFileName, '', ItemUncompressed, ItemCRC FROM ZipInfo), "
+        "keyed AS (SELECT named.*, CASE WHEN octet_length(name) = char_length(name) "
+        "THEN lower(name COLLATE \"C\") END AS ascii FROM named), "
+        "counted AS (SELECT keyed.*, count(*) OVER (PARTITION BY size, ascii) AS equals, "
+        "count(*) OVER (PARTITION BY size) AS sized, count(ascii) OVER (PARTITION BY size) AS asciiSized "
+        "FROM keyed) "
+        "SELECT c.kind, c.id, c.holder, c.name, c.folder, c.size, c.crc, f.ID, f.FileName, f.FilePath "
+        "FROM counted c LEFT JOIN Files f ON c.kind = 1 AND f.FileID = c.holder "
+        "WHERE c.sized > 1 AND (c.ascii IS NULL OR c.equals > 1 OR c.asciiSized < c.sized)");
+    QSqlQuery query = CatalogStatements::prepare(catalog, candidates);
+    CatalogStatements::execute(query);
+    ServerCandidates found;
+    while (query.next()) {
+        const auto kind = query.value(0).toInt() == 0 ? SearchHit::File : SearchHit::ZipEntry;
+        Row row{kind, query.value(1).toLongLong(), query.value(2).toLongLong(), query.value(3).toString(),
+                query.value(4).toString()};
+        if (kind == SearchHit::ZipEntry) {
+            if (!query.isNull(6)) {
+                found.crcs.insert(row.id, quint32(query.value(6).toLongLong()));
+            }
+            if (!query.isNull(7) && !found.places.contains(row.holder)) {
+                found.places.insert(
+                    row.holder, {query.value(7).toLongLong(), query.value(8).toString(), query.value(9).toString()});
+            }
         }
+        found.folded[{foldedName(row.name), query.value(5).toLongLong()}].append(std::move(row));
     }
-    return candidates;
+    return found;
 }
 
 void addAsciiEquals(const Catalog &catalog, const Key &key, QList<Row> &rows)
