@@ -23,8 +23,8 @@ public:
     void markNotFound(qint64 fileId);
     // The archive's rows in the order they were added.
     QList<ZipEntryRecord> ofArchive(qint64 fileId);
-    // Adds the row (ItemComments empty) and returns its ItemID.
-    qint64 insert(const ZipEntryRecord &entry);
+    // Adds the rows (ItemComments empty), many in one statement, and sets their ItemIDs.
+    void insert(QList<ZipEntryRecord> &entries);
     void markFound(qint64 itemId);
     // Writes sizes, date, time, method and CRC and FoundOnUpdate := True; FileID, ItemFileName
     // and ItemComments stay.
@@ -35,7 +35,7 @@ public:
 private:
     QSqlQuery m_markNotFound;
     QSqlQuery m_ofArchive;
-    CatalogStatements::RowStatement m_insert;
+    CatalogStatements::RowsInsert m_insert;
     QSqlQuery m_markFound;
     QSqlQuery m_rewrite;
     QSqlQuery m_sweep;

@@ -226,7 +226,10 @@ FileRows::FileRows(Catalog &catalog)
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
     , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
                                          "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
-    , m_rowsPerInsert(catalog.engine().isServer() ? newRowsAtOnceOnServer : newRowsAtOnce)
+    , m_insert(catalog,
+               QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, "
+                              "FileDesc) VALUES"),
+               QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')"), 5, QStringLiteral("FileID"))
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
@@ -302,36 +305,14 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
     return Folder(filePath, byId, NameMatch(catalogued, listed));
 }
 
-CatalogStatements::RowStatement &FileRows::insertOf(qsizetype rows)
-{
-    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_inserts)> - 1) == newRowsAtOnceOnServer);
-    std::unique_ptr<CatalogStatements::RowStatement> &insert = m_inserts.at(std::countr_zero(quint64(rows)));
-    if (!insert) {
-        // A statement of several rows that the file's engine could have to undo halfway keeps a
-        // journal of every page it changes, spilled to a file past a few pages; one that fails
-        // where it fails needs none. The rows before a failing one stay only until the walk's
-        // transaction undoes them with the rest. A server undoes a failed statement whole.
-        const bool server = m_catalog.engine().isServer();
-        insert = std::make_unique<CatalogStatements::RowStatement>(
-            m_catalog, (server ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR FAIL")) +
-                           QStringLiteral(" INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
-                                          "ZipInfo, FileDesc) VALUES ") +
-                           QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')) +
-                           (server ? QStringLiteral(" RETURNING FileID") : QString()));
-    }
-    return *insert;
-}
-
 QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files)
 {
     constexpr int columns = 5;
     QList<qint64> fileIds;
     fileIds.reserve(files.size());
     while (fileIds.size() < files.size()) {
-        const qsizetype rows =
-            qsizetype(std::bit_floor(quint64(std::min(files.size() - fileIds.size(), m_rowsPerInsert))));
-        CatalogStatements::RowStatement &insert = insertOf(rows);
-        for (qsizetype row = 0; row < rows; ++row) {
+        CatalogStatements::RowStatement &insert = m_insert.next(files.size() - fileIds.size());
+        for (qsizetype row = 0; row < m_insert.rows(); ++row) {
             const MediumEntry &file = *files.at(fileIds.size() + row);
             const int first = int(row) * columns;
             insert.bind(first, diskId);
@@ -344,23 +325,7 @@ QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const 
                 insert.bind(first + 4, fileTimeStamp(file.modified));
             }
         }
-        if (m_catalog.engine().isServer()) {
-            // The server's sequence hands out rising identities, the rows' in their order, though
-            // another program's rows may come between them.
-            const qsizetype from = fileIds.size();
-            insert.select();
-            while (insert.next()) {
-                fileIds.append(insert.number(0));
-            }
-            std::sort(fileIds.begin() + from, fileIds.end());
-            continue;
-        }
-        insert.execute();
-        // The file's engine numbers the rows of one statement one after another, the last one last.
-        const qint64 last = insert.lastInsertId();
-        for (qint64 fileId = last - rows + 1; fileId <= last; ++fileId) {
-            fileIds.append(fileId);
-        }
+        m_insert.run(fileIds);
     }
     return fileIds;
 }

@@ -61,13 +61,8 @@ public:
     // holds it in other letter cases), to find the files listed there now, fileNames, again.
     Folder inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
                     const QStringList &fileNames);
-    // How many new rows a walk hands insertNew() at a time, all of them in one statement: on a
-    // catalog file that costs the engine about what one row's statement costs once (its start, its
-    // end, the table's counter); on a server it is one round trip for them all, so a server takes
-    // more at once.
-    static constexpr qsizetype newRowsAtOnce = 64;
-    static constexpr qsizetype newRowsAtOnceOnServer = 1024;
-    qsizetype rowsAtOnce() const { return m_rowsPerInsert; }
+    // How many new rows a walk hands insertNew() at a time, added by one statement.
+    qsizetype rowsAtOnce() const { return m_insert.rowsAtOnce(); }
     // Adds the rows of files of one folder met for the first time (marked found, without note or
     // ZIP entries), in their order, and returns their FileIDs in that order.
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
@@ -96,15 +91,10 @@ private:
     static QString markText(qsizetype rows);
     // FoundOnUpdate := found for the rows, markChunk of them a statement.
     void mark(const QList<qint64> &fileIds, bool found);
-    // The insert of that many rows, a power of two up to rowsAtOnce(), prepared when first used.
-    CatalogStatements::RowStatement &insertOf(qsizetype rows);
 
     QSqlQuery m_folderPaths;
     CatalogStatements::RowStatement m_inFolder;
-    // By the power of two of their rows. A server's insert returns the identities its sequence
-    // gave the rows, which need not follow one another while other programs add rows too.
-    std::array<std::unique_ptr<CatalogStatements::RowStatement>, 11> m_inserts;
-    qsizetype m_rowsPerInsert;
+    CatalogStatements::RowsInsert m_insert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
     CatalogStatements::RowStatement m_markChunk;
