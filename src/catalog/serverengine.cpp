@@ -356,6 +356,19 @@ void setServerPasswordPrompt(ServerPasswordPrompt prompt)
     passwordPrompt() = std::move(prompt);
 }
 
+pg_conn *serverConnection(const QSqlDriver *driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) {
+        return nullptr;
+    }
+    // Qt names the type as the compiler spells it, which is libpq's struct behind PGconn.
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
 bool connectionLost(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) {
@@ -366,11 +379,7 @@ bool connectionLost(const QSqlDriver *driver)
     if (!driver->isOpen()) {
         return true;
     }
-    const QVariant handle = driver->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0) {
-        return false;
-    }
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = serverConnection(driver);
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 

@@ -7,6 +7,7 @@
 #include "catalog/disks.h"
 #include "catalog/files.h"
 #include "catalog/notes.h"
+#include "catalog/statements.h"
 #include "support/catalogfixtures.h"
 #include "support/serverfixture.h"
 #include "support/zipfixture.h"
@@ -360,6 +361,19 @@ private Q_SLOTS:
                      .status,
                  0);
         writeNotes(original);
+        {
+            // Text that a server's COPY takes escaped, and an entry without a CRC.
+            const auto catalog = Catalog::open(original);
+            QVERIFY(saveNote(*catalog, NoteField::File,
+                             fileIdOf(*catalog, QStringLiteral("FIRST"), QStringLiteral("50%_OFF.TXT")), QString(),
+                             QStringLiteral("tab\there\nnext line\r\\N, a \\ and été"))
+                        .saved);
+            CatalogStatements::run(*catalog, QStringLiteral("UPDATE ZipInfo SET ItemCRC = NULL WHERE ItemFileName = ?"),
+                                   {QStringLiteral("doom.exe")});
+            QCOMPARE(CatalogStatements::number(*catalog, QStringLiteral("SELECT count(*) FROM ZipInfo WHERE ItemCRC IS "
+                                                                        "NULL")),
+                     1);
+        }
         // The newest disk deleted: its counter stays handed out, and the copies must keep it so.
         QCOMPARE(run(original, {QStringLiteral("add"), QStringLiteral("GONE"), QStringLiteral("--medium"), m_second,
                                 QStringLiteral("--zip")})
