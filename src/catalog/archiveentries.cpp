@@ -65,24 +65,36 @@ ZipEntryRows::ZipEntryRows(Catalog &catalog)
 
 void ZipEntryRows::markNotFound(qint64 fileId)
 {
+    flush();
     m_markNotFound.bindValue(0, fileId);
     CatalogStatements::execute(m_markNotFound);
 }
 
 QList<ZipEntryRecord> ZipEntryRows::ofArchive(qint64 fileId)
 {
+    flush();
     return readEntriesOf(m_ofArchive, fileId);
 }
 
-void ZipEntryRows::insert(QList<ZipEntryRecord> &entries)
+void ZipEntryRows::insert(const QList<ZipEntryRecord> &entries)
+{
+    m_added += entries;
+    write(false);
+}
+
+void ZipEntryRows::flush()
+{
+    write(true);
+}
+
+void ZipEntryRows::write(bool all)
 {
     constexpr int columns = 8;
     QList<qint64> itemIds;
-    itemIds.reserve(entries.size());
-    while (itemIds.size() < entries.size()) {
-        CatalogStatements::RowStatement &insert = m_insert.next(entries.size() - itemIds.size());
+    while (itemIds.size() < m_added.size() && (all || m_added.size() - itemIds.size() >= m_insert.rowsAtOnce())) {
+        CatalogStatements::RowStatement &insert = m_insert.next(m_added.size() - itemIds.size());
         for (qsizetype row = 0; row < m_insert.rows(); ++row) {
-            const ZipEntryRecord &entry = entries.at(itemIds.size() + row);
+            const ZipEntryRecord &entry = m_added.at(itemIds.size() + row);
             const int first = int(row) * columns;
             insert.bind(first, entry.FileID);
             insert.bind(first + 1, entry.ItemFileName);
@@ -95,19 +107,19 @@ void ZipEntryRows::insert(QList<ZipEntryRecord> &entries)
         }
         m_insert.run(itemIds);
     }
-    for (qsizetype at = 0; at < entries.size(); ++at) {
-        entries[at].ItemID = itemIds.at(at);
-    }
+    m_added.remove(0, itemIds.size());
 }
 
 void ZipEntryRows::markFound(qint64 itemId)
 {
+    flush();
     m_markFound.bindValue(0, itemId);
     CatalogStatements::execute(m_markFound);
 }
 
 void ZipEntryRows::rewrite(const ZipEntryRecord &entry)
 {
+    flush();
     m_rewrite.bindValue(0, entry.ItemCompressed);
     m_rewrite.bindValue(1, entry.ItemUncompressed);
     m_rewrite.bindValue(2, text(entry.ItemDate));
@@ -120,6 +132,7 @@ void ZipEntryRows::rewrite(const ZipEntryRecord &entry)
 
 void ZipEntryRows::sweep(qint64 fileId)
 {
+    flush();
     m_sweep.bindValue(0, fileId);
     CatalogStatements::execute(m_sweep);
 }

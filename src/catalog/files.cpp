@@ -21,6 +21,34 @@ namespace {
 // TimeStamp is stored as local time text.
 const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The engine takes a bounded number of parameters in one statement: rows named by their FileIDs
+// are changed this many a statement.
+constexpr qsizetype idsAtOnce = 500;
+
+// column := ? for the rows of that many FileIDs.
+QString setText(const char *column, qsizetype rows)
+{
+    return QStringLiteral("UPDATE Files SET %1 = ? WHERE FileID IN (").arg(QLatin1String(column)) +
+           QStringList(rows, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// column := value for the rows, idsAtOnce of them a statement, those of a whole one through chunk.
+void setFor(const Catalog &catalog, CatalogStatements::RowStatement &chunk, const char *column,
+            const QList<qint64> &fileIds, qint64 value)
+{
+    for (qsizetype first = 0; first < fileIds.size(); first += idsAtOnce) {
+        const qsizetype rows = std::min(idsAtOnce, fileIds.size() - first);
+        std::optional<CatalogStatements::RowStatement> partial;
+        CatalogStatements::RowStatement &query =
+            rows == idsAtOnce ? chunk : partial.emplace(catalog, setText(column, rows));
+        query.bind(0, value);
+        for (qsizetype at = 0; at < rows; ++at) {
+            query.bind(int(at) + 1, fileIds.at(first + at));
+        }
+        query.execute();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -234,7 +262,7 @@ FileRows::FileRows(Catalog &catalog)
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
-    , m_markChunk(catalog, markText(markChunk))
+    , m_markChunk(catalog, setText("FoundOnUpdate", idsAtOnce))
     , m_marksOfDisk(catalog, QStringLiteral("SELECT FileID, FilePath, FileName, ZipInfo, FileSize, TimeStamp, "
                                             "FoundOnUpdate FROM Files WHERE ID = ?"))
     , m_catalog(catalog)
@@ -357,7 +385,7 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
         }
         // Nothing of the row changes but the mark: marked with others in one statement.
         m_seen.append(row.FileID);
-        if (m_seen.size() == markChunk) {
+        if (m_seen.size() == idsAtOnce) {
             mark(m_seen, true);
             m_seen.clear();
         }
@@ -393,23 +421,7 @@ void FileRows::finish()
 
 void FileRows::mark(const QList<qint64> &fileIds, bool found)
 {
-    for (qsizetype first = 0; first < fileIds.size(); first += markChunk) {
-        const qsizetype rows = std::min(markChunk, fileIds.size() - first);
-        std::optional<CatalogStatements::RowStatement> partial;
-        CatalogStatements::RowStatement &query =
-            rows == markChunk ? m_markChunk : partial.emplace(m_catalog, markText(rows));
-        query.bind(0, qint64(found ? 1 : 0));
-        for (qsizetype at = 0; at < rows; ++at) {
-            query.bind(int(at) + 1, fileIds.at(first + at));
-        }
-        query.execute();
-    }
-}
-
-QString FileRows::markText(qsizetype rows)
-{
-    return QStringLiteral("UPDATE Files SET FoundOnUpdate = ? WHERE FileID IN (") +
-           QStringList(rows, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    setFor(m_catalog, m_markChunk, "FoundOnUpdate", fileIds, found ? 1 : 0);
 }
 
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
@@ -428,18 +440,26 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged)
 {
-    ZipInfoFlags(catalog).set(fileId, logged);
+    run(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?"), {logged ? 1 : 0, fileId});
 }
 
 ZipInfoFlags::ZipInfoFlags(Catalog &catalog)
-    : m_set(CatalogStatements::prepare(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?")))
+    : m_catalog(catalog)
+    , m_chunk(catalog, setText("ZipInfo", idsAtOnce))
 {}
 
-void ZipInfoFlags::set(qint64 fileId, bool logged)
+void ZipInfoFlags::setLogged(qint64 fileId)
 {
-    m_set.bindValue(0, logged ? 1 : 0);
-    m_set.bindValue(1, fileId);
-    CatalogStatements::execute(m_set);
+    m_logged.append(fileId);
+    if (m_logged.size() == idsAtOnce) {
+        flush();
+    }
+}
+
+void ZipInfoFlags::flush()
+{
+    setFor(m_catalog, m_chunk, "ZipInfo", m_logged, 1);
+    m_logged.clear();
 }
 
 void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName)

@@ -86,10 +86,7 @@ public:
     void finish();
 
 private:
-    // The engine takes a bounded number of parameters in one statement.
-    static constexpr qsizetype markChunk = 500;
-    static QString markText(qsizetype rows);
-    // FoundOnUpdate := found for the rows, markChunk of them a statement.
+    // FoundOnUpdate := found for the rows.
     void mark(const QList<qint64> &fileIds, bool found);
 
     QSqlQuery m_folderPaths;
@@ -125,17 +122,21 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
-// The same through one prepared statement, for a walk that logs many archives.
+// ZipInfo := 1 for the archives of a walk that logs many, the same through statements prepared once: kept and written
+// many in one statement, when as many are kept as one takes and at flush().
 class ZipInfoFlags final
 {
     Q_DISABLE_COPY_MOVE(ZipInfoFlags)
 
 public:
     explicit ZipInfoFlags(Catalog &catalog);
-    void set(qint64 fileId, bool logged);
+    void setLogged(qint64 fileId);
+    void flush();
 
 private:
-    QSqlQuery m_set;
+    Catalog &m_catalog;
+    CatalogStatements::RowStatement m_chunk;
+    QList<qint64> m_logged;
 };
 
 // The update of one disk marks its rows (FileRows), then sweeps those its diskette no longer

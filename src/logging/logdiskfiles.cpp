@@ -152,6 +152,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 }
             }
         });
+        zipLogger.finish();
         rows.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);

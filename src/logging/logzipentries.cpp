@@ -173,7 +173,7 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
     if (recordedBefore) {
         rows.sweep(fileId);
     }
-    flags.set(fileId, true);
+    flags.setLogged(fileId);
 }
 
 } // namespace
@@ -194,6 +194,8 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     ZipEntryRows rows(catalog);
     ZipInfoFlags flags(catalog);
     recordEntries(rows, flags, reader.entries(), fileId, progress);
+    rows.flush();
+    flags.flush();
     transaction.commit();
     return true;
 }
@@ -232,4 +234,12 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     }
     recordEntries(m_statements->rows, m_statements->flags, reader.entries(), fileId, &m_progress, archiveRow);
     return true;
+}
+
+void WalkZipLogger::finish()
+{
+    if (m_statements) {
+        m_statements->rows.flush();
+        m_statements->flags.flush();
+    }
 }

@@ -9,6 +9,7 @@
 #include "catalog/notes.h"
 #include "catalog/statements.h"
 #include "support/catalogfixtures.h"
+#include "support/clirun.h"
 #include "support/serverfixture.h"
 #include "support/zipfixture.h"
 
@@ -23,12 +24,7 @@
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using CliRun::Result;
 
 const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 8));
 
@@ -97,27 +93,8 @@ private:
     QString m_file;
     QString m_server;
 
-    QProcess *start(const QStringList &arguments)
-    {
-        auto *process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VOLDEX_HOME"), m_home);
-        process->setProcessEnvironment(environment);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->start(QStringLiteral(VOLDEX_CLI), arguments);
-        return process;
-    }
-
-    static Result finish(QProcess *process)
-    {
-        Result result;
-        if (process->waitForFinished(60000) && process->exitStatus() == QProcess::NormalExit) {
-            result = {process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()),
-                      QString::fromUtf8(process->readAllStandardError())};
-        }
-        delete process;
-        return result;
-    }
+    QProcess *start(const QStringList &arguments) { return CliRun::start(this, m_home, arguments); }
+    static Result finish(QProcess *process) { return CliRun::finish(process); }
 
     Result run(const QString &catalog, const QStringList &arguments)
     {

@@ -275,7 +275,9 @@ private Q_SLOTS:
                                        QStringLiteral("None"),
                                        {},
                                        true}};
-        ZipEntryRows(*m_catalog).insert(written);
+        ZipEntryRows writer(*m_catalog);
+        writer.insert(written);
+        writer.flush();
         comment(QStringLiteral("README.TXT"), QStringLiteral("kept"));
         putArchive(craftZip({{"DOCS/README.TXT", "short", 0, march7, afternoon},
                              {"OLD/ReadMe.txt", "longer text", 8, dosDate(1999, 1, 2), afternoon, 400}}));
@@ -321,7 +323,9 @@ private Q_SLOTS:
         QVERIFY(log());
         // The other archive holds a row an interrupted run left unmarked; it is not this log's to sweep.
         QList<ZipEntryRecord> left{{0, m_otherArchive, QStringLiteral("left.txt"), {}, {}, 0, 0, {}, {}, true}};
-        ZipEntryRows(*m_catalog).insert(left);
+        ZipEntryRows writer(*m_catalog);
+        writer.insert(left);
+        writer.flush();
         ZipEntryRows(*m_catalog).markNotFound(m_otherArchive);
         for (const char *name : {"same.txt", "grown.txt", "gone.txt", "repacked.txt"}) {
             comment(QLatin1String(name), QStringLiteral("note on ") + QLatin1String(name));
