@@ -6,6 +6,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/schema.h"
 #include "catalog/searchindex.h"
+#include "catalog/serverwarnings.h"
 #include "catalog/statements.h"
 
 #include <QRegularExpression>
@@ -402,6 +403,7 @@ void reconnectIfLost(const QSqlDatabase &db)
 
 void Catalog::openOnServer(const SearchIndex::Progress &)
 {
+    quietLostStatements();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     try {
         if (!m_db.isValid()) {

@@ -454,7 +454,12 @@ int Run::update()
     list(QStringLiteral("removed"), differences.removed);
     list(QStringLiteral("changed"), differences.changed);
     m_progress.clear();
-    printTable(changes, ListingFormat::Tabs);
+    // Asked, the changes are shown before the question; with --yes only once they are made, so
+    // that an update refused meanwhile prints none.
+    const bool asked = !m_parser.isSet(m_options.yes);
+    if (asked) {
+        printTable(changes, ListingFormat::Tabs);
+    }
     if (!confirm(QStringLiteral("Update the disk \"%1\" from the diskette?").arg(chosen.DiskName))) {
         return CliFailed;
     }
@@ -465,6 +470,9 @@ int Run::update()
     m_progress.clear();
     if (outcome == UpdateOutcome::Undone) {
         return CliFailed;
+    }
+    if (!asked) {
+        printTable(changes, ListingFormat::Tabs);
     }
     for (const QString &line : updateReportLines(report, chosen.DiskName)) {
         writeLine(line);

@@ -299,7 +299,7 @@ private Q_SLOTS:
     }
 
     // While another program holds a disk for its update, an update of that disk is refused with
-    // who holds it, and one of another disk goes ahead.
+    // who holds it, printing nothing, and one of another disk goes ahead.
     void updateOfAHeldDiskIsRefused()
     {
         VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_cli_held"));
@@ -316,6 +316,8 @@ private Q_SLOTS:
             QVERIFY(refused.status != 0);
             QVERIFY2(refused.err.contains(QLatin1String("The disk HELD is being changed by Voldex ")),
                      qPrintable(refused.err));
+            // A script reading the output would take a change preview for a change made.
+            QCOMPARE(refused.out, QString());
             const Result free = run(url, {QStringLiteral("update"), QStringLiteral("FREE"), QStringLiteral("--medium"),
                                           m_second, QStringLiteral("--yes")});
             QVERIFY2(free.status == 0, qPrintable(free.err));
