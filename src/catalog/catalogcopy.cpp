@@ -78,6 +78,8 @@ void copyCatalog(const QString &from, const QString &to)
                     .arg(to));
         }
         copyInto(*source, *target);
+        // The server plans its statements by what it knows of the tables' rows: all of them new.
+        CatalogStatements::run(*target, QStringLiteral("ANALYZE"));
         return;
     }
     std::unique_ptr<Catalog> target = Catalog::create(to);
