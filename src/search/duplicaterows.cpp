@@ -28,23 +28,24 @@ bool isAscii(const QString &text)
 ServerCandidates serverCandidateRows(const Catalog &catalog)
 {
     // A row is kept when another of its size may fold to its name: a name of ASCII alone folds as
-    // lower() in "C" does, so it needs an equal there or a name of its size with other characters;
-    // such a name is kept whenever its size is shared, and folded here.
+    // lower() in "C" does, so it needs an equal there (the rows are counted by a hash of that, and
+    // a row another shares the hash with only by chance is folded here and found alone) or a name
+    // of its size with other characters; such a name is kept whenever its size is shared.
     static const QString candidates = QStringLiteral(
         "WITH named AS (SELECT 0 AS kind, FileID AS id, ID AS holder, FileName AS name, FilePath AS folder, "
         "FileSize AS size, NULL::bigint AS crc FROM Files UNION ALL "
         "SELECT 1, ItemID, FileID, ItemFileName, '', ItemUncompressed, ItemCRC FROM ZipInfo), "
         "keyed AS (SELECT named.*, CASE WHEN octet_length(name) = char_length(name) "
-        "THEN lower(name COLLATE \"C\") END AS ascii FROM named), "
+        "THEN hashtext(lower(name COLLATE \"C\")) END AS ascii FROM named), "
         "counted AS (SELECT keyed.*, count(*) OVER (PARTITION BY size, ascii) AS equals, "
         "count(*) OVER (PARTITION BY size) AS sized, count(ascii) OVER (PARTITION BY size) AS asciiSized "
         "FROM keyed) "
-        "SELECT c.kind, c.id, c.holder, c.name, c.folder, c.size, c.crc, f.ID, f.FileName, f.FilePath "
-        "FROM counted c LEFT JOIN Files f ON c.kind = 1 AND f.FileID = c.holder "
-        "WHERE c.sized > 1 AND (c.ascii IS NULL OR c.equals > 1 OR c.asciiSized < c.sized)");
+        "SELECT kind, id, holder, name, folder, size, crc FROM counted "
+        "WHERE sized > 1 AND (ascii IS NULL OR equals > 1 OR asciiSized < sized)");
     QSqlQuery query = CatalogStatements::prepare(catalog, candidates);
     CatalogStatements::execute(query);
     ServerCandidates found;
+    QSet<qint64> archives;
     while (query.next()) {
         const auto kind = query.value(0).toInt() == 0 ? SearchHit::File : SearchHit::ZipEntry;
         Row row{kind, query.value(1).toLongLong(), query.value(2).toLongLong(), query.value(3).toString(),
@@ -53,12 +54,22 @@ ServerCandidates serverCandidateRows(const Catalog &catalog)
             if (!query.isNull(6)) {
                 found.crcs.insert(row.id, quint32(query.value(6).toLongLong()));
             }
-            if (!query.isNull(7) && !found.places.contains(row.holder)) {
-                found.places.insert(
-                    row.holder, {query.value(7).toLongLong(), query.value(8).toString(), query.value(9).toString()});
-            }
+            archives.insert(row.holder);
         }
         found.folded[{foldedName(row.name), query.value(5).toLongLong()}].append(std::move(row));
+    }
+    // Where the entries' archives lie, asked for all of them at once.
+    QStringList fileIds;
+    for (const qint64 fileId : std::as_const(archives)) {
+        fileIds.append(QString::number(fileId));
+    }
+    QSqlQuery places = CatalogStatements::prepare(
+        catalog, QStringLiteral("SELECT FileID, ID, FileName, FilePath FROM Files WHERE FileID = ANY(?::bigint[])"));
+    places.addBindValue(QString(QLatin1Char('{') + fileIds.join(QLatin1Char(',')) + QLatin1Char('}')));
+    CatalogStatements::execute(places);
+    while (places.next()) {
+        found.places.insert(places.value(0).toLongLong(),
+                            {places.value(1).toLongLong(), places.value(2).toString(), places.value(3).toString()});
     }
     return found;
 }

@@ -40,6 +40,10 @@ void makeMedium(const QString &folder, bool capitals)
     writeMediumFile(folder + QLatin1Char('/') + name("50%_OFF.TXT"), "sale", stamp);
     writeMediumFile(folder + QLatin1Char('/') + name("50XXOFF.TXT"), "not the sale", stamp);
     writeMediumFile(folder + QLatin1Char('/') + name("ÉTÉ.TXT"), "summer", stamp);
+    // The Kelvin sign folds to a k: a copy of a name of ASCII alone that is not one itself.
+    writeMediumFile(folder + QLatin1Char('/') +
+                        (capitals ? QStringLiteral("KELVIN.DAT") : QStringLiteral("\u212Aelvin.dat")),
+                    "kelvin", stamp);
     writeMediumFile(folder + QStringLiteral("/GAMES/DOOM.ZIP"),
                     craftZip({{"DOOM.EXE", "exe", 0}, {"DOOM.WAD", "wad data", 0}}), stamp);
 }
@@ -174,7 +178,7 @@ private Q_SLOTS:
         row("search beyond ASCII", {"search", "--name", "été.txt"}, "", "ÉTÉ.TXT");
         row("search notes", {"search", "--note", "alpha"}, "", "README.TXT");
         row("search nothing", {"search", "--name", "*.doc"}, "", "");
-        row("duplicates", {"duplicates"}, "", "été.txt");
+        row("duplicates", {"duplicates"}, "", "\u212Aelvin.dat");
         row("update", {"update", "FIRST", "--medium", "{first}", "--zip", "--yes"}, "change medium", "");
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
         row("stats", {"stats"}, "", "Total archive entries logged:\t2");
