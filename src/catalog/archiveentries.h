@@ -37,11 +37,11 @@ public:
     void sweep(qint64 fileId);
 
 private:
-    QSqlQuery m_markNotFound;
-    QSqlQuery m_ofArchive;
     // Writes the whole statements of the rows kept, or all of them.
     void write(bool all);
 
+    QSqlQuery m_markNotFound;
+    QSqlQuery m_ofArchive;
     CatalogStatements::RowsInsert m_insert;
     QList<ZipEntryRecord> m_added;
     QSqlQuery m_markFound;

@@ -122,8 +122,8 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
-// ZipInfo := 1 for the archives of a walk that logs many, the same through statements prepared once: kept and written
-// many in one statement, when as many are kept as one takes and at flush().
+// The same, ZipInfo := 1, for the archives of a walk that logs many: kept, and written many in one
+// statement when as many are kept as one takes and at flush().
 class ZipInfoFlags final
 {
     Q_DISABLE_COPY_MOVE(ZipInfoFlags)
