@@ -253,7 +253,7 @@ struct FloorPiece
     bool searchIndex = false;
     // The rows each insert statement takes, as the walk hands them to the catalog (the rest of a
     // run one by one).
-    qsizetype rowsPerStatement = FileRows::newRowsAtOnce;
+    qsizetype rowsPerStatement = CatalogStatements::RowsInsert::fileRowsAtOnce;
 };
 
 const QStringList &filesIndexes()

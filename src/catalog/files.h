@@ -61,10 +61,8 @@ public:
     // holds it in other letter cases), to find the files listed there now, fileNames, again.
     Folder inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
                     const QStringList &fileNames);
-    // How many new rows a walk hands insertNew() at a time: a catalog file takes as many in one
-    // statement, which costs the engine about what one row's statement costs once (its start, its
-    // end, the table's counter), and the walk still tells its progress between them.
-    static constexpr qsizetype newRowsAtOnce = 64;
+    // How many new rows a walk hands insertNew() at a time, added by one statement.
+    qsizetype rowsAtOnce() const { return m_insert.rowsAtOnce(); }
     // Adds the rows of files of one folder met for the first time (marked found, without note or
     // ZIP entries), in their order, and returns their FileIDs in that order.
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
@@ -88,20 +86,12 @@ public:
     void finish();
 
 private:
-    // The engine takes a bounded number of parameters in one statement.
-    static constexpr qsizetype markChunk = 500;
-    static QString markText(qsizetype rows);
-    // FoundOnUpdate := found for the rows, markChunk of them a statement.
+    // FoundOnUpdate := found for the rows.
     void mark(const QList<qint64> &fileIds, bool found);
-    // The insert of that many rows, a power of two up to newRowsAtOnce, prepared when first used.
-    CatalogStatements::RowStatement &insertOf(qsizetype rows);
 
     QSqlQuery m_folderPaths;
     CatalogStatements::RowStatement m_inFolder;
-    // By the power of two of their rows; a server's rows are added one by one, since the
-    // identities its sequence gives the rows of one statement need not follow one another.
-    std::array<std::unique_ptr<CatalogStatements::RowStatement>, 7> m_inserts;
-    qsizetype m_rowsPerInsert;
+    CatalogStatements::RowsInsert m_insert;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
     CatalogStatements::RowStatement m_markChunk;
@@ -132,17 +122,21 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
-// The same through one prepared statement, for a walk that logs many archives.
+// The same, ZipInfo := 1, for the archives of a walk that logs many: kept, and written many in one
+// statement when as many are kept as one takes and at flush().
 class ZipInfoFlags final
 {
     Q_DISABLE_COPY_MOVE(ZipInfoFlags)
 
 public:
     explicit ZipInfoFlags(Catalog &catalog);
-    void set(qint64 fileId, bool logged);
+    void setLogged(qint64 fileId);
+    void flush();
 
 private:
-    QSqlQuery m_set;
+    Catalog &m_catalog;
+    CatalogStatements::RowStatement m_chunk;
+    QList<qint64> m_logged;
 };
 
 // The update of one disk marks its rows (FileRows), then sweeps those its diskette no longer

@@ -38,7 +38,12 @@ int updateCommand(CliRun &run)
     list(QStringLiteral("removed"), differences.removed);
     list(QStringLiteral("changed"), differences.changed);
     run.progress().clear();
-    printTable(changes, ListingFormat::Tabs);
+    // Asked, the changes are shown before the question; with --yes only once they are made, so
+    // that an update refused meanwhile prints none.
+    const bool asked = !run.isSet(CliOption::Yes);
+    if (asked) {
+        printTable(changes, ListingFormat::Tabs);
+    }
     if (!run.confirm(QStringLiteral("Update the disk \"%1\" from the diskette?").arg(chosen.DiskName))) {
         return CliFailed;
     }
@@ -49,6 +54,9 @@ int updateCommand(CliRun &run)
     run.progress().clear();
     if (outcome == UpdateOutcome::Undone) {
         return CliFailed;
+    }
+    if (!asked) {
+        printTable(changes, ListingFormat::Tabs);
     }
     for (const QString &line : updateReportLines(report, chosen.DiskName)) {
         writeLine(line);

@@ -116,8 +116,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             FileRows::Folder known =
                 rows.inFolder(diskId, filePath, cataloguedFolders.otherCases(filePath, listed), namesOf(files));
             // The files a run at a time: the rows of a run's new files are added together.
-            for (qsizetype first = 0; first < files.size(); first += FileRows::newRowsAtOnce) {
-                const qsizetype end = std::min(files.size(), first + FileRows::newRowsAtOnce);
+            for (qsizetype first = 0; first < files.size(); first += rows.rowsAtOnce()) {
+                const qsizetype end = std::min(files.size(), first + rows.rowsAtOnce());
                 QList<std::optional<FileRows::Found>> found;
                 QList<const MediumEntry *> added;
                 for (qsizetype at = first; at < end; ++at) {
@@ -153,6 +153,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                 }
             }
         });
+        zipLogger.finish();
         rows.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
