@@ -272,6 +272,16 @@ QString nameText(const QByteArray &stored, bool flaggedUtf8)
     return decodeCp437(stored, nulSymbol);
 }
 
+QString unicodeNameText(QString name)
+{
+    for (QChar &character : name) {
+        if (character.unicode() < 0x20) {
+            character = decodeCp437(QByteArray(1, char(character.unicode())), nulSymbol).front();
+        }
+    }
+    return name;
+}
+
 ArchiveListing readCentralDirectory(QIODevice &archive)
 {
     ArchiveBytes bytes(archive);

@@ -261,7 +261,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
-            // CAB, 7z and RAR are completed from their own headers below.
+            // CAB and 7z are completed from their own headers below.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
@@ -269,10 +269,10 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
-    // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's entry;
-    // their own headers do, one file an entry in the same order.
-    if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
-        packing = format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
+    // libarchive tells neither the method nor the compressed size of a CAB's or 7z's entry; their
+    // own headers do, one file an entry in the same order.
+    if (format == ArchiveFormat::Cab) {
+        packing = readCabPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }

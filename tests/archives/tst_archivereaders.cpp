@@ -84,6 +84,13 @@ private Q_SLOTS:
         write(QStringLiteral("R5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch())));
         write(QStringLiteral("B4.RAR"), rar4Archive(files, dos, 0x35));
         write(QStringLiteral("B5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 5, 5));
+        write(QStringLiteral("S4.RAR"), rar4Archive(files, dos, 0x33, RarSolid));
+        write(QStringLiteral("S5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarSolid));
+        write(QStringLiteral("E4.RAR"), rar4Archive(files, dos, 0x33, RarDataEncrypted));
+        write(QStringLiteral("E5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarDataEncrypted));
+        write(QStringLiteral("H4.RAR"), rar4Archive(files, dos, 0x33, RarHeadersEncrypted));
+        write(QStringLiteral("H5.RAR"),
+              rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarHeadersEncrypted));
     }
 
     // Each format made by its own tool (RAR, which has none among free software, byte-built) is
@@ -156,7 +163,7 @@ private Q_SLOTS:
                              << "bsdtar -tvf T.TAZ" << bsdtar
                              << QStringList{"compress (.Z)", "compress (.Z)", "compress (.Z)"} << false;
         const QString sevenZipRar = QStringLiteral(
-            R"(^Path = (?<name>\S+)\n(?:.*\n)*?Size = (?<size>\d+)\nPacked Size = (?<packed>\d+)\n(?:.*\n)*?Method = (?<method>\S+))");
+            R"(^Path = (?<name>\S+)\n(?:.*\n)*?Size = (?<size>\d+)\nPacked Size = (?<packed>\d+)\n(?:.*\n)*?Method = (?<method>[^\n]+))");
         const auto sevenZip = [](const char *archive) {
             return QStringLiteral("7z l -slt %1 | sed '1,/^----------$/d'").arg(QLatin1String(archive));
         };
@@ -171,6 +178,21 @@ private Q_SLOTS:
         QTest::newRow("RAR 5, best") << "B5.RAR"
                                      << "true" << sevenZip("B5.RAR") << sevenZipRar
                                      << QStringList{"v6:m5:4M", "v6:m5:4M"} << false;
+        // A solid RAR and one whose data alone are encrypted have plain headers, which list as
+        // any other's; RAR 5 keeps an encrypted file's time in a record of its extra area.
+        QTest::newRow("RAR 4, solid") << "S4.RAR"
+                                      << "true" << sevenZip("S4.RAR") << sevenZipRar << QStringList{"m3:16", "m3:16"}
+                                      << false;
+        QTest::newRow("RAR 5, solid") << "S5.RAR"
+                                      << "true" << sevenZip("S5.RAR") << sevenZipRar
+                                      << QStringList{"v6:m3:512K", "v6:m3:512K"} << false;
+        QTest::newRow("RAR 4, its data encrypted")
+            << "E4.RAR"
+            << "true" << sevenZip("E4.RAR") << sevenZipRar << QStringList{"m3:16", "m3:16"} << false;
+        QTest::newRow("RAR 5, its data encrypted")
+            << "E5.RAR"
+            << "true" << sevenZip("E5.RAR") << sevenZipRar << QStringList{"v6:m3:512K AES:15:3", "v6:m3:512K AES:15:3"}
+            << false;
     }
 
     void listsAsItsToolDoes()
@@ -418,6 +440,11 @@ private Q_SLOTS:
                                        << "tar czf D.TGZ READ.TXT B.BIN && " + cut("D.TGZ", 60) << int(ZipDir::Corrupt)
                                        << 0;
         QTest::newRow("RAR cut short") << "R4.RAR" << cut("R4.RAR", 40) << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("RAR 5 cut short") << "R5.RAR" << cut("R5.RAR", 60) << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("RAR 4, its headers encrypted") << "H4.RAR"
+                                                      << "true" << int(ZipDir::Encrypted) << 0;
+        QTest::newRow("RAR 5, its headers encrypted") << "H5.RAR"
+                                                      << "true" << int(ZipDir::Encrypted) << 0;
         // The first file's folder index (at 0x34) naming a folder the cabinet does not hold.
         QTest::newRow("CAB, a file in a folder not there")
             << "F.CAB"

@@ -44,29 +44,62 @@ qint64 rarUnpackedSize(const QByteArray &data, bool stored)
     return data.size() * (stored ? 1 : 3);
 }
 
-QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method)
+QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method, int layout)
 {
     QByteArray out("Rar!\x1A\x07\x00", 7);
-    out += rar4Block(0x73, 0, QByteArray(6, '\0'));
+    const quint16 archiveFlags = ((layout & RarSolid) ? 0x0008 : 0) | ((layout & RarHeadersEncrypted) ? 0x0080 : 0);
+    out += rar4Block(0x73, archiveFlags, QByteArray(6, '\0'));
+    if (layout & RarHeadersEncrypted) {
+        return out + QByteArray("\x5A\xC3\x17\x8E\x01\xF2\x66\x9D", 8).repeated(8);
+    }
+    bool first = true;
     for (const auto &[name, data] : files) {
+        quint16 flags = 0x8000 | ((layout & RarSolid) && !first ? 0x0010 : 0);
+        QByteArray salt;
+        if (layout & RarDataEncrypted) {
+            flags |= 0x0004 | 0x0400;
+            salt = QByteArray("\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+        }
         const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(rarUnpackedSize(data, method == 0x30), 4) +
                                 char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
-                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name;
-        out += rar4Block(0x74, 0x8000, rest) + data;
+                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name + salt;
+        out += rar4Block(0x74, flags, rest) + data;
+        first = false;
     }
     return out + rar4Block(0x7B, 0x4000, {});
 }
 
-QByteArray rar5Archive(const RarFiles &files, quint32 unixTime, quint64 method, quint64 dictionaryShift)
+QByteArray rar5Archive(const RarFiles &files, quint32 unixTime, quint64 method, quint64 dictionaryShift, int layout)
 {
     QByteArray out("Rar!\x1A\x07\x01\x00", 8);
-    out += rar5Header(vint(1) + vint(0) + vint(0));
+    if (layout & RarHeadersEncrypted) {
+        // The archive's encryption header: its version, a password check, the key's rounds as a
+        // power of two, the salt and the check value; the headers after it cannot be read.
+        out += rar5Header(vint(4) + vint(0) + vint(0) + vint(1) + char(15) + QByteArray(16, '\x5A') +
+                          QByteArray(12, '\xC3'));
+        return out + QByteArray("\x5A\xC3\x17\x8E\x01\xF2\x66\x9D", 8).repeated(8);
+    }
+    out += rar5Header(vint(1) + vint(0) + vint((layout & RarSolid) ? 0x0004 : 0));
+    const bool encrypted = layout & RarDataEncrypted;
+    bool first = true;
     for (const auto &[name, data] : files) {
-        const QByteArray fields = vint(2) + vint(0x02) + vint(data.size()) + vint(0x06) +
-                                  vint(rarUnpackedSize(data, method == 0)) + vint(0x20) + littleEndian(unixTime, 4) +
-                                  littleEndian(crc32Of(data), 4) + vint(method << 7 | dictionaryShift << 10) + vint(0) +
-                                  vint(name.size()) + name;
+        const quint64 solid = (layout & RarSolid) && !first ? 0x40 : 0;
+        // An encryption record (its version, a password check, the rounds, the salt, the IV and
+        // the check value), then the time record (Unix times, the modification's).
+        QByteArray extra;
+        if (encrypted) {
+            const QByteArray crypt = vint(1) + vint(0) + vint(3) + char(15) + QByteArray(16, '\x11') +
+                                     QByteArray(16, '\x22') + QByteArray(12, '\x33');
+            const QByteArray time = vint(3) + vint(0x03) + littleEndian(unixTime, 4);
+            extra = vint(crypt.size()) + crypt + vint(time.size()) + time;
+        }
+        const QByteArray fields =
+            vint(2) + vint(encrypted ? 0x03 : 0x02) + (encrypted ? vint(extra.size()) : QByteArray()) +
+            vint(data.size()) + vint(encrypted ? 0x04 : 0x06) + vint(rarUnpackedSize(data, method == 0)) + vint(0x20) +
+            (encrypted ? QByteArray() : littleEndian(unixTime, 4)) + littleEndian(crc32Of(data), 4) +
+            vint(method << 7 | dictionaryShift << 10 | solid) + vint(0) + vint(name.size()) + name + extra;
         out += rar5Header(fields) + data;
+        first = false;
     }
     return out + rar5Header(vint(5) + vint(0) + vint(0));
 }
