@@ -140,12 +140,19 @@ QString coderName(const Coder &coder)
                                     : QStringLiteral("7zAES:%1").arg(quint8(properties.at(0)) & 0x3F);
     }
     static const QList<std::pair<QByteArray, QString>> plain{
-        {QByteArray(1, '\0'), QStringLiteral("Copy")}, {"\x04\x02\x02", QStringLiteral("BZip2")},
-        {"\x04\x01\x08", QStringLiteral("Deflate")},   {"\x04\x01\x09", QStringLiteral("Deflate64")},
-        {"\x03\x03\x01\x03", QStringLiteral("BCJ")},   {"\x03\x03\x01\x1B", QStringLiteral("BCJ2")},
-        {"\x03\x03\x02\x05", QStringLiteral("PPC")},   {"\x03\x03\x04\x01", QStringLiteral("IA64")},
-        {"\x03\x03\x05\x01", QStringLiteral("ARM")},   {"\x03\x03\x07\x01", QStringLiteral("ARMT")},
-        {"\x03\x03\x08\x05", QStringLiteral("SPARC")}, {"\x0A", QStringLiteral("ARM64")},
+        {QByteArray(1, '\0'), QStringLiteral("Copy")},
+        {"\x04\x02\x02", QStringLiteral("BZip2")},
+        {"\x04\x01\x08", QStringLiteral("Deflate")},
+        {"\x04\x01\x09", QStringLiteral("Deflate64")},
+        {"\x03\x03\x01\x03", QStringLiteral("BCJ")},
+        {"\x03\x03\x01\x1B", QStringLiteral("BCJ2")},
+        {"\x03\x03\x02\x05", QStringLiteral("PPC")},
+        {"\x03\x03\x04\x01", QStringLiteral("IA64")},
+        {"\x03\x03\x05\x01", QStringLiteral("ARM")},
+        {"\x03\x03\x07\x01", QStringLiteral("ARMT")},
+        {"\x03\x03\x08\x05", QStringLiteral("SPARC")},
+        {"\x0A", QStringLiteral("ARM64")},
+        {"\x0B", QStringLiteral("RISCV")},
     };
     for (const auto &[known, name] : plain) {
         if (id == known) {

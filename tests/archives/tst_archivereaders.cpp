@@ -270,6 +270,13 @@ private Q_SLOTS:
         QTest::newRow("BCJ2 of four streams, three of them LZMA")
             << "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0:1 -mb0s1:2 -mb0s2:3" << all;
         QTest::newRow("its entries encrypted") << "-psecret" << all;
+        // Each branch filter 7-Zip writes, named as it names them (RISC-V's ID is 0B).
+        for (const char *filter : {"ARM", "ARMT", "ARM64", "PPC", "IA64", "SPARC", "RISCV"}) {
+            QTest::addRow("filter %s, then LZMA2", filter)
+                << QStringLiteral("-mf=%1").arg(QLatin1String(filter)) << all;
+        }
+        QTest::newRow("filter RISCV alone") << "-m0=RISCV" << all;
+        QTest::newRow("a folder per file") << "-ms=1f" << all;
     }
 
     void sevenZipAsSevenZipLists()
