@@ -13,9 +13,10 @@ ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format)
         return readArcDirectory(archive);
     case ArchiveFormat::Rar:
         return readRarDirectory(archive);
+    case ArchiveFormat::SevenZip:
+        return readSevenZipDirectory(archive);
     case ArchiveFormat::Lzh:
     case ArchiveFormat::Cab:
-    case ArchiveFormat::SevenZip:
     case ArchiveFormat::Tar:
         break;
     }

@@ -18,13 +18,16 @@ ArchiveListing readArjDirectory(QIODevice &archive);
 ArchiveListing readArcDirectory(QIODevice &archive);
 // The reader of RAR's headers (versions 1.5 to 4, and 5), one before each entry's data.
 ArchiveListing readRarDirectory(QIODevice &archive);
+// The reader of 7z's header (unpacked in memory when it is packed with LZMA, LZMA2 or Copy, as
+// 7-Zip packs it; through libarchive when it is packed otherwise).
+ArchiveListing readSevenZipDirectory(QIODevice &archive);
 // A listing of that result and those entries.
 ArchiveListing listingOf(ZipDir::Result result, QList<ZipDirEntry> entries = {});
 // Runs a reader of the format's own over the archive's bytes; a device that fails is a drive
 // that is not ready.
 ArchiveListing readArchiveBytes(QIODevice &archive, ArchiveListing (*reader)(ArchiveBytes &));
-// LZH, CAB, 7z and TAR (compressed or not) through libarchive, every entry's header read
-// and its data passed over.
+// LZH, CAB, TAR (compressed or not) and a 7z whose header only libarchive unpacks, through
+// libarchive, every entry's header read and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
 // The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
 // one in a folder), unpacked in memory, at most limit bytes of it; through libarchive, so of a
@@ -33,10 +36,10 @@ ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
 std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
                                               qint64 limit);
 
-// What CAB's and 7z's own headers say of an entry that libarchive does not tell: its method in
-// the format's terms ("MSZIP", "LZX:21"; "LZMA2:24", "BCJ LZMA:24") and the size of its compressed data. CAB and 7z may
-// compress several entries together, in a folder: the folder's compressed size is given on its first entry, and 0 on
-// the others.
+// What CAB's own headers say of an entry that libarchive does not tell: its method in the
+// format's terms ("MSZIP", "LZX:21") and the size of its compressed data. CAB compresses several
+// entries together, in a folder: the folder's compressed size is given on its first entry, and
+// 0 on the others.
 struct EntryPacking
 {
     QString method;
@@ -46,5 +49,3 @@ struct EntryPacking
 // Each file's packing, in the order of the archive's file headers; nothing when the headers do
 // not hold together. Throws DeviceFailed.
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
-// An empty list for a 7z whose header is packed by a method other than LZMA, LZMA2 or Copy.
-std::optional<QList<EntryPacking>> readSevenZipPacking(ArchiveBytes &bytes);

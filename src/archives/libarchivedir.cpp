@@ -204,16 +204,6 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
     }
-    // A 7z's own header is read before libarchive reads it: one that does not hold together is
-    // damage, and is not given to libarchive, which takes a damaged header's sizes at their word
-    // (asking for gigabytes of memory).
-    std::optional<QList<EntryPacking>> packing;
-    if (format == ArchiveFormat::SevenZip) {
-        packing = readSevenZipPacking(bytes);
-        if (!packing) {
-            return listed(ZipDir::Corrupt);
-        }
-    }
     if (!device.seek(0)) {
         throw DeviceFailed{};
     }
@@ -261,7 +251,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
-            // CAB and 7z are completed from their own headers below.
+            // CAB's are completed from its own headers below; a 7z's keeps an unknown method.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
@@ -269,15 +259,13 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
-    // libarchive tells neither the method nor the compressed size of a CAB's or 7z's entry; their
-    // own headers do, one file an entry in the same order.
+    // libarchive tells neither the method nor the compressed size of a CAB's entry; its own
+    // headers do, one file an entry in the same order.
     if (format == ArchiveFormat::Cab) {
-        packing = readCabPacking(bytes);
+        const std::optional<QList<EntryPacking>> packing = readCabPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }
-    }
-    if (packing) {
         for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
             entries[i].methodName = packing->at(i).method;
             entries[i].compressedSize = packing->at(i).compressedSize;
