@@ -4,6 +4,7 @@
 #include "media/foldermedium.h"
 #include "support/fuzzseeds.h"
 #include "support/rarfixture.h"
+#include "support/sevenzipfixture.h"
 #include "support/zipfixture.h"
 
 #include <QDateTime>
@@ -26,6 +27,8 @@ QString sizesLine(const QString &name, qint64 size, qint64 packed)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(SevenZipFile)
 
 class TestArchiveReaders final : public QObject
 {
@@ -54,6 +57,39 @@ private:
             writeFuzzSeed(archive.readAll(), name);
         }
         return result;
+    }
+
+    // The archive read as 7-Zip lists it: each entry's name (a folder's with "/"), size, packed
+    // size and method (an entry without data stored).
+    void compareWithSevenZip(const QString &archive)
+    {
+        const QString listing = shell(QStringLiteral("7z l -slt -psecret %1 | sed '1,/^----------$/d'").arg(archive));
+        QStringList expected;
+        for (const QString &block : listing.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            QHash<QString, QString> fields;
+            for (const QString &line : block.split(QLatin1Char('\n'))) {
+                fields.insert(line.section(QStringLiteral(" = "), 0, 0), line.section(QStringLiteral(" = "), 1));
+            }
+            if (!fields.contains(QStringLiteral("Path"))) {
+                continue;
+            }
+            const bool folder = fields.value(QStringLiteral("Attributes")).startsWith(QLatin1Char('D')) ||
+                                fields.value(QStringLiteral("Folder")) == QLatin1String("+");
+            const QString method = fields.value(QStringLiteral("Method"));
+            expected.append(sizesLine(fields.value(QStringLiteral("Path")) + (folder ? "/" : ""),
+                                      fields.value(QStringLiteral("Size")).toLongLong(),
+                                      fields.value(QStringLiteral("Packed Size")).toLongLong()) +
+                            QLatin1Char(' ') + (method.isEmpty() ? QStringLiteral("Stored") : method));
+        }
+        QVERIFY2(!expected.isEmpty(), qPrintable(listing));
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        QStringList seen;
+        for (const ZipDirEntry &got : reader.entries()) {
+            seen.append(sizesLine(got.name, got.uncompressedSize, got.compressedSize) + QLatin1Char(' ') +
+                        got.methodName);
+        }
+        QCOMPARE(seen, expected);
     }
 
 private Q_SLOTS:
@@ -285,32 +321,40 @@ private Q_SLOTS:
         QFETCH(QString, files);
         QFile::remove(m_files + QStringLiteral("/M.7Z"));
         QVERIFY(shell(QStringLiteral("7z a %1 M.7Z %2 >/dev/null").arg(options, files)) != QLatin1String("failed"));
-        const QString listing = shell(QStringLiteral("7z l -slt -psecret M.7Z | sed '1,/^----------$/d'"));
-        QStringList expected;
-        for (const QString &block : listing.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-            QHash<QString, QString> fields;
-            for (const QString &line : block.split(QLatin1Char('\n'))) {
-                fields.insert(line.section(QStringLiteral(" = "), 0, 0), line.section(QStringLiteral(" = "), 1));
-            }
-            if (!fields.contains(QStringLiteral("Path"))) {
-                continue;
-            }
-            const bool folder = fields.value(QStringLiteral("Attributes")).startsWith(QLatin1Char('D'));
-            const QString method = fields.value(QStringLiteral("Method"));
-            expected.append(sizesLine(fields.value(QStringLiteral("Path")) + (folder ? "/" : ""),
-                                      fields.value(QStringLiteral("Size")).toLongLong(),
-                                      fields.value(QStringLiteral("Packed Size")).toLongLong()) +
-                            QLatin1Char(' ') + (method.isEmpty() ? QStringLiteral("Stored") : method));
+        compareWithSevenZip(QStringLiteral("M.7Z"));
+    }
+
+    // Layouts 7-Zip lists but does not write, byte-built: archive properties (which 7-Zip skips),
+    // an empty file as a stream of no bytes in a folder of its own, entries without any stream,
+    // and a dummy property padding the files' properties.
+    void sevenZipLayoutsAsSevenZipLists_data()
+    {
+        QTest::addColumn<QList<SevenZipFile>>("files");
+        QTest::addColumn<int>("properties");
+        QTest::addColumn<int>("dummyBytes");
+        const SevenZipFile text{"READ.TXT", "hello\n"};
+        const SevenZipFile empty{"EMPTY.TXT", {}, true};
+        const SevenZipFile folder{"SUB", {}, true, true};
+        const SevenZipFile zeroStream{"ZERO.TXT", {}};
+        QTest::newRow("archive properties") << QList<SevenZipFile>{text, empty} << 2 << 0;
+        QTest::newRow("an empty file as a stream of no bytes")
+            << QList<SevenZipFile>{text, zeroStream, folder, empty} << 0 << 0;
+        QTest::newRow("no streams at all") << QList<SevenZipFile>{empty, folder} << 0 << 0;
+        QTest::newRow("a dummy property") << QList<SevenZipFile>{text, folder} << 0 << 7;
+    }
+
+    void sevenZipLayoutsAsSevenZipLists()
+    {
+        QFETCH(QList<SevenZipFile>, files);
+        QFETCH(int, properties);
+        QFETCH(int, dummyBytes);
+        SevenZipExtras extras;
+        for (int i = 0; i < properties; ++i) {
+            extras.archiveProperties.append({quint8(0x20 + i), QByteArray("property ") + char('A' + i)});
         }
-        QVERIFY2(!expected.isEmpty(), qPrintable(listing));
-        ZipDir reader;
-        QCOMPARE(read(QStringLiteral("M.7Z"), reader), ZipDir::Read);
-        QStringList seen;
-        for (const ZipDirEntry &got : reader.entries()) {
-            seen.append(sizesLine(got.name, got.uncompressedSize, got.compressedSize) + QLatin1Char(' ') +
-                        got.methodName);
-        }
-        QCOMPARE(seen, expected);
+        extras.dummyBytes = dummyBytes;
+        write(QStringLiteral("L.7Z"), sevenZipArchive(files, extras));
+        compareWithSevenZip(QStringLiteral("L.7Z"));
     }
 
     // A CAB compresses a folder of files as a whole: the folder's compressed bytes are given on
