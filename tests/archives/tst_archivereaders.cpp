@@ -447,6 +447,49 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
     }
 
+    // Names as stored in Unicode: RAR 4's packed UTF-16 beside its code-page name, checked against
+    // 7-Zip's listing; control codes in RAR's and 7z's names shown as code page 437's glyphs, as
+    // the other readers show them, never raw.
+    void unicodeNames_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asSevenZip"); // whether 7-Zip lists the name so
+        const QByteArray unicode = QStringLiteral("M\u00DCLLER-\u0391\u0392\u0393-\u20AC.TXT").toUtf8();
+        QTest::newRow("RAR 4, a Unicode name")
+            << "U4.RAR" << rar4Archive({{unicode, "x"}}, 0) << QString::fromUtf8(unicode) << true;
+        QTest::newRow("RAR 5, a Unicode name")
+            << "U5.RAR" << rar5Archive({{unicode, "x"}}, 0) << QString::fromUtf8(unicode) << true;
+        QTest::newRow("RAR 4, a control code") << "C4.RAR"
+                                               << rar4Archive({{"A\x01"
+                                                                "B.TXT",
+                                                                "x"}},
+                                                              0)
+                                               << QStringLiteral("A\u263AB.TXT") << false;
+        QTest::newRow("RAR 5, a control code")
+            << "C5.RAR" << rar5Archive({{"BELL\x07.TXT", "x"}}, 0) << QStringLiteral("BELL\u2022.TXT") << false;
+        QTest::newRow("7z, a control code")
+            << "C.7Z" << sevenZipArchive({{"TAB\x01.TXT", "x"}}) << QStringLiteral("TAB\u263A.TXT") << false;
+    }
+
+    void unicodeNames()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(bool, asSevenZip);
+        write(archive, bytes);
+        if (asSevenZip) {
+            const QString listing = shell(QStringLiteral("7z l -slt %1 | grep '^Path = ' | tail -1").arg(archive));
+            QCOMPARE(listing.trimmed(), QStringLiteral("Path = ") + name);
+        }
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        QCOMPARE(reader.entries().size(), 1);
+        QCOMPARE(reader.entries().first().name, name);
+    }
+
     // Damage is told from another kind of file by the signature: an archive of the format whose
     // headers do not hold together is corrupt, a directory encrypted as a whole is named as such,
     // and entries encrypted one by one are listed like the others.

@@ -2,6 +2,10 @@
 
 #include "archives/archivebytes.h"
 
+#include <QString>
+
+#include <algorithm>
+
 namespace {
 
 QByteArray littleEndian(quint64 value, int bytes)
@@ -37,6 +41,43 @@ QByteArray rar5Header(const QByteArray &fields)
     return littleEndian(crc32Of(sized), 4) + sized;
 }
 
+// RAR 4's field of a name that is not ASCII: the name in the system's code page (here "_" for
+// each character it lacks), a NUL, then the UTF-16 name packed against it: the high byte most
+// characters share, then groups of four characters each led by a byte of 2-bit codes (0 a low
+// byte under the high byte 0, 1 a low byte under the shared one, 2 a whole character).
+QByteArray rar4UnicodeField(const QByteArray &utf8)
+{
+    const QString name = QString::fromUtf8(utf8);
+    quint8 high = 0;
+    QByteArray plain;
+    for (const QChar character : name) {
+        plain.append(character.unicode() < 0x80 ? char(character.unicode()) : '_');
+        if (character.unicode() >= 0x100 && high == 0) {
+            high = quint8(character.unicode() >> 8);
+        }
+    }
+    QByteArray packed(1, char(high));
+    for (qsizetype group = 0; group < name.size(); group += 4) {
+        quint8 codes = 0;
+        QByteArray characters;
+        for (qsizetype i = group; i < qMin(group + 4, name.size()); ++i) {
+            const char16_t character = name.at(i).unicode();
+            const int shift = 6 - 2 * int(i - group);
+            if (character < 0x100) {
+                characters.append(char(character));
+            } else if ((character >> 8) == high) {
+                codes |= quint8(1 << shift);
+                characters.append(char(character & 0xFF));
+            } else {
+                codes |= quint8(2 << shift);
+                characters += littleEndian(character, 2);
+            }
+        }
+        packed += char(codes) + characters;
+    }
+    return plain + '\0' + packed;
+}
+
 } // namespace
 
 qint64 rarUnpackedSize(const QByteArray &data, bool stored)
@@ -54,7 +95,9 @@ QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method, i
     }
     bool first = true;
     for (const auto &[name, data] : files) {
-        quint16 flags = 0x8000 | ((layout & RarSolid) && !first ? 0x0010 : 0);
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char byte) { return quint8(byte) < 0x80; });
+        const QByteArray storedName = ascii ? name : rar4UnicodeField(name);
+        quint16 flags = 0x8000 | ((layout & RarSolid) && !first ? 0x0010 : 0) | (ascii ? 0 : 0x0200);
         QByteArray salt;
         if (layout & RarDataEncrypted) {
             flags |= 0x0004 | 0x0400;
@@ -62,7 +105,8 @@ QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method, i
         }
         const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(rarUnpackedSize(data, method == 0x30), 4) +
                                 char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
-                                char(method) + littleEndian(name.size(), 2) + littleEndian(0x20, 4) + name + salt;
+                                char(method) + littleEndian(storedName.size(), 2) + littleEndian(0x20, 4) + storedName +
+                                salt;
         out += rar4Block(0x74, flags, rest) + data;
         first = false;
     }

@@ -9,7 +9,7 @@
 // each file's data after its header. A file given as stored holds its data as they are; one
 // given as compressed claims three times their size uncompressed (only the headers are ever
 // read, the data never unpacked).
-using RarFiles = QList<std::pair<QByteArray, QByteArray>>; // name, data
+using RarFiles = QList<std::pair<QByteArray, QByteArray>>; // name (UTF-8), data
 
 // The uncompressed size a RAR fixture's file claims.
 qint64 rarUnpackedSize(const QByteArray &data, bool stored);
@@ -21,7 +21,8 @@ qint64 rarUnpackedSize(const QByteArray &data, bool stored);
 enum RarLayout : int { RarPlain = 0, RarSolid = 1, RarDataEncrypted = 2, RarHeadersEncrypted = 4 };
 
 // A RAR 4 archive of files, each with its DOS date and time (date in the high half), by the
-// method byte (0x30 stored to 0x35 best) and with the 64 KB dictionary.
+// method byte (0x30 stored to 0x35 best) and with the 64 KB dictionary. A name that is not
+// ASCII is stored as RAR stores a Unicode name.
 QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method = 0x30, int layout = RarPlain);
 // A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
 // dictionary of 128 KB shifted left by dictionaryShift. The time is in the file header's own
