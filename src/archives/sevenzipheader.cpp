@@ -30,6 +30,9 @@ using namespace SevenZip;
 constexpr quint64 longestHeader = 32 * 1024 * 1024;
 // An encoded header whose unpacked bytes are again an encoded header, at most this many times.
 constexpr int mostEncodings = 4;
+// The most entries listed: a header a few bytes long can unpack to megabytes of entries without
+// data, whose listing would take gigabytes.
+constexpr quint64 mostEntries = 1'000'000;
 
 // The bytes an encoded header's folder unpacks to: nothing when they do not hold together, and
 // unread when the folder's coders are other than the one LZMA, LZMA2 or Copy 7-Zip packs its
@@ -206,7 +209,7 @@ std::optional<FileProperties> readFileProperties(BlockFields &fields, quint64 co
 std::optional<QList<ZipDirEntry>> readFilesInfo(BlockFields &fields, const Streams &streams)
 {
     const quint64 count = countOf(fields);
-    const std::optional<FileProperties> files = readFileProperties(fields, count);
+    const std::optional<FileProperties> files = count <= mostEntries ? readFileProperties(fields, count) : std::nullopt;
     if (!files) {
         return std::nullopt;
     }
