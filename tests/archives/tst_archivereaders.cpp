@@ -111,6 +111,7 @@ private Q_SLOTS:
             big += QByteArray::number(i * 7919 % 100003) + ' ';
         }
         write(QStringLiteral("BIG.TXT"), big);
+        QVERIFY(QFile::link(QStringLiteral("READ.TXT"), m_files + QStringLiteral("/LINK.TXT")));
         const QDateTime when = stamp();
         const quint32 dos =
             quint32(((when.date().year() - 1980) << 9) | (when.date().month() << 5) | when.date().day()) << 16 |
@@ -124,6 +125,7 @@ private Q_SLOTS:
         write(QStringLiteral("S5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarSolid));
         write(QStringLiteral("E4.RAR"), rar4Archive(files, dos, 0x33, RarDataEncrypted));
         write(QStringLiteral("E5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarDataEncrypted));
+        write(QStringLiteral("W5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 0, 0, RarWindowsTime));
         write(QStringLiteral("H4.RAR"), rar4Archive(files, dos, 0x33, RarHeadersEncrypted));
         write(QStringLiteral("H5.RAR"),
               rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarHeadersEncrypted));
@@ -222,6 +224,9 @@ private Q_SLOTS:
         QTest::newRow("RAR 5, solid") << "S5.RAR"
                                       << "true" << sevenZip("S5.RAR") << sevenZipRar
                                       << QStringList{"v6:m3:512K", "v6:m3:512K"} << false;
+        QTest::newRow("RAR 5, Windows times")
+            << "W5.RAR"
+            << "true" << sevenZip("W5.RAR") << sevenZipRar << QStringList{"v6:m0:128K", "v6:m0:128K"} << false;
         QTest::newRow("RAR 4, its data encrypted")
             << "E4.RAR"
             << "true" << sevenZip("E4.RAR") << sevenZipRar << QStringList{"m3:16", "m3:16"} << false;
@@ -313,6 +318,9 @@ private Q_SLOTS:
         }
         QTest::newRow("filter RISCV alone") << "-m0=RISCV" << all;
         QTest::newRow("a folder per file") << "-ms=1f" << all;
+        // A symbolic link stored as such holds its target, whose length is its size.
+        QTest::newRow("a symbolic link") << "-snl"
+                                         << "READ.TXT LINK.TXT";
     }
 
     void sevenZipAsSevenZipLists()

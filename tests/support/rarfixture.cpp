@@ -125,22 +125,31 @@ QByteArray rar5Archive(const RarFiles &files, quint32 unixTime, quint64 method, 
     }
     out += rar5Header(vint(1) + vint(0) + vint((layout & RarSolid) ? 0x0004 : 0));
     const bool encrypted = layout & RarDataEncrypted;
+    // The time in a record of the extra area rather than in the header's own field.
+    const bool timeRecord = encrypted || (layout & RarWindowsTime);
     bool first = true;
     for (const auto &[name, data] : files) {
         const quint64 solid = (layout & RarSolid) && !first ? 0x40 : 0;
         // An encryption record (its version, a password check, the rounds, the salt, the IV and
-        // the check value), then the time record (Unix times, the modification's).
+        // the check value), then the time record: the modification's, as a Unix time or as
+        // Windows counts it (100 ns since 1601).
         QByteArray extra;
         if (encrypted) {
             const QByteArray crypt = vint(1) + vint(0) + vint(3) + char(15) + QByteArray(16, '\x11') +
                                      QByteArray(16, '\x22') + QByteArray(12, '\x33');
-            const QByteArray time = vint(3) + vint(0x03) + littleEndian(unixTime, 4);
-            extra = vint(crypt.size()) + crypt + vint(time.size()) + time;
+            extra += vint(crypt.size()) + crypt;
+        }
+        if (timeRecord) {
+            const QByteArray time =
+                (layout & RarWindowsTime)
+                    ? vint(3) + vint(0x02) + littleEndian((unixTime + 11'644'473'600ULL) * 10'000'000, 8)
+                    : vint(3) + vint(0x03) + littleEndian(unixTime, 4);
+            extra += vint(time.size()) + time;
         }
         const QByteArray fields =
-            vint(2) + vint(encrypted ? 0x03 : 0x02) + (encrypted ? vint(extra.size()) : QByteArray()) +
-            vint(data.size()) + vint(encrypted ? 0x04 : 0x06) + vint(rarUnpackedSize(data, method == 0)) + vint(0x20) +
-            (encrypted ? QByteArray() : littleEndian(unixTime, 4)) + littleEndian(crc32Of(data), 4) +
+            vint(2) + vint(timeRecord ? 0x03 : 0x02) + (timeRecord ? vint(extra.size()) : QByteArray()) +
+            vint(data.size()) + vint(timeRecord ? 0x04 : 0x06) + vint(rarUnpackedSize(data, method == 0)) + vint(0x20) +
+            (timeRecord ? QByteArray() : littleEndian(unixTime, 4)) + littleEndian(crc32Of(data), 4) +
             vint(method << 7 | dictionaryShift << 10 | solid) + vint(0) + vint(name.size()) + name + extra;
         out += rar5Header(fields) + data;
         first = false;

@@ -17,8 +17,9 @@ qint64 rarUnpackedSize(const QByteArray &data, bool stored);
 // How an archive is laid out besides its files, flags that combine: solid (each file after the
 // first packed on from the one before), its files' data encrypted (flagged so, with the salt and
 // the like RAR writes, the data left as they are), or its headers encrypted after the archive's
-// own (what follows it then random bytes, as no key could read them).
-enum RarLayout : int { RarPlain = 0, RarSolid = 1, RarDataEncrypted = 2, RarHeadersEncrypted = 4 };
+// own (what follows it then random bytes, as no key could read them); and for RAR 5, its times
+// as Windows counts them.
+enum RarLayout : int { RarPlain = 0, RarSolid = 1, RarDataEncrypted = 2, RarHeadersEncrypted = 4, RarWindowsTime = 8 };
 
 // A RAR 4 archive of files, each with its DOS date and time (date in the high half), by the
 // method byte (0x30 stored to 0x35 best) and with the 64 KB dictionary. A name that is not
@@ -26,6 +27,7 @@ enum RarLayout : int { RarPlain = 0, RarSolid = 1, RarDataEncrypted = 2, RarHead
 QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method = 0x30, int layout = RarPlain);
 // A RAR 5 archive of files, each with its Unix time, by the method (0 stored to 5 best) with the
 // dictionary of 128 KB shifted left by dictionaryShift. The time is in the file header's own
-// field, or for encrypted data in a time record of its extra area, as RAR 5 writes it.
+// field, or for encrypted data and Windows times in a time record of its extra area, as RAR 5
+// writes them.
 QByteArray rar5Archive(const RarFiles &files, quint32 unixTime, quint64 method = 0, quint64 dictionaryShift = 0,
                        int layout = RarPlain);
