@@ -54,9 +54,8 @@ la_int64_t skipCallback(struct archive *handle, void *data, la_int64_t request)
     return after < 0 ? 0 : after - before;
 }
 
-// Whether the archive starts as the format's archives do. A TAR may be compressed with gzip or
-// compress; an uncompressed one has no signature that every TAR holds, but the checksum of its
-// first header.
+// Whether the archive starts as the format's archives do (of those libarchive lists). A TAR may be compressed with gzip
+// or compress; an uncompressed one has no signature that every TAR holds, but the checksum of its first header.
 bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
 {
     const std::optional<Block> start = bytes.read(0, qMin<qint64>(bytes.size(), 512));
@@ -70,8 +69,6 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
         return start->hasSignature(0, "MSCF");
     case ArchiveFormat::SevenZip:
         return start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6);
-    case ArchiveFormat::Rar:
-        return start->hasSignature(0, "Rar!\x1A\x07\x00", 7) || start->hasSignature(0, "Rar!\x1A\x07\x01\x00", 8);
     case ArchiveFormat::Tar: {
         if (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2)) {
             return true;
@@ -91,6 +88,7 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     case ArchiveFormat::Zip:
     case ArchiveFormat::Arj:
     case ArchiveFormat::Arc:
+    case ArchiveFormat::Rar: // read by readers of their own
         break;
     }
     return false;
