@@ -14,7 +14,7 @@ seconds="${1:-60}"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLDEX_WERROR=ON -DVOLDEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders
+cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders tst_sevenzip
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -48,5 +48,5 @@ fuzz archives/fuzz_zipdir archives/tst_zipdir logging/tst_logzipentries shell/ts
 fuzz archives/fuzz_arjdir archives/tst_archivereaders
 fuzz archives/fuzz_arcdir archives/tst_archivereaders
 fuzz archives/fuzz_cabdir archives/tst_archivereaders
-fuzz archives/fuzz_7zdir archives/tst_archivereaders
+fuzz archives/fuzz_7zdir archives/tst_archivereaders archives/tst_sevenzip
 fuzz archives/fuzz_rardir archives/tst_archivereaders

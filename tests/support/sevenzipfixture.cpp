@@ -58,7 +58,7 @@ QByteArray sevenZipArchive(const QList<SevenZipFile> &files, const SevenZipExtra
     QList<QByteArray> streams;
     QList<bool> emptyStream;
     QList<bool> emptyFile;
-    QByteArray names(1, '\0'); // not external
+    QByteArray names(1, '\0');            // not external
     QByteArray attributes("\x01\x00", 2); // all defined, not external
     for (const SevenZipFile &file : files) {
         attributes += littleEndian(file.folder ? 0x10 : 0x20, 4); // Windows's folder and archive bits
@@ -108,7 +108,8 @@ QByteArray sevenZipArchive(const QList<SevenZipFile> &files, const SevenZipExtra
     if (extras.dummyBytes > 0) {
         header += property(0x19, QByteArray(extras.dummyBytes, '\0'));
     }
-    header += property(0x11, names) + property(0x15, attributes) + QByteArray(2, '\0'); // the end of the files, then of the header
+    header += property(0x11, names) + property(0x15, attributes) +
+              QByteArray(2, '\0'); // the end of the files, then of the header
 
     const QByteArray start = littleEndian(quint64(packed.size()), 8) + littleEndian(quint64(header.size()), 8) +
                              littleEndian(crc32Of(header), 4);
