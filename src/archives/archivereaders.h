@@ -29,12 +29,22 @@ ArchiveListing readArchiveBytes(QIODevice &archive, ArchiveListing (*reader)(Arc
 // LZH, CAB, TAR (compressed or not) and a 7z whose header only libarchive unpacks, through
 // libarchive, every entry's header read and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
+// How far readLibarchiveEntry looks for its entry: past at most `entries` other entries, whose
+// data (the sizes their headers give) add up to at most `bytes`. Passing an entry unpacks its
+// data (a compressed TAR or a solid archive is one stream), but in a ZIP, whose directory says
+// where each entry lies: there neither bound counts.
+struct EntrySearchBound
+{
+    qint64 entries;
+    qint64 bytes;
+};
+
 // The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
-// one in a folder), unpacked in memory, at most limit bytes of it; through libarchive, so of a
-// ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the archive holds no such
-// entry or it cannot be read (damaged, encrypted, the device failing).
+// one in a folder) within the bound, unpacked in memory, at most limit bytes of it; through
+// libarchive, so of a ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the
+// archive holds no such entry there or it cannot be read (damaged, encrypted, the device failing).
 std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit);
+                                              qint64 limit, EntrySearchBound bound);
 
 // What CAB's own headers say of an entry that libarchive does not tell: its method in the
 // format's terms ("MSZIP", "LZX:21") and the size of its compressed data. CAB compresses several
@@ -49,3 +59,17 @@ struct EntryPacking
 // Each file's packing, in the order of the archive's file headers; nothing when the headers do
 // not hold together. Throws DeviceFailed.
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
+
+// The times of an uncompressed TAR's pax headers that libarchive does not apply: a global
+// header's (type 'g') holds for every entry after it that has none in its own header (type 'x'),
+// over the time its TAR header gives. Asked entry after entry, in order.
+class TarPaxTimes final
+{
+public:
+    // The time for the entry whose headers start at offset, when the pax headers give it one
+    // that libarchive does not. Throws DeviceFailed.
+    std::optional<qint64> modifiedAt(ArchiveBytes &bytes, quint64 at);
+
+private:
+    std::optional<qint64> m_global;
+};

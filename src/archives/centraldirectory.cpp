@@ -272,14 +272,15 @@ QString nameText(const QByteArray &stored, bool flaggedUtf8)
     return decodeCp437(stored, nulSymbol);
 }
 
-QString unicodeNameText(QString name)
+QString unicodeNameText(const QString &name)
 {
-    for (QChar &character : name) {
-        if (character.unicode() < 0x20) {
-            character = decodeCp437(QByteArray(1, char(character.unicode())), nulSymbol).front();
+    QString text = name;
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            c = decodeCp437(QByteArray(1, char(c.unicode())), nulSymbol).at(0);
         }
     }
-    return name;
+    return text;
 }
 
 ArchiveListing readCentralDirectory(QIODevice &archive)

@@ -138,6 +138,12 @@ qint64 countZipEntries(const Catalog &catalog)
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM ZipInfo"));
 }
 
+qint64 countArchivesWithEntries(const Catalog &catalog)
+{
+    return CatalogStatements::number(
+        catalog, QStringLiteral("SELECT count(*) FROM Files WHERE FileID IN (SELECT FileID FROM ZipInfo)"));
+}
+
 QList<ZipEntryStamp> zipEntryStampsOfDisk(const Catalog &catalog, qint64 diskId)
 {
     QSqlQuery query = prepare(catalog, QStringLiteral("SELECT z.ItemID, f.FilePath || f.FileName, z.ItemFileName, "

@@ -53,6 +53,8 @@ void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId);
 
 // Every entry, also those whose archive row an update has swept away.
 qint64 countZipEntries(const Catalog &catalog);
+// How many of the catalog's files hold logged entries.
+qint64 countArchivesWithEntries(const Catalog &catalog);
 
 // What an update's report compares of a disk's archive entries: each entry of the disk's
 // archives with its archive's catalog path ("A:\GAMES\DOOM.ZIP"), in the order they were logged.

@@ -492,6 +492,18 @@ qint64 countFiles(const Catalog &catalog)
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM Files"));
 }
 
+QHash<qint64, qint64> fileBytesOfDisks(const Catalog &catalog)
+{
+    QSqlQuery query =
+        CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, sum(FileSize) FROM Files GROUP BY ID"));
+    execute(query);
+    QHash<qint64, qint64> bytes;
+    while (query.next()) {
+        bytes.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
+    }
+    return bytes;
+}
+
 bool fileHasNote(const Catalog &catalog, qint64 fileId)
 {
     QSqlQuery query =

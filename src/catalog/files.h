@@ -159,6 +159,8 @@ void sweepFilesNotFound(Catalog &catalog, qint64 diskId);
 void deleteFilesOfDisk(Catalog &catalog, qint64 diskId);
 
 qint64 countFiles(const Catalog &catalog);
+// The sum of the sizes of each disk's files, by the disk's ID; a disk without files is absent.
+QHash<qint64, qint64> fileBytesOfDisks(const Catalog &catalog);
 
 // Whether the file's row holds a note.
 bool fileHasNote(const Catalog &catalog, qint64 fileId);

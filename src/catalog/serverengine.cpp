@@ -208,7 +208,17 @@ QString applicationName()
 // its query (sslmode=require, say).
 void configure(QSqlDatabase &db, const QString &url)
 {
-    const QUrl address(url);
+    // A host that is a folder, percent-encoded as libpq writes it ("postgresql://ann@%2Ftmp:5432/club"),
+    // names the folder of the server's Unix socket; a URL reader takes no "/" in a host, so it
+    // reads the rest of the address with a stand-in host.
+    static const QRegularExpression socketHost(QStringLiteral("^(postgres(?:ql)?://(?:[^@/]*@)?)(%2[Ff][^:/?]*)"));
+    QString socketFolder;
+    QString readable = url;
+    if (const QRegularExpressionMatch match = socketHost.match(url); match.hasMatch()) {
+        socketFolder = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        readable.replace(match.capturedStart(2), match.capturedLength(2), QStringLiteral("localhost"));
+    }
+    const QUrl address(readable);
     if (!address.isValid() || (address.host().isEmpty() && address.path().size() <= 1)) {
         throw CatalogError(
             QStringLiteral("%1 is not a server's address: it reads postgresql://user@host:port/database.").arg(url));
@@ -223,7 +233,7 @@ void configure(QSqlDatabase &db, const QString &url)
     if (database.isEmpty()) {
         throw CatalogError(QStringLiteral("The catalog %1 names no database on its server.").arg(url));
     }
-    db.setHostName(address.host());
+    db.setHostName(socketFolder.isEmpty() ? address.host() : socketFolder);
     if (address.port() > 0) {
         db.setPort(address.port());
     }

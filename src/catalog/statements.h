@@ -6,13 +6,13 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 class Catalog;
+class EngineStatement;
 class QSqlDatabase;
 class QSqlError;
-struct sqlite3;
-struct sqlite3_stmt;
 
 // What the statements of every table share: preparing and running them, the engine's failures, and
 // text as the catalog holds it. The statements themselves live with their table (disks, files,
@@ -74,10 +74,9 @@ public:
     qint64 lastInsertId() const;
 
 private:
-    sqlite3 *m_engine = nullptr;
-    sqlite3_stmt *m_statement = nullptr;
-    QList<QByteArray> m_texts; // the UTF-8 text bound at each position, kept until it is bound again
-    QSqlQuery m_query;         // on a server
+    std::unique_ptr<EngineStatement> m_file; // on a catalog file
+    QList<QByteArray> m_texts;               // the UTF-8 text bound at each position, kept until it is bound again
+    QSqlQuery m_query;                       // on a server
 };
 
 } // namespace CatalogStatements

@@ -250,6 +250,7 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
         }
         const std::optional<UpdateReport> changes =
             before ? std::optional(reportOf(*before, diskStamps(context.catalog, diskId))) : std::nullopt;
+        context.progress.checkCancelled(); // asked for from elsewhere (a signal) since the last count
         transaction.commit();
         if (changes) {
             *report = *changes;

@@ -8,6 +8,7 @@
 #include "logging/diskwalk.h"
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
+#include "logging/watchedmedium.h"
 #include "media/driveprobe.h"
 #include "platform/drives.h"
 #include "platform/eventsounds.h"
@@ -84,7 +85,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     FileRows rows(context.catalog);
     std::optional<DiskWalk> walk;
     try {
-        walk.emplace(context.drives.medium(drive), drive,
+        walk.emplace(std::make_unique<WatchedMedium>(context.drives.medium(drive), context.progress), drive,
                      options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
     } catch (const MediumError &failure) {
         if (options.updateInProgress) {
@@ -169,6 +170,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);
         }
     }
+    // A cancel that made a read fail, which its reader took for a file that gives nothing (a
+    // FILE_ID.DIZ not found), still undoes the walk.
+    context.progress.checkCancelled();
     transaction.commit();
     // The notes of new rows are written once the batch has indexed them, so that the index's
     // upkeep of a changed note finds the row's text there (in the caller's transaction).

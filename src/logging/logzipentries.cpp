@@ -5,6 +5,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "logging/loggingprogress.h"
+#include "logging/watchedmedium.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
@@ -15,7 +16,8 @@ namespace {
 constexpr qsizetype shortNameLength = 13;
 
 // The reader's failures the user is told about; any other leaves the archive without entries. A
-// ZIP's texts are those the program always showed; another format's name it.
+// ZIP's texts are those the program always showed; another format's name it, and a damaged one
+// the archive too.
 QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &archivePath)
 {
     const bool zip = reader.format() == ArchiveFormat::Zip;
@@ -29,7 +31,8 @@ QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &
         return zip ? QStringLiteral("Not a ZIP file!")
                    : QStringLiteral("Not %1 %2 archive!").arg(archiveArticle(reader.format()), format);
     case ZipDir::Corrupt:
-        return zip ? QStringLiteral("ZIP file corrupt!") : QStringLiteral("%1 archive corrupt!").arg(format);
+        return zip ? QStringLiteral("ZIP file corrupt!")
+                   : QStringLiteral("%1: %2 archive corrupt!").arg(archivePath, format);
     case ZipDir::Encrypted:
         return QStringLiteral("%1 archive encrypted: its entries cannot be listed without its password!").arg(format);
     case ZipDir::DriveNotReady:
@@ -173,7 +176,14 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     if (progress) {
         progress->archiveBegun(archivePath);
     }
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    std::optional<WatchedDrives> watched;
+    if (progress) {
+        watched.emplace(drives, *progress);
+    }
+    const ZipDir::Result result = reader.setArchiveFileName(watched ? *watched : drives, folderPath, fileName);
+    if (progress) {
+        progress->checkCancelled(); // a read the cancel made fail is no failure of the archive
+    }
     if (!readableEntries(reader, result, archivePath, messages)) {
         return false;
     }
@@ -211,6 +221,7 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     ZipDir reader;
     const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
     const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    m_progress.checkCancelled();
     if (!readableEntries(reader, result, archivePath, m_messages)) {
         return false;
     }

@@ -7,6 +7,42 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+
+namespace {
+
+// An LZH of one symbolic link, LINK to B.BIN, in a header of level 2 as LHa for UNIX writes one
+// (method -lhd-, the target after a "|" in the name, the Unix mode in an extended header), with
+// the original size given; no tool of the project's writes links into an LZH.
+QByteArray lzhLink(quint32 originalSize)
+{
+    const auto le = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i) {
+            out.append(char(value >> (8 * i)));
+        }
+        return out;
+    };
+    const QByteArray name("LINK|B.BIN");
+    const QByteArray extended = le(5, 2) + char(0x00) + le(0, 2) +           // the header's CRC-16, for now 0
+                                le(3 + name.size(), 2) + char(0x01) + name + // the name
+                                le(5, 2) + char(0x50) + le(0120777, 2) +     // the Unix mode
+                                le(0, 2);
+    QByteArray header = le(24 + extended.size(), 2) + "-lhd-" + le(0, 4) + le(originalSize, 4) + le(889279628, 4) +
+                        char(0x20) + char(2) + le(0, 2) + 'U' + extended;
+    quint16 crc = 0; // CRC-16 (the polynomial 0xA001) of the whole header
+    for (const char byte : header) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+        }
+    }
+    header.replace(27, 2, le(crc, 2));
+    return header + '\0';
+}
+
+} // namespace
+
 class TestArchiveReaders final : public ArchiveFilesTest
 {
     Q_OBJECT
@@ -57,6 +93,14 @@ private Q_SLOTS:
                              << "lha a T.LZH" + files << "lha v T.LZH"
                              << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
                              << QStringList{"-lh5-", "-lh0-", "-lh0-"} << false;
+        // libarchive reads past the first 64 KB through its own position in the archive, which the
+        // reader's own reads of the headers leave alone.
+        QTest::newRow("LZH, an entry of over 64 KB packed before another")
+            << "P.LZH"
+            << "lha a P.LZH BIG.TXT B.BIN"
+            << "lha v P.LZH"
+            << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
+            << QStringList{"-lh5-", "-lh0-"} << false;
         QTest::newRow("LHA, lower case")
             << "t.lha"
             << "lha a t.lha" + files << "lha v t.lha"
@@ -381,6 +425,86 @@ private Q_SLOTS:
                 << name << QStringLiteral("printf 'a plain text file, not an archive of any kind' > %1").arg(name)
                 << int(ZipDir::NotAZipFile) << 0;
         }
+    }
+
+    // A symbolic link's size as its format gives it, as 7-Zip lists it: 7z and RAR store the link's
+    // target as its data; an LZH header gives an original size of its own (0 where LHa for UNIX
+    // writes it).
+    void linksSizedAsTheFormatGives_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("bytes"); // none when the archive is made by 7-Zip
+        Rar4File link{"LINK", "B.BIN"};
+        link.host = 3;
+        link.attributes = 0120777;
+        QTest::newRow("7z") << "L.7Z" << QByteArray();
+        QTest::newRow("RAR 4, from Unix") << "L.RAR" << rar4ArchiveOf({rar4FileBlock(link)});
+        QTest::newRow("LZH, no size given") << "L0.LZH" << lzhLink(0);
+        QTest::newRow("LZH, the target's length given") << "L5.LZH" << lzhLink(5);
+    }
+
+    void linksSizedAsTheFormatGives()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, bytes);
+        if (bytes.isEmpty()) {
+            QVERIFY(shell(QStringLiteral("ln -sf B.BIN LINK && 7z a -snl %1 LINK B.BIN >/dev/null && rm LINK")
+                              .arg(archive)) != QLatin1String("failed"));
+        } else {
+            write(archive, bytes);
+        }
+        const QString listing = shell(QStringLiteral("7z l -slt %1 | sed '1,/^----------$/d'").arg(archive));
+        const QRegularExpressionMatch listed =
+            QRegularExpression(QStringLiteral(R"(^Path = LINK(?:\|\S*)?\n(?:.*\n)*?Size = (\d+))"),
+                               QRegularExpression::MultilineOption)
+                .match(listing);
+        QVERIFY2(listed.hasMatch(), qPrintable(listing));
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        const auto entry = std::find_if(reader.entries().cbegin(), reader.entries().cend(),
+                                        [](const ZipDirEntry &entry) { return entry.name == QLatin1String("LINK"); });
+        QVERIFY(entry != reader.entries().cend());
+        QCOMPARE(entry->uncompressedSize, listed.captured(1).toLongLong());
+    }
+
+    // A pax global header's time holds for every entry after it that gives none of its own, as
+    // GNU tar and Python's tarfile read it (libarchive passes the header over).
+    void paxGlobalTimeAsTarfileReadsIt_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::newRow("GNU tar, of a file dated 1970 and another")
+            << "touch -d @0 EPOCH.TXT && tar --format=pax --pax-option=mtime=889279628 -cf G.TAR EPOCH.TXT B.BIN";
+        QTest::newRow("Python's tarfile, an entry without its own time and one with")
+            << "python3 -c 'import io, tarfile\n"
+               "with tarfile.open(\"G.TAR\", \"w\", format=tarfile.PAX_FORMAT, pax_headers={\"mtime\": "
+               "\"889279628.5\"}) "
+               "as t:\n"
+               "    for name, own in ((\"EPOCH.TXT\", {}), (\"OWN.TXT\", {\"mtime\": \"946684800\"})):\n"
+               "        i = tarfile.TarInfo(name); i.size = 2; i.mtime = 0; i.pax_headers = own\n"
+               "        t.addfile(i, io.BytesIO(b\"hi\"))'";
+    }
+
+    void paxGlobalTimeAsTarfileReadsIt()
+    {
+        QFETCH(QString, make);
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QFile::remove(m_files + QStringLiteral("/G.TAR"));
+        QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
+        const QString listing = shell(QStringLiteral("python3 -c 'import tarfile, time\n"
+                                                     "for m in tarfile.open(\"G.TAR\"):\n"
+                                                     "    print(m.name, time.strftime(\"%m/%d/%y %H:%M:%S\", "
+                                                     "time.localtime(m.mtime)))'"));
+        const QStringList expected = listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(expected.size(), 2);
+        ZipDir reader;
+        QCOMPARE(read(QStringLiteral("G.TAR"), reader), ZipDir::Read);
+        QStringList seen;
+        for (const ZipDirEntry &entry : reader.entries()) {
+            seen.append(entry.name + QLatin1Char(' ') + entry.date() + QLatin1Char(' ') + entry.time());
+        }
+        QCOMPARE(seen, expected);
     }
 
     void damagedAndEncrypted()

@@ -62,6 +62,22 @@ private Q_SLOTS:
         QCOMPARE(countDisks(*again), 1);
     }
 
+    // The folder of the server's socket as the host, percent-encoded as libpq writes it.
+    void reachedThroughItsSocketFolder()
+    {
+        VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_socket"));
+        QFile folderFile(qEnvironmentVariable("VOLDEX_TEST_SERVER") + QStringLiteral("/folder"));
+        QVERIFY(folderFile.open(QIODevice::ReadOnly));
+        const QString folder = QString::fromUtf8(folderFile.readAll()).trimmed();
+        const QUrl overTcp(url);
+        const QString overSocket = QStringLiteral("postgresql://%1@%2:%3%4")
+                                       .arg(overTcp.userName(), QString::fromLatin1(QUrl::toPercentEncoding(folder)),
+                                            QString::number(overTcp.port()), overTcp.path());
+        QVERIFY2(overSocket.contains(QLatin1String("@%2F")), qPrintable(overSocket));
+        QCOMPARE(Catalog::open(overSocket)->addDisk({0, QStringLiteral("ONE"), {}, {}, 0, {}}), 1);
+        QCOMPARE(countDisks(*Catalog::open(url)), 1);
+    }
+
     void refusedOverOtherTables_data()
     {
         QTest::addColumn<QString>("tables");

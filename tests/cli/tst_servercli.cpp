@@ -199,7 +199,7 @@ private Q_SLOTS:
         row("duplicates", {"duplicates"}, "", "été.txt");
         row("update", {"update", "FIRST", "--medium", "{first}", "--zip", "--yes"}, "change medium", "");
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
-        row("stats", {"stats"}, "", "Total Zip files logged:\t2");
+        row("stats", {"stats"}, "", "Total archive entries logged:\t2");
         row("export", {"export", "--format", "csv"}, "", "DOOM.ZIP");
         row("delete", {"delete", "SECOND", "--yes"}, "", "");
         row("disks after delete", {"disks"}, "", "FIRST");
@@ -234,7 +234,7 @@ private Q_SLOTS:
             QVERIFY2(onFile.out.contains(expect), qPrintable(onFile.out));
         }
         if (arguments.first() == QLatin1String("stats")) {
-            const QRegularExpression size(QStringLiteral("Database size \\(Kb\\):\\t([0-9,]+)"));
+            const QRegularExpression size(QStringLiteral("Database size \\(bytes\\):\\t([0-9,]+)"));
             const QRegularExpressionMatch match = size.match(onServer.out);
             QVERIFY2(match.hasMatch(), qPrintable(onServer.out));
             QVERIFY(match.captured(1).remove(u',').toLongLong() > 0);

@@ -13,6 +13,7 @@
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,7 +185,7 @@ private Q_SLOTS:
 
         const Result files = run({QStringLiteral("files"), QStringLiteral("Games 1")});
         QCOMPARE(files.status, 0);
-        QCOMPARE(linesOf(files.out), QStringList({QStringLiteral("File\tFile Date\tFile Time\tFile Size (Kb)"),
+        QCOMPARE(linesOf(files.out), QStringList({QStringLiteral("File\tFile Date\tFile Time\tFile Size"),
                                                   QStringLiteral("A:\\GAMES\\DOOM.ZIP\t07-Mar-98\t2:07 PM") +
                                                       linesOf(files.out).value(1).section(u'\t', 3).prepend(u'\t'),
                                                   QStringLiteral("A:\\README.TXT\t07-Mar-98\t2:07 PM\t6")}));
@@ -455,6 +456,20 @@ private Q_SLOTS:
         QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).endsWith(QLatin1String("\tGAMES2\t1A2B-3C4D")));
         // The same diskette again: no refusal.
         QCOMPARE(run(command).status, 0);
+        // A folder that tells no label or serial is not taken for the disk either.
+        const QString plain = folder + QStringLiteral("/plain");
+        QVERIFY(QDir().mkpath(plain));
+        const QStringList fromFolder{QStringLiteral("update"), QStringLiteral("Games"), QStringLiteral("--medium"),
+                                     plain, QStringLiteral("--yes")};
+        const QStringList updated = dumpRows(catalogPath());
+        const Result untold = run(fromFolder);
+        QCOMPARE(untold.status, 1);
+        QCOMPARE(linesOf(untold.err),
+                 QStringList{QStringLiteral("The diskette in A: has no label and no serial number; the disk's is "
+                                            "'GAMES2' (1A2B-3C4D). Nothing was changed; give --force to update it "
+                                            "anyway.")});
+        QCOMPARE(dumpRows(catalogPath()), updated);
+        QCOMPARE(run(fromFolder + QStringList{QStringLiteral("--force")}).status, 0);
     }
 
     // Delete asks as update does; a name two disks share is refused with their IDs.
@@ -558,10 +573,10 @@ private Q_SLOTS:
         const Result stats = run({QStringLiteral("stats")});
         QCOMPARE(stats.status, 0);
         const QStringList lines = linesOf(stats.out);
-        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.at(1), QStringLiteral("Total disks logged:\t1"));
         QCOMPARE(lines.at(2), QStringLiteral("Total files logged:\t2"));
-        QCOMPARE(lines.at(6), QStringLiteral("Database path:\t") + m_home.toLower());
+        QCOMPARE(lines.at(7), QStringLiteral("Database path:\t") + m_home.toLower());
 
         const QStringList before = dumpRows(catalogPath());
         const Result check = run({QStringLiteral("check")});
@@ -593,8 +608,8 @@ private Q_SLOTS:
         QCOMPARE(linesOf(files.out).value(1).section(u'\t', 0, 0), QStringLiteral("A:\\R\\xfe.TXT"));
         const Result stats = run(QList<QByteArray>{"stats", "--catalog", catalog});
         QCOMPARE(stats.status, 0);
-        QCOMPARE(linesOf(stats.out).value(7),
-                 QStringLiteral("Database size (Kb):\t") + formatCount(nativeFileSize(catalogName)));
+        QCOMPARE(linesOf(stats.out).value(8),
+                 QStringLiteral("Database size (bytes):\t") + formatCount(nativeFileSize(catalogName)));
         const QStringList before = dumpRows(catalogName);
         const Result compacted = run(QList<QByteArray>{"compact", "--catalog", catalog});
         QCOMPARE(compacted.err, QString());

@@ -9,6 +9,7 @@
 #include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
+#include "support/watchdog.h"
 #include "support/zipfixture.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -440,6 +443,23 @@ private Q_SLOTS:
         QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
                                          {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: Permission denied"),
                                           int(MessageBox::Exclamation), QStringLiteral("Error")}}));
+    }
+
+    // A FIFO where the catalog has an archive is never opened, which would wait for a writer:
+    // it is no file of the diskette.
+    void archiveThatIsAFifo_isNotOpened()
+    {
+        QVERIFY(QDir().mkpath(m_floppy + QStringLiteral("/GAMES")));
+        QCOMPARE(mkfifo(QFile::encodeName(m_floppy + QStringLiteral("/GAMES/DOOM.ZIP")).constData(), 0600), 0);
+        m_messages.expect(MessageBox::Ok);
+        {
+            const Watchdog guard("Logging a FIFO's entries");
+            QVERIFY(!log());
+        }
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(m_messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("File not found!"), int(MessageBox::Exclamation), QStringLiteral("Error")}}));
     }
 };
 

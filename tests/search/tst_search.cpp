@@ -38,17 +38,21 @@ void click(QWidget &window, const char *button)
     child<QPushButton>(&window, button)->click();
 }
 
-// Types the text into NewSearch, picks "In file name" or leaves the option as it is, and presses
-// Enter in the text box.
+// Types the text into NewSearch and presses Enter in the text box, or picks "In file name" and
+// presses Enter on that option.
 std::function<void(QWidget &)> enter(const QString &text, bool byName)
 {
     return [text, byName](QWidget &dialog) {
         auto *box = child<QLineEdit>(&dialog, "SearchText");
         QTest::keyClicks(box, text);
-        if (byName) {
-            dialog.findChildren<QRadioButton *>(QStringLiteral("sText")).at(1)->click();
+        if (!byName) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
         }
-        QTest::keyClick(box, Qt::Key_Return);
+        QRadioButton *option = dialog.findChildren<QRadioButton *>(QStringLiteral("sText")).at(1);
+        option->click();
+        option->setFocus();
+        QTest::keyClick(option, Qt::Key_Return);
     };
 }
 
@@ -208,8 +212,10 @@ private Q_SLOTS:
             .then("NewSearch", [](QWidget &dialog) {
                 click(dialog, "btnAccept");
                 QVERIFY(dialog.isVisible());
-                QTest::keyClicks(child<QLineEdit>(&dialog, "SearchText"), QStringLiteral("quake"));
-                click(dialog, "btnAccept");
+                // Enter in the box searches once: one box for the search that finds nothing.
+                auto *box = child<QLineEdit>(&dialog, "SearchText");
+                QTest::keyClicks(box, QStringLiteral("quake"));
+                QTest::keyClick(box, Qt::Key_Return);
                 QVERIFY(dialog.isVisible());
                 click(dialog, "btnCancel");
             });

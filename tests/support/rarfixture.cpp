@@ -87,28 +87,48 @@ qint64 rarUnpackedSize(const QByteArray &data, bool stored)
 
 QByteArray rar4Archive(const RarFiles &files, quint32 dosStamp, quint8 method, int layout)
 {
+    QList<QByteArray> blocks;
+    for (const auto &[name, data] : files) {
+        Rar4File file{name, data};
+        file.dosStamp = dosStamp;
+        file.method = method;
+        file.solidContinued = (layout & RarSolid) && !blocks.isEmpty();
+        file.dataEncrypted = layout & RarDataEncrypted;
+        blocks.append(rar4FileBlock(file));
+    }
+    return rar4ArchiveOf(blocks, layout);
+}
+
+QByteArray rar4FileBlock(const Rar4File &file)
+{
+    const quint64 packed = file.claimedPacked ? file.claimedPacked : quint64(file.data.size());
+    const bool large = packed >> 32;
+    const bool ascii = std::all_of(file.name.cbegin(), file.name.cend(), [](char byte) { return quint8(byte) < 0x80; });
+    const QByteArray storedName = ascii ? file.name : rar4UnicodeField(file.name);
+    quint16 flags = 0x8000 | (large ? 0x0100 : 0) | (file.solidContinued ? 0x0010 : 0) | (ascii ? 0 : 0x0200);
+    QByteArray salt;
+    if (file.dataEncrypted) {
+        flags |= 0x0004 | 0x0400;
+        salt = QByteArray("\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+    }
+    const QByteArray rest =
+        littleEndian(packed, 4) + littleEndian(rarUnpackedSize(file.data, file.method == 0x30), 4) + char(file.host) +
+        littleEndian(crc32Of(file.data), 4) + littleEndian(file.dosStamp, 4) + char(29) + char(file.method) +
+        littleEndian(storedName.size(), 2) + littleEndian(file.attributes, 4) +
+        (large ? littleEndian(packed >> 32, 4) + littleEndian(0, 4) : QByteArray()) + storedName + salt;
+    return rar4Block(file.type, flags, rest) + file.data;
+}
+
+QByteArray rar4ArchiveOf(const QList<QByteArray> &blocks, int layout)
+{
     QByteArray out("Rar!\x1A\x07\x00", 7);
     const quint16 archiveFlags = ((layout & RarSolid) ? 0x0008 : 0) | ((layout & RarHeadersEncrypted) ? 0x0080 : 0);
     out += rar4Block(0x73, archiveFlags, QByteArray(6, '\0'));
     if (layout & RarHeadersEncrypted) {
         return out + QByteArray("\x5A\xC3\x17\x8E\x01\xF2\x66\x9D", 8).repeated(8);
     }
-    bool first = true;
-    for (const auto &[name, data] : files) {
-        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char byte) { return quint8(byte) < 0x80; });
-        const QByteArray storedName = ascii ? name : rar4UnicodeField(name);
-        quint16 flags = 0x8000 | ((layout & RarSolid) && !first ? 0x0010 : 0) | (ascii ? 0 : 0x0200);
-        QByteArray salt;
-        if (layout & RarDataEncrypted) {
-            flags |= 0x0004 | 0x0400;
-            salt = QByteArray("\x11\x22\x33\x44\x55\x66\x77\x88", 8);
-        }
-        const QByteArray rest = littleEndian(data.size(), 4) + littleEndian(rarUnpackedSize(data, method == 0x30), 4) +
-                                char(0) + littleEndian(crc32Of(data), 4) + littleEndian(dosStamp, 4) + char(29) +
-                                char(method) + littleEndian(storedName.size(), 2) + littleEndian(0x20, 4) + storedName +
-                                salt;
-        out += rar4Block(0x74, flags, rest) + data;
-        first = false;
+    for (const QByteArray &block : blocks) {
+        out += block;
     }
     return out + rar4Block(0x7B, 0x4000, {});
 }
