@@ -2,10 +2,11 @@
 # --help, so they stay as the installed program has them.
 
 _voldex_cli_commands() {
-    # The lines under "Commands:" up to the first one that is not indented; "a | b ARG" names two.
+    # The lines under "Commands:" up to the first one that is not indented: each command's first
+    # line (its help lies deeper in), where "a | b ARG" names two.
     awk '/^Commands:/ { inside = 1; next }
          inside && !/^  / { exit }
-         inside { n = split($0, parts, / \| /)
+         inside && /^  [a-z]/ { n = split($0, parts, / \| /)
                   for (i = 1; i <= n; i++) { split(parts[i], words, " "); if (words[1] ~ /^[a-z][a-z-]*$/) print words[1] } }'
 }
 

@@ -4,7 +4,7 @@
 function __voldex_cli_commands
     voldex-cli --help 2>/dev/null | awk '/^Commands:/ { inside = 1; next }
         inside && !/^  / { exit }
-        inside { n = split($0, parts, / \| /)
+        inside && /^  [a-z]/ { n = split($0, parts, / \| /)
                  for (i = 1; i <= n; i++) { split(parts[i], w, " "); if (w[1] ~ /^[a-z][a-z-]*$/) print w[1] } }'
 end
 

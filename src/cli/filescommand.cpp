@@ -1,0 +1,17 @@
+#include "cli/clicommands.h"
+#include "cli/clirun.h"
+#include "cli/commandroutines.h"
+#include "views/fileview.h"
+
+int filesCommand(CliRun &run)
+{
+    const DiskRecord chosen = run.disk(run.argument(0, "the disk"));
+    run.expectArguments(1);
+    const ListingFormat format = run.listingFormat();
+    FileView view;
+    view.setCatalog(&run.catalog());
+    view.setSource(chosen.ID, FileOrder::Natural);
+    view.refresh();
+    printTable(tableOf(view), format);
+    return CliDone;
+}
