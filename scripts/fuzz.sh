@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the disk-image readers (FAT and CD-ROM), of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers
+# Builds the fuzz targets of the disk-image readers (FAT and CD-ROM), of the ZIP, ARJ, ARC, LZH, CAB, 7z, RAR and TAR directory readers
 # and of the side files that give notes (DESCRIPT.ION, FILE_ID.DIZ) with clang
 # (libFuzzer, AddressSanitizer and UBSan) in build-fuzz/, seeds each with the images or archives
 # its tests make, and fuzzes each for a bounded time.
