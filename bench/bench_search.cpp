@@ -25,9 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListView>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -101,8 +102,9 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     SearchResultModel model;
-    QListView list;
-    list.setUniformItemSizes(true);
+    // As the results window shows them: a grid whose rows' details are read as they are shown.
+    QTableView list;
+    list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list.setModel(&model);
     list.resize(440, 320);
     list.show();
@@ -156,7 +158,7 @@ int main(int argc, char *argv[])
             QElapsedTimer timer;
             timer.start();
             SearchRun run = runSearch(*catalog, {QStringLiteral("*"), SearchField::Name}, messages, [](SoundEvent) {});
-            model.setHits(std::move(run.hits), std::move(run.rest));
+            model.setHits(std::move(run.hits), std::move(run.rest), catalog.get());
             list.viewport()->repaint();
             first.append(double(timer.nsecsElapsed()) / 1e6);
             model.readAll();
