@@ -80,8 +80,8 @@ void SearchResultModel::setHits(SearchHits hits, std::unique_ptr<HitReader> rest
     m_catalog = catalog;
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
-    m_lines = lineOrder(m_hits);
-    showInOrder(m_lines);
+    m_lines.clear();
+    showInOrder(lineOrder(m_hits));
     if (m_rest && !m_readScheduled) {
         m_readScheduled = true;
         QMetaObject::invokeMethod(this, &SearchResultModel::readMore, Qt::QueuedConnection);
@@ -138,8 +138,13 @@ void SearchResultModel::readAll()
 void SearchResultModel::finishReading()
 {
     m_rest.reset();
-    m_lines = lineOrder(m_hits);
-    showInOrder(m_sortColumn < 0 ? m_lines : orderedBy(m_sortColumn, m_sortOrder));
+    if (m_sortColumn < 0) {
+        m_lines.clear();
+        showInOrder(lineOrder(m_hits));
+    } else {
+        m_lines = lineOrder(m_hits);
+        showInOrder(orderedBy(m_sortColumn, m_sortOrder));
+    }
     Q_EMIT finished();
 }
 
@@ -152,7 +157,13 @@ void SearchResultModel::sort(int column, Qt::SortOrder order)
         m_sortColumn = -1;
         readAll();
     }
-    std::vector<quint32> sorted = column < 0 ? m_lines : orderedBy(column, order);
+    if (m_sortColumn < 0) {
+        m_lines = m_order;
+    }
+    std::vector<quint32> sorted = column < 0 ? std::move(m_lines) : orderedBy(column, order);
+    if (column < 0) {
+        m_lines.clear();
+    }
     m_sortColumn = column;
     m_sortOrder = order;
     showInOrder(std::move(sorted));

@@ -50,6 +50,7 @@ public:
     // the disk, the details of every hit, a few hundred at a time. Throws CatalogError.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -73,8 +74,10 @@ private:
     const HitDetails &details(int row) const;
 
     SearchHits m_hits;
-    std::vector<quint32> m_lines; // the hits' numbers in the order of their lines
-    std::vector<quint32> m_order; // and in the order shown
+    std::vector<quint32> m_order; // the hits' numbers in the order shown
+    // and in the order of their lines, while that is not the order shown (a long list's lines
+    // are not held twice)
+    std::vector<quint32> m_lines;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::unique_ptr<HitReader> m_rest;

@@ -12,7 +12,6 @@
 #include "shell/session.h"
 #include "views/displayformats.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -143,6 +142,9 @@ void SearchResults::sortBy(int column, Qt::SortOrder order)
         m_results.sort(column, order);
     } catch (const CatalogError &error) {
         showFailure(m_session.services.messages, error.text());
+        // The heading shows the order the rows kept.
+        const QSignalBlocker quiet(m_ResultList->horizontalHeader());
+        m_ResultList->horizontalHeader()->setSortIndicator(m_results.sortColumn(), m_results.sortOrder());
     }
 }
 
