@@ -172,13 +172,13 @@ int main(int argc, char *argv[])
         met &= Bench::printAbsolute(every + QStringLiteral("all shown"), Bench::median(all), 1000);
         met &= Bench::printLimit(every + QStringLiteral("peak memory"), QStringLiteral("mib"), peak, 300);
         // A click on the Size heading: every hit's details read, a few thousand at a time, then ordered;
-        // a second for 40,000 hits.
+        // a fifth of a second for 40,000 hits.
         QElapsedTimer sorting;
         sorting.start();
         model.sort(SearchResultModel::Size);
         list.viewport()->repaint();
         met &= Bench::printAbsolute(every + QStringLiteral("sorted by size"), double(sorting.nsecsElapsed()) / 1e6,
-                                    double(hits) / 40);
+                                    double(hits) / 200);
         model.clear();
 
         const double withIndex = double(QFileInfo(path).size());

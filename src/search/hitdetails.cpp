@@ -1,6 +1,5 @@
 #include "search/hitdetails.h"
 
-#include "catalog/catalog.h"
 #include "catalog/statements.h"
 
 #include <QHash>
@@ -12,39 +11,72 @@ namespace {
 // The engine takes a bounded number of parameters in one statement.
 constexpr qsizetype idsPerStatement = 500;
 
-// An entry's "mm/dd/yy" and "hh:nn:ss"; archive dates start in 1980, so a two-digit year below
-// 80 is of the 2000s. Nothing when the texts are not a date and a time.
-QDateTime entryDate(const QString &date, const QString &time)
+const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// An entry's "mm/dd/yy" and "hh:nn:ss" as a stamp; archive dates start in 1980, so a two-digit
+// year below 80 is of the 2000s. Nothing when the texts are not a date and a time.
+QString entryStamp(const QString &date, const QString &time)
 {
     QDate day = QDate::fromString(date, QStringLiteral("MM/dd/yy"));
     const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
     if (!day.isValid() || !clock.isValid()) {
         return {};
     }
-    return QDateTime(day.year() < 1980 ? day.addYears(100) : day, clock);
+    return (day.year() < 1980 ? day.addYears(100) : day).toString(QStringLiteral("yyyy-MM-dd ")) +
+           clock.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The statement's rows for these IDs, a few hundred at a time: select ends "WHERE ... IN (".
+template <typename Row>
+void readByIds(const Catalog &catalog, const QString &select, const QList<qint64> &ids, const Row &row)
+{
+    for (qsizetype first = 0; first < ids.size(); first += idsPerStatement) {
+        const QList<qint64> part = ids.mid(first, idsPerStatement);
+        QSqlQuery query = CatalogStatements::prepare(
+            catalog, select + QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (const qint64 id : part) {
+            query.addBindValue(id);
+        }
+        CatalogStatements::execute(query);
+        while (query.next()) {
+            row(query);
+        }
+    }
 }
 
 // The entries with these ItemIDs, with their archive's folder and their disk's name.
 QHash<qint64, HitDetails> entryDetails(const Catalog &catalog, const QList<qint64> &itemIds)
 {
     QHash<qint64, HitDetails> found;
-    for (qsizetype first = 0; first < itemIds.size(); first += idsPerStatement) {
-        const QList<qint64> part = itemIds.mid(first, idsPerStatement);
-        QSqlQuery query = CatalogStatements::prepare(
-            catalog, QStringLiteral("SELECT z.ItemID, f.FilePath, z.ItemUncompressed, z.ItemDate, z.ItemTime, "
-                                    "d.DiskName FROM ZipInfo z JOIN Files f ON f.FileID = z.FileID "
-                                    "JOIN DISKS d ON d.ID = f.ID WHERE z.ItemID IN (") +
-                         QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (const qint64 id : part) {
-            query.addBindValue(id);
-        }
-        CatalogStatements::execute(query);
-        while (query.next()) {
-            found.insert(query.value(0).toLongLong(), {query.value(1).toString(), query.value(2).toLongLong(),
-                                                       entryDate(query.value(3).toString(), query.value(4).toString()),
-                                                       query.value(5).toString(), true});
-        }
-    }
+    readByIds(catalog,
+              QStringLiteral("SELECT z.ItemID, f.FilePath, z.ItemUncompressed, z.ItemDate, z.ItemTime, d.DiskName "
+                             "FROM ZipInfo z JOIN Files f ON f.FileID = z.FileID JOIN DISKS d ON d.ID = f.ID "
+                             "WHERE z.ItemID IN ("),
+              itemIds, [&found](const QSqlQuery &query) {
+                  found.insert(query.value(0).toLongLong(),
+                               {query.value(1).toString(), query.value(2).toLongLong(),
+                                entryStamp(query.value(3).toString(), query.value(4).toString()),
+                                query.value(5).toString(), true});
+              });
+    return found;
+}
+
+// A file's details and the disk it is on.
+struct FileDetails
+{
+    qint64 diskId;
+    HitDetails details;
+};
+
+QHash<qint64, FileDetails> fileDetails(const Catalog &catalog, const QList<qint64> &fileIds)
+{
+    QHash<qint64, FileDetails> found;
+    readByIds(catalog, QStringLiteral("SELECT FileID, ID, FilePath, FileSize, TimeStamp FROM Files WHERE FileID IN ("),
+              fileIds, [&found](const QSqlQuery &query) {
+                  found.insert(query.value(0).toLongLong(), {query.value(1).toLongLong(),
+                                                             {query.value(2).toString(), query.value(3).toLongLong(),
+                                                              query.value(4).toString(), QString(), true}});
+              });
     return found;
 }
 
@@ -58,10 +90,7 @@ QList<HitDetails> readHitDetails(const Catalog &catalog, const SearchHits &hits,
         const SearchHit hit = hits.at(number);
         (hit.kind == SearchHit::File ? fileIds : itemIds).append(hit.kind == SearchHit::File ? hit.fileId : hit.itemId);
     }
-    QHash<qint64, FileRecord> files;
-    for (FileRecord &file : catalog.filesWithIds(fileIds)) {
-        files.insert(file.FileID, std::move(file));
-    }
+    const QHash<qint64, FileDetails> files = fileDetails(catalog, fileIds);
     const QHash<qint64, HitDetails> entries = entryDetails(catalog, itemIds);
 
     QList<HitDetails> details;
@@ -74,11 +103,18 @@ QList<HitDetails> readHitDetails(const Catalog &catalog, const SearchHits &hits,
         }
         const auto file = files.constFind(hit.fileId);
         // A file moved to another disk since is no longer this hit.
-        if (file == files.constEnd() || file->ID != hit.diskId) {
+        if (file == files.constEnd() || file->diskId != hit.diskId) {
             details.append(HitDetails());
             continue;
         }
-        details.append(HitDetails{file->FilePath, file->FileSize, file->TimeStamp, hit.container, true});
+        HitDetails found = file->details;
+        found.disk = hit.container;
+        details.append(std::move(found));
     }
     return details;
+}
+
+QDateTime HitDetails::date() const
+{
+    return QDateTime::fromString(stamp, stampFormat);
 }

@@ -18,9 +18,14 @@ struct HitDetails
 {
     QString folder;
     qint64 size = 0;
-    QDateTime date;
+    // Local time as the catalog keeps a file's, "yyyy-MM-dd HH:mm:ss", so that the texts sort as
+    // the times do; empty when not known. Made a time only when shown: a local time costs a look
+    // at the system's time zone.
+    QString stamp;
     QString disk;
     bool found = false;
+
+    QDateTime date() const;
 };
 
 // The details of the hits with these numbers, in their order: a few statements for however

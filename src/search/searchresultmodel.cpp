@@ -60,6 +60,18 @@ private:
     QHash<QString, quint32> m_numbers;
 };
 
+// A stamp's digits as one number (yyyyMMddHHmmss), which orders the stamps as their times.
+qint64 stampDigits(QStringView stamp)
+{
+    qint64 digits = 0;
+    for (const QChar character : stamp) {
+        if (character.isDigit()) {
+            digits = digits * 10 + character.digitValue();
+        }
+    }
+    return digits;
+}
+
 } // namespace
 
 SearchResultModel::SearchResultModel(QObject *parent)
@@ -217,10 +229,10 @@ std::vector<quint32> SearchResultModel::orderedBy(int column, Qt::SortOrder orde
                 const HitDetails &details = read.at(i);
                 if (column == Folder) {
                     keys[first + i] = texts.add(details.folder);
-                } else if (details.found) {
-                    keys[first + i] = column == Size           ? details.size
-                                      : details.date.isValid() ? details.date.toSecsSinceEpoch()
-                                                               : keys[first + i];
+                } else if (column == Size && details.found) {
+                    keys[first + i] = details.size;
+                } else if (column == Date && !details.stamp.isEmpty()) {
+                    keys[first + i] = stampDigits(details.stamp);
                 }
             }
         }
@@ -311,7 +323,7 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
     case Size:
         return shown->size;
     case Date:
-        return shown->date;
+        return shown->date();
     default:
         return shown->disk;
     }
