@@ -175,3 +175,44 @@ std::vector<quint32> lineOrder(const SearchHits &hits)
     }
     return order;
 }
+
+quint32 TextRanks::add(QStringView text)
+{
+    const auto known = m_numbers.constFind(text.toString());
+    if (known != m_numbers.constEnd()) {
+        return *known;
+    }
+    m_texts.append(text.toString());
+    m_numbers.insert(m_texts.constLast(), quint32(m_texts.size() - 1));
+    return quint32(m_texts.size() - 1);
+}
+
+std::vector<qint64> TextRanks::ranks() const
+{
+    std::vector<quint32> sorted(m_texts.size());
+    for (quint32 i = 0; i < sorted.size(); ++i) {
+        sorted[i] = i;
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [this](quint32 a, quint32 b) { return m_texts.at(a).compare(m_texts.at(b), Qt::CaseInsensitive) < 0; });
+    std::vector<qint64> ranks(m_texts.size());
+    qint64 rank = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && m_texts.at(sorted[i - 1]).compare(m_texts.at(sorted[i]), Qt::CaseInsensitive) != 0) {
+            ++rank;
+        }
+        ranks[sorted[i]] = rank;
+    }
+    return ranks;
+}
+
+qint64 stampDigits(QStringView stamp)
+{
+    qint64 digits = 0;
+    for (const QChar character : stamp) {
+        if (character.isDigit()) {
+            digits = digits * 10 + character.digitValue();
+        }
+    }
+    return digits;
+}

@@ -18,60 +18,6 @@ constexpr qsizetype pageSize = 256;
 // Hits whose details are read in one go for a sort by them.
 constexpr qsizetype sortedPerRead = 4096;
 
-// Numbers that order texts as their letters do, letter case ignored, equal texts equal: each
-// distinct text is kept once, however many hits name it.
-class TextRanks
-{
-public:
-    quint32 add(QStringView text)
-    {
-        const auto known = m_numbers.constFind(text.toString());
-        if (known != m_numbers.constEnd()) {
-            return *known;
-        }
-        m_texts.append(text.toString());
-        m_numbers.insert(m_texts.constLast(), quint32(m_texts.size() - 1));
-        return quint32(m_texts.size() - 1);
-    }
-
-    // Each added text's rank by its number.
-    std::vector<qint64> ranks() const
-    {
-        std::vector<quint32> sorted(m_texts.size());
-        for (quint32 i = 0; i < sorted.size(); ++i) {
-            sorted[i] = i;
-        }
-        std::sort(sorted.begin(), sorted.end(), [this](quint32 a, quint32 b) {
-            return m_texts.at(a).compare(m_texts.at(b), Qt::CaseInsensitive) < 0;
-        });
-        std::vector<qint64> ranks(m_texts.size());
-        qint64 rank = 0;
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
-            if (i > 0 && m_texts.at(sorted[i - 1]).compare(m_texts.at(sorted[i]), Qt::CaseInsensitive) != 0) {
-                ++rank;
-            }
-            ranks[sorted[i]] = rank;
-        }
-        return ranks;
-    }
-
-private:
-    QStringList m_texts;
-    QHash<QString, quint32> m_numbers;
-};
-
-// A stamp's digits as one number (yyyyMMddHHmmss), which orders the stamps as their times.
-qint64 stampDigits(QStringView stamp)
-{
-    qint64 digits = 0;
-    for (const QChar character : stamp) {
-        if (character.isDigit()) {
-            digits = digits * 10 + character.digitValue();
-        }
-    }
-    return digits;
-}
-
 } // namespace
 
 SearchResultModel::SearchResultModel(QObject *parent)
