@@ -25,9 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListView>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -101,8 +102,9 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     SearchResultModel model;
-    QListView list;
-    list.setUniformItemSizes(true);
+    // As the results window shows them: a grid whose rows' details are read as they are shown.
+    QTableView list;
+    list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list.setModel(&model);
     list.resize(440, 320);
     list.show();
@@ -156,7 +158,7 @@ int main(int argc, char *argv[])
             QElapsedTimer timer;
             timer.start();
             SearchRun run = runSearch(*catalog, {QStringLiteral("*"), SearchField::Name}, messages, [](SoundEvent) {});
-            model.setHits(std::move(run.hits), std::move(run.rest));
+            model.setHits(std::move(run.hits), std::move(run.rest), catalog.get());
             list.viewport()->repaint();
             first.append(double(timer.nsecsElapsed()) / 1e6);
             model.readAll();
@@ -169,6 +171,14 @@ int main(int argc, char *argv[])
         met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), Bench::median(first), 100);
         met &= Bench::printAbsolute(every + QStringLiteral("all shown"), Bench::median(all), 1000);
         met &= Bench::printLimit(every + QStringLiteral("peak memory"), QStringLiteral("mib"), peak, 300);
+        // A click on the Size heading: every hit's details read, a few thousand at a time, then ordered;
+        // a fifth of a second for 40,000 hits.
+        QElapsedTimer sorting;
+        sorting.start();
+        model.sort(SearchResultModel::Size);
+        list.viewport()->repaint();
+        met &= Bench::printAbsolute(every + QStringLiteral("sorted by size"), double(sorting.nsecsElapsed()) / 1e6,
+                                    double(hits) / 200);
         model.clear();
 
         const double withIndex = double(QFileInfo(path).size());
