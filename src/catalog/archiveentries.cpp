@@ -2,6 +2,8 @@
 
 #include "catalog/statements.h"
 
+#include <QDate>
+#include <QTime>
 #include <QVariant>
 
 using CatalogStatements::prepare;
@@ -157,6 +159,17 @@ void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId)
 {
     run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE FileID IN (SELECT FileID FROM Files WHERE ID = ?)"),
         {diskId});
+}
+
+QString entryStamp(const QString &date, const QString &time, QChar separator)
+{
+    const QDate day = QDate::fromString(date, QStringLiteral("MM/dd/yy"));
+    const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !clock.isValid()) {
+        return {};
+    }
+    return (day.year() < 1980 ? day.addYears(100) : day).toString(QStringLiteral("yyyy-MM-dd")) + separator +
+           clock.toString(QStringLiteral("HH:mm:ss"));
 }
 
 qint64 countZipEntries(const Catalog &catalog)

@@ -61,6 +61,11 @@ void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId);
 
 // Every entry, also those whose archive row an update has swept away.
 qint64 countZipEntries(const Catalog &catalog);
+
+// An entry's "mm/dd/yy" and "hh:nn:ss" as one stamp, "yyyy-MM-dd", then separator, then
+// "HH:mm:ss"; archive dates start in 1980, so a two-digit year below 80 is of the 2000s. Nothing
+// when the texts are not a date and a time. Read without the time zone: it is the text as kept.
+QString entryStamp(const QString &date, const QString &time, QChar separator);
 // How many of the catalog's files hold logged entries.
 qint64 countArchivesWithEntries(const Catalog &catalog);
 

@@ -1,5 +1,7 @@
 #include "search/hitdetails.h"
 
+#include "catalog/archiveentries.h"
+
 #include "catalog/statements.h"
 
 #include <QHash>
@@ -12,19 +14,6 @@ namespace {
 constexpr qsizetype idsPerStatement = 500;
 
 const QString stampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-// An entry's "mm/dd/yy" and "hh:nn:ss" as a stamp; archive dates start in 1980, so a two-digit
-// year below 80 is of the 2000s. Nothing when the texts are not a date and a time.
-QString entryStamp(const QString &date, const QString &time)
-{
-    QDate day = QDate::fromString(date, QStringLiteral("MM/dd/yy"));
-    const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
-    if (!day.isValid() || !clock.isValid()) {
-        return {};
-    }
-    return (day.year() < 1980 ? day.addYears(100) : day).toString(QStringLiteral("yyyy-MM-dd ")) +
-           clock.toString(QStringLiteral("HH:mm:ss"));
-}
 
 // The statement's rows for these IDs, a few hundred at a time: select ends "WHERE ... IN (".
 template <typename Row>
@@ -55,7 +44,7 @@ QHash<qint64, HitDetails> entryDetails(const Catalog &catalog, const QList<qint6
               itemIds, [&found](const QSqlQuery &query) {
                   found.insert(query.value(0).toLongLong(),
                                {query.value(1).toString(), query.value(2).toLongLong(),
-                                entryStamp(query.value(3).toString(), query.value(4).toString()),
+                                entryStamp(query.value(3).toString(), query.value(4).toString(), QLatin1Char(' ')),
                                 query.value(5).toString(), true});
               });
     return found;

@@ -185,11 +185,12 @@ private Q_SLOTS:
                              {},
                              true,
                              {}};
-        entries.insert(entry);
-        entry.FileID = otherArchive;
-        entry.ItemDate = QStringLiteral("12/31/89");
-        entry.ItemUncompressed = 20;
-        entries.insert(entry);
+        ZipEntryRecord other = entry;
+        other.FileID = otherArchive;
+        other.ItemDate = QStringLiteral("12/31/89");
+        other.ItemUncompressed = 20;
+        entries.insert({entry, other});
+        entries.flush();
 
         SearchResultModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
