@@ -227,6 +227,7 @@ FileRows::FileRows(Catalog &catalog)
     , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
                                          "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
     , m_rowsPerInsert(catalog.engine().isServer() ? 1 : newRowsAtOnce)
+    , m_givesIds(!catalog.engine().isServer())
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
@@ -312,45 +313,96 @@ CatalogStatements::RowStatement &FileRows::insertOf(qsizetype rows)
         // where it fails needs none. The rows before a failing one stay only until the walk's
         // transaction undoes them with the rest.
         const QString verb = m_rowsPerInsert > 1 ? QStringLiteral("INSERT OR FAIL") : QStringLiteral("INSERT");
+        const QString id = m_givesIds ? QStringLiteral("FileID, ") : QString();
+        const QString mark = m_givesIds ? QStringLiteral("?, ") : QString();
         insert = std::make_unique<CatalogStatements::RowStatement>(
-            m_catalog, verb +
-                           QStringLiteral(" INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
+            m_catalog, verb + QStringLiteral(" INTO Files (") + id +
+                           QStringLiteral("ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
                                           "ZipInfo, FileDesc) VALUES ") +
-                           QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+                           QStringList(rows, QStringLiteral("(") + mark + QStringLiteral("?, ?, ?, ?, ?, 1, 0, '')"))
+                               .join(QLatin1Char(',')));
     }
     return *insert;
 }
 
 QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files)
 {
-    constexpr int columns = 5;
+    QList<NewRow> rows;
+    rows.reserve(files.size());
+    for (const MediumEntry *file : files) {
+        rows.append({0, diskId, filePath, file->name, file->size, file->modified});
+    }
     QList<qint64> fileIds;
-    fileIds.reserve(files.size());
-    while (fileIds.size() < files.size()) {
-        const qsizetype rows =
-            qsizetype(std::bit_floor(quint64(std::min(files.size() - fileIds.size(), m_rowsPerInsert))));
-        CatalogStatements::RowStatement &insert = insertOf(rows);
-        for (qsizetype row = 0; row < rows; ++row) {
-            const MediumEntry &file = *files.at(fileIds.size() + row);
-            const int first = int(row) * columns;
-            insert.bind(first, diskId);
-            insert.bind(first + 1, filePath);
-            insert.bind(first + 2, file.name);
-            insert.bind(first + 3, file.size);
-            if (const std::optional<StampDigits> digits = stampDigits(file.modified)) {
-                insert.bindAscii(first + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
+    if (!m_givesIds) {
+        insertRows(rows, &fileIds);
+        return fileIds;
+    }
+    if (m_nextFileId == 0 && !files.isEmpty()) {
+        // The counter as the engine would go on from it: past the highest FileID ever handed out,
+        // and past the highest one there (a row may have been given its FileID).
+        m_nextFileId =
+            CatalogStatements::number(
+                m_catalog, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE "
+                                          "name = 'Files'), 0), coalesce((SELECT max(FileID) FROM Files), 0))")) +
+            1;
+    }
+    m_held.reserve(m_held.size() + rows.size());
+    for (NewRow &row : rows) {
+        row.FileID = m_nextFileId++;
+        fileIds.append(row.FileID);
+        m_held.append(std::move(row));
+    }
+    if (m_held.size() >= heldRowsAtMost) {
+        writeNew();
+    }
+    return fileIds;
+}
+
+void FileRows::writeNew()
+{
+    if (m_held.isEmpty()) {
+        return;
+    }
+    // The names' order, which the engine's NOCASE indexes hold nearly alike; ties by FileID.
+    sortByName(
+        m_held, [](const NewRow &row) { return row.FileName; }, [](const NewRow &row) { return row.FileID; });
+    insertRows(m_held, nullptr);
+    m_held.clear();
+}
+
+void FileRows::insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds)
+{
+    const int columns = m_givesIds ? 6 : 5;
+    const int first = m_givesIds ? 1 : 0;
+    for (qsizetype done = 0; done < rows.size();) {
+        const qsizetype count = qsizetype(std::bit_floor(quint64(std::min(rows.size() - done, m_rowsPerInsert))));
+        CatalogStatements::RowStatement &insert = insertOf(count);
+        for (qsizetype at = 0; at < count; ++at) {
+            const NewRow &row = rows.at(done + at);
+            const int column = int(at) * columns + first;
+            if (m_givesIds) {
+                insert.bind(column - 1, row.FileID);
+            }
+            insert.bind(column, row.ID);
+            insert.bind(column + 1, row.FilePath);
+            insert.bind(column + 2, row.FileName);
+            insert.bind(column + 3, row.FileSize);
+            if (const std::optional<StampDigits> digits = stampDigits(row.modified)) {
+                insert.bindAscii(column + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
             } else {
-                insert.bind(first + 4, fileTimeStamp(file.modified));
+                insert.bind(column + 4, fileTimeStamp(row.modified));
             }
         }
         insert.execute();
-        // The engine numbers the rows of one statement one after another, the last one last.
-        const qint64 last = insert.lastInsertId();
-        for (qint64 fileId = last - rows + 1; fileId <= last; ++fileId) {
-            fileIds.append(fileId);
+        if (fileIds) {
+            // The engine numbers the rows of one statement one after another, the last one last.
+            const qint64 last = insert.lastInsertId();
+            for (qint64 fileId = last - count + 1; fileId <= last; ++fileId) {
+                fileIds->append(fileId);
+            }
         }
+        done += count;
     }
-    return fileIds;
 }
 
 void FileRows::readMarks(qint64 diskId)
@@ -402,6 +454,7 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
 
 void FileRows::finish()
 {
+    writeNew();
     mark(m_seen, true);
     m_seen.clear();
     QList<qint64> notFound;

@@ -66,8 +66,13 @@ public:
     // end, the table's counter), and the walk still tells its progress between them.
     static constexpr qsizetype newRowsAtOnce = 64;
     // Adds the rows of files of one folder met for the first time (marked found, without note or
-    // ZIP entries), in their order, and returns their FileIDs in that order.
+    // ZIP entries), in their order, and returns their FileIDs in that order, one after another
+    // from the table's counter. On a catalog file the rows are held and go in later in name
+    // order, the order of the name indexes, so that the inserts of a batch meet the indexes'
+    // pages one after another instead of all over them: by writeNew(), at the latest by finish().
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
+    // Writes the rows insertNew() holds: before a statement that needs them in the table.
+    void writeNew();
     // For an update, before the walk: the disk's rows and the marks (FoundOnUpdate) they hold now,
     // read in one go; inFolder() then finds a folder's rows among them (less a row that markFound()
     // moved to another folder or name) rather than asking the catalog for each folder.
@@ -82,7 +87,7 @@ public:
     // last of those marks.
     void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                    qint64 size);
-    // Writes the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
+    // Writes the new rows and the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
     // the rows read there that were marked and not found again; the walk's last step before its
     // transaction ends.
     void finish();
@@ -95,6 +100,21 @@ private:
     void mark(const QList<qint64> &fileIds, bool found);
     // The insert of that many rows, a power of two up to newRowsAtOnce, prepared when first used.
     CatalogStatements::RowStatement &insertOf(qsizetype rows);
+    // A new row held by insertNew(), with the FileID it was given.
+    struct NewRow
+    {
+        qint64 FileID = 0;
+        qint64 ID = 0;
+        QString FilePath;
+        QString FileName;
+        qint64 FileSize = 0;
+        QDateTime modified;
+    };
+    // Inserts the rows, their FileIDs given or, on a server, from its sequence.
+    void insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds);
+    // The rows held past this many go in at once: the sorted batch's locality grows with it,
+    // the memory it holds too.
+    static constexpr qsizetype heldRowsAtMost = 1 << 16;
 
     QSqlQuery m_folderPaths;
     CatalogStatements::RowStatement m_inFolder;
@@ -102,6 +122,11 @@ private:
     // identities its sequence gives the rows of one statement need not follow one another.
     std::array<std::unique_ptr<CatalogStatements::RowStatement>, 7> m_inserts;
     qsizetype m_rowsPerInsert;
+    // On a catalog file the walk gives the FileIDs itself, from the table's counter, and holds
+    // the new rows (see insertNew()); 0 until the first new row reads the counter.
+    bool m_givesIds;
+    qint64 m_nextFileId = 0;
+    QList<NewRow> m_held;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
     CatalogStatements::RowStatement m_markChunk;

@@ -148,6 +148,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     descriptions.fileLogged(fileId, file.name, true, archive);
                     if (options.getZip && archive) {
                         transaction.rowsComing();
+                        rows.writeNew(); // the archive's row takes its ZipInfo flag
                         zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                     }
                 }
