@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -254,6 +255,9 @@ struct FloorPiece
     // The rows each insert statement takes, as the walk hands them to the catalog (the rest of a
     // run one by one).
     qsizetype rowsPerStatement = FileRows::newRowsAtOnce;
+    // The rows inserted in name order with their FileIDs given in walk order, as the walk of a
+    // catalog file writes them; otherwise in walk order, numbered by the engine.
+    bool nameOrder = false;
 };
 
 const QStringList &filesIndexes()
@@ -269,6 +273,12 @@ const QStringList &filesIndexes()
 // add's batch makes it, the commit included.
 double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const FloorPiece &piece, int rounds)
 {
+    // The rows' places in the walk, in name order.
+    QList<qsizetype> byName(rows.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&rows](qsizetype left, qsizetype right) {
+        return rows.at(left).fileName < rows.at(right).fileName;
+    });
     QList<double> times;
     for (int round = 0; round < rounds; ++round) {
         const QString path = work + QStringLiteral("/floor%1.mdb").arg(round);
@@ -293,12 +303,18 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
             engineRun(engine, QStringLiteral("PRAGMA cache_size = -65536"));
             // The statements of rowsPerStatement rows and of one, failing where they fail as the walk's do
             // (no journal of their own).
-            const auto prepareInsert = [engine](qsizetype rows) {
+            const QString id = piece.nameOrder ? QStringLiteral("FileID, ") : QString();
+            const QString idMark = piece.nameOrder ? QStringLiteral("?, ") : QString();
+            const auto prepareInsert = [&](qsizetype rows) {
                 return enginePrepare(
-                    engine, QStringLiteral("INSERT OR FAIL INTO Files (ID, FilePath, FileName, FileSize, "
-                                           "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
-                                QStringList(rows, QStringLiteral("(1, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+                    engine,
+                    QStringLiteral("INSERT OR FAIL INTO Files (") + id +
+                        QStringLiteral("ID, FilePath, FileName, FileSize, "
+                                       "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
+                        QStringList(rows, QStringLiteral("(") + idMark + QStringLiteral("1, ?, ?, ?, ?, 1, 0, '')"))
+                            .join(QLatin1Char(',')));
             };
+            const int columns = piece.nameOrder ? 5 : 4;
             sqlite3_stmt *const inserts[] = {prepareInsert(piece.rowsPerStatement), prepareInsert(1)};
             times.append(Bench::medianMs(1, [&] {
                 engineRun(engine, QStringLiteral("BEGIN"));
@@ -307,8 +323,12 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
                     sqlite3_stmt *insert = inserts[whole ? 0 : 1];
                     const qsizetype count = whole ? piece.rowsPerStatement : 1;
                     for (qsizetype at = 0; at < count; ++at) {
-                        const FloorRow &row = rows.at(first + at);
-                        const int column = int(at) * 4;
+                        const qsizetype walked = piece.nameOrder ? byName.at(first + at) : first + at;
+                        const FloorRow &row = rows.at(walked);
+                        int column = int(at) * columns;
+                        if (piece.nameOrder) {
+                            sqlite3_bind_int64(insert, ++column, walked + 1);
+                        }
                         sqlite3_bind_text(insert, column + 1, row.filePath.constData(), int(row.filePath.size()),
                                           SQLITE_STATIC);
                         sqlite3_bind_text(insert, column + 2, row.fileName.constData(), int(row.fileName.size()),
@@ -349,11 +369,13 @@ void printFloors(const QString &work, int files, double listing, int rounds)
     pieces.append({QStringLiteral("the table and the search index"), {}, true});
     pieces.append({QStringLiteral("the whole catalog"), filesIndexes(), true});
     pieces.append({QStringLiteral("the whole catalog, one row per statement"), filesIndexes(), true, 1});
+    pieces.append({QStringLiteral("the whole catalog, in name order with FileIDs in walk order"), filesIndexes(), true,
+                   FileRows::newRowsAtOnce, true});
     for (const FloorPiece &piece : pieces) {
         const double floor = timeEngineInserts(work, rows, piece, rounds);
-        std::printf("floor: the engine alone inserting the same %d rows in one transaction, %s: %.1f ms (%.2f x the "
-                    "listing)\n",
-                    files, qPrintable(piece.work), floor, floor / listing);
+        std::printf("floor: load=%.2f the engine alone inserting the same %d rows in one transaction, %s: %.1f ms "
+                    "(%.2f x the listing)\n",
+                    Bench::takeFigureLoad(), files, qPrintable(piece.work), floor, floor / listing);
     }
 }
 
