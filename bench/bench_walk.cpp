@@ -412,7 +412,7 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
             if (!names || names->current.size() != files || !names->changed.isEmpty()) {
                 qFatal("the update's lists are wrong");
             }
-            if (applyUpdate(context, diskId, false) != UpdateOutcome::Updated) {
+            if (applyUpdate(context, diskId, false, true, nullptr, &*names) != UpdateOutcome::Updated) {
                 qFatal("the update failed");
             }
         }));

@@ -461,7 +461,7 @@ int Run::update()
     begin(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
     UpdateReport report;
     const UpdateOutcome outcome =
-        applyUpdate(logging, chosen.ID, m_parser.isSet(m_options.zip), descriptions(), &report);
+        applyUpdate(logging, chosen.ID, m_parser.isSet(m_options.zip), descriptions(), &report, &*names);
     m_progress.clear();
     if (outcome == UpdateOutcome::Undone) {
         return CliFailed;
