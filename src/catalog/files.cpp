@@ -346,7 +346,6 @@ QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const 
                                           "name = 'Files'), 0), coalesce((SELECT max(FileID) FROM Files), 0))")) +
             1;
     }
-    m_held.reserve(m_held.size() + rows.size());
     for (NewRow &row : rows) {
         row.FileID = m_nextFileId++;
         fileIds.append(row.FileID);
