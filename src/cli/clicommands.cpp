@@ -13,6 +13,7 @@
 #include "cli/diskchoice.h"
 #include "listings/export.h"
 #include "listings/statistics.h"
+#include "logging/addbatch.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskdelete.h"
 #include "logging/diskupdate.h"
@@ -387,6 +388,15 @@ int Run::addImages()
     }
     LoggingContext logging = context();
     int failed = 0;
+    // The images in batches of one transaction; an image's line is printed once it is committed.
+    AddBatch batch(logging.catalog);
+    QStringList recorded;
+    const auto committed = [this, &recorded] {
+        for (const QString &line : std::as_const(recorded)) {
+            writeLine(line);
+        }
+        recorded.clear();
+    };
     for (qsizetype index = 0; index < images.size(); ++index) {
         const QString &image = images.at(index);
         begin(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
@@ -408,15 +418,21 @@ int Run::addImages()
         }
         m_drives.setEntry(1, check.entry);
         m_drives.setEntry(2, QString());
+        batch.beginAdd();
         const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, m_parser.isSet(m_options.zip),
                                                                 m_parser.isSet(m_options.allLevels), descriptions());
         m_progress.clear();
         if (!added) {
             ++failed;
         } else {
-            writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+            recorded.append(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+        }
+        if (batch.endAdd()) {
+            committed();
         }
     }
+    batch.commit();
+    committed();
     m_messages.setPrefix(QString());
     return failed == 0 ? CliDone : CliFailed;
 }
