@@ -319,6 +319,82 @@ private Q_SLOTS:
         qInfo("%s: %d rounds over %lld us of work: %d as before, %d as after (%d of them ran to their end)",
               qPrintable(arguments.at(0)), g_rounds, workMicroseconds, killedBefore, killedAfter, ranToEnd);
     }
+
+    // A batch of images, three adds a transaction, killed at any moment: the catalog holds the
+    // disks it held and the first images of the batch, as many as its last commit kept, each
+    // image with every row its add makes.
+    void killedImageBatch_leavesEachImageWholeOrAbsent()
+    {
+        const QStringList arguments{QStringLiteral("images"), m_medium};
+        const QString folder = m_dir.filePath(testCaseName());
+        const QString finished = freshHome(folder + QStringLiteral("-finished"), m_base);
+        QProcess unkilled;
+        QVERIFY(start(unkilled, arguments, finished));
+        QVERIFY(unkilled.waitForFinished(60000));
+        QVERIFY2(unkilled.exitCode() == 0, unkilled.readAllStandardError().constData());
+        const qint64 workMicroseconds = unkilled.readAllStandardOutput().mid(4).trimmed().toLongLong();
+        // The rows of one image's disk: its files and their archives' entries.
+        const auto imageRows = [](const Catalog &catalog, const QString &name) {
+            return std::pair(
+                count(catalog, QStringLiteral("SELECT COUNT(*) FROM Files JOIN DISKS USING (ID) WHERE DiskName = ?"),
+                      {name}),
+                count(catalog,
+                      QStringLiteral("SELECT COUNT(*) FROM ZipInfo JOIN Files USING (FileID) JOIN DISKS USING (ID) "
+                                     "WHERE DiskName = ?"),
+                      {name}));
+        };
+        const auto whole = imageRows(*Catalog::open(finished), QStringLiteral("image 8"));
+        QVERIFY(whole.first > folderCount * filesPerFolder && whole.second > bigArchiveEntries);
+
+        QRandomGenerator random(m_seed ^ quint32(qHash(arguments.at(0))));
+        QStringList kept;
+        for (int round = 0; round < g_rounds; ++round) {
+            const QString home = folder + QStringLiteral("-killed");
+            const QString catalogPath = freshHome(home, m_base);
+            const auto delay = qint64(random.bounded(double(workMicroseconds) * 1.1));
+            const QByteArray context = QStringLiteral("images, round %1, killed %2 us into %3 us of work (seed %4)")
+                                           .arg(round)
+                                           .arg(delay)
+                                           .arg(workMicroseconds)
+                                           .arg(m_seed)
+                                           .toUtf8();
+            QProcess driver;
+            QVERIFY2(start(driver, arguments, catalogPath), context.constData());
+            QThread::usleep(quint64(delay));
+            driver.kill();
+            QVERIFY2(driver.waitForFinished(30000), context.constData());
+            {
+                StandIns standIns;
+                Session session(home, standIns.services);
+                const std::unique_ptr<Main> main = StartProgram(session);
+                QVERIFY2(main, context.constData());
+                QVERIFY2(standIns.messages.shown().isEmpty(), context.constData());
+            }
+            const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
+            QSqlQuery check(catalog->database());
+            QVERIFY2(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
+                         check.value(0).toString() == QLatin1String("ok"),
+                     context.constData());
+            const qint64 images =
+                count(*catalog, QStringLiteral("SELECT COUNT(*) FROM DISKS WHERE DiskName LIKE 'image %'"));
+            // Whole batches of three, or all eight once the last commit went through.
+            QVERIFY2(images % 3 == 0 || images == 8, context.constData());
+            for (int image = 1; image <= 8; ++image) {
+                const auto rows = imageRows(*catalog, QStringLiteral("image %1").arg(image));
+                QVERIFY2(rows == (image <= images ? whole : std::pair<qint64, qint64>(0, 0)),
+                         QByteArray(context + " image " + QByteArray::number(image)).constData());
+            }
+            // What was there before the batch is there still.
+            QCOMPARE(count(*catalog, QStringLiteral("SELECT COUNT(*) FROM Files WHERE ID = ?"), {m_disk}),
+                     qint64(m_beforeRows.filter(QStringLiteral("Files|")).size()));
+            QCOMPARE(count(*catalog, QStringLiteral("SELECT COUNT(*) FROM Files WHERE ID NOT IN (SELECT ID FROM "
+                                                    "DISKS)")),
+                     0);
+            kept.append(QString::number(images));
+        }
+        qInfo("images: %d rounds over %lld us of work, images kept: %s", g_rounds, workMicroseconds,
+              qPrintable(kept.join(QLatin1Char(' '))));
+    }
 };
 
 int main(int argc, char *argv[])
