@@ -21,6 +21,7 @@
 
 #include "benchcatalog.h"
 #include "benchline.h"
+#include "benchmedia.h"
 #include "benchmessages.h"
 
 #include "catalog/catalog.h"
@@ -32,8 +33,6 @@
 #include "logging/diskupdate.h"
 #include "logging/loggingcontext.h"
 #include "media/images/diskimage.h"
-#include "media/systemdrives.h"
-#include "platform/privateprofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,35 +56,10 @@
 
 namespace {
 
-// A fixed time, so every round and every tree carries the same stamps.
-constexpr time_t baseTime = 946728000; // 2000-01-01 12:00 UTC
-
-void writeFile(const QString &path, qsizetype size, time_t modified)
-{
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    out.write(QByteArray(size, 'x'));
-    out.close();
-    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-// files files spread over folders first-level folders, DIR000 to DIR199, of FILE00000.TXT and on.
-void makeTree(const QString &root, int files, int folders, qsizetype largest)
-{
-    for (int folder = 0; folder < folders; ++folder) {
-        QDir().mkpath(QStringLiteral("%1/DIR%2").arg(root).arg(folder, 3, 10, QLatin1Char('0')));
-    }
-    for (int file = 0; file < files; ++file) {
-        writeFile(QStringLiteral("%1/DIR%2/F%3.TXT")
-                      .arg(root)
-                      .arg(file % folders, 3, 10, QLatin1Char('0'))
-                      .arg(file, 6, 10, QLatin1Char('0')),
-                  1 + file % largest, baseTime + time_t(file) * 2);
-    }
-}
+using BenchMedia::baseTime;
+using BenchMedia::Drive;
+using BenchMedia::makeTree;
+using BenchMedia::tool;
 
 // The plain listing of a tree: readdir and stat of every entry of the root and of its folders.
 qint64 listTree(const QByteArray &folder, int depth)
@@ -129,20 +103,6 @@ qint64 listMedium(Medium &medium)
     }
     return files;
 }
-
-// A medium in drive A:, as the [Drives] entry of a settings file names it.
-struct Drive
-{
-    Drive(const QString &work, const QString &name, const QString &medium, MediumOpener opener = {})
-        : settings(work + QLatin1Char('/') + name + QStringLiteral(".ini"))
-    {
-        PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), medium);
-        drives.emplace(settings, std::move(opener));
-    }
-
-    QString settings;
-    std::optional<SystemDrives> drives;
-};
 
 qint64 addTo(Catalog &catalog, Drive &drive, PrintedMessages &messages, qint64 expected)
 {
@@ -422,16 +382,7 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
         qFatal("the update lost files");
     }
     Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files),
-                      Bench::median(updates), Bench::median(adds), 1.2);
-}
-
-void tool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    }
+                      Bench::median(updates), Bench::median(adds), 1.0);
 }
 
 void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
@@ -461,7 +412,7 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
     });
     const double adding = timeAdd(work, drive, messages, files, rounds * 4);
     Bench::printRatio(QStringLiteral("add a full 1.44 MB FAT12 image of %1 files (vs listing it)").arg(files), adding,
-                      listing, 2.0);
+                      listing, 5.0);
 }
 
 void copyFile(const QString &from, const QString &to)
@@ -505,7 +456,7 @@ void benchCompaction(const QString &work, int rounds)
     std::sort(vacuum.begin(), vacuum.end());
     std::sort(compaction.begin(), compaction.end());
     Bench::printRatio(QStringLiteral("repair and compact, 1M-file catalog (vs VACUUM)"), compaction.at(rounds / 2),
-                      vacuum.at(rounds / 2), 1.2);
+                      vacuum.at(rounds / 2), 1.0);
 }
 
 } // namespace
@@ -522,7 +473,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     PrintedMessages messages;
     if (runs("add")) {
-        benchFolderAdd(work.path(), messages, 20000, 1.5, rounds);
+        benchFolderAdd(work.path(), messages, 20000, 2.0, rounds);
         benchFolderAdd(work.path(), messages, 100000, 2.0, std::max(1, rounds / 2 | 1));
     }
     if (runs("image")) {
