@@ -38,7 +38,6 @@ QString voldexCli()
 }
 
 using BenchMedia::Drive;
-using BenchMedia::tool;
 
 // The time of one run of the program to its end, its output thrown away.
 double processMs(const QString &program, const QStringList &arguments, const QString &home)
@@ -105,14 +104,7 @@ QStringList makeImages(const QString &work, int count)
         const QString source = work + QStringLiteral("/imagefiles%1").arg(image);
         BenchMedia::makeTree(source, 40 + image % 40, 3, 512 + image);
         const QString path = work + QStringLiteral("/image%1.img").arg(image, 3, 10, QLatin1Char('0'));
-        tool(QStringLiteral("mkfs.fat"),
-             {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("12"), path, QStringLiteral("1440")});
-        QStringList copy{QStringLiteral("-i"), path, QStringLiteral("-s"), QStringLiteral("-m")};
-        for (const QString &folder : QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            copy.append(source + QLatin1Char('/') + folder);
-        }
-        copy.append(QStringLiteral("::"));
-        tool(QStringLiteral("mcopy"), copy);
+        BenchMedia::makeFatImage(path, source);
         images.append(path);
     }
     return images;

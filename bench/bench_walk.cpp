@@ -59,7 +59,6 @@ namespace {
 using BenchMedia::baseTime;
 using BenchMedia::Drive;
 using BenchMedia::makeTree;
-using BenchMedia::tool;
 
 // The plain listing of a tree: readdir and stat of every entry of the root and of its folders.
 qint64 listTree(const QByteArray &folder, int depth)
@@ -394,14 +393,7 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
     const QString source = work + QStringLiteral("/imagefiles");
     makeTree(source, files, folders, 512);
     const QString image = work + QStringLiteral("/full.img");
-    tool(QStringLiteral("mkfs.fat"),
-         {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("12"), image, QStringLiteral("1440")});
-    QStringList copy{QStringLiteral("-i"), image, QStringLiteral("-s"), QStringLiteral("-m")};
-    for (const QString &folder : QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        copy.append(source + QLatin1Char('/') + folder);
-    }
-    copy.append(QStringLiteral("::"));
-    tool(QStringLiteral("mcopy"), copy);
+    BenchMedia::makeFatImage(image, source);
 
     Drive drive(work, QStringLiteral("image"), image, openDiskImage);
     const double listing = Bench::medianMs(rounds * 4, [&] {

@@ -74,4 +74,17 @@ inline void tool(const QString &program, const QStringList &arguments)
     }
 }
 
+// A 1.44 MB FAT12 diskette image made with mkfs.fat, the folders of source copied in with mcopy.
+inline void makeFatImage(const QString &image, const QString &source)
+{
+    tool(QStringLiteral("mkfs.fat"),
+         {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("12"), image, QStringLiteral("1440")});
+    QStringList copy{QStringLiteral("-i"), image, QStringLiteral("-s"), QStringLiteral("-m")};
+    for (const QString &folder : QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        copy.append(source + QLatin1Char('/') + folder);
+    }
+    copy.append(QStringLiteral("::"));
+    tool(QStringLiteral("mcopy"), copy);
+}
+
 } // namespace BenchMedia

@@ -208,6 +208,54 @@ private:
         return false;
     }
 
+    // Starts the driver on the catalog and kills it delay microseconds into its command's work:
+    // whether it started and then ended.
+    bool killedInto(QProcess &driver, const QStringList &arguments, const QString &catalog, qint64 delay)
+    {
+        if (!start(driver, arguments, catalog)) {
+            return false;
+        }
+        QThread::usleep(quint64(delay));
+        driver.kill();
+        return driver.waitForFinished(30000);
+    }
+
+    // A round: the home folder with a fresh copy of the catalog, when the kill comes, and what a
+    // failure says of the round.
+    struct Round
+    {
+        QString home;
+        QString catalog;
+        qint64 delay = 0;
+        QByteArray context;
+    };
+    Round nextRound(const QString &folder, QRandomGenerator &random, const QString &command, int round,
+                    qint64 workMicroseconds) const
+    {
+        Round next;
+        next.home = folder + QStringLiteral("-killed");
+        next.catalog = freshHome(next.home, m_base);
+        // Spread over the work, and a little past it: a kill during the last write counts most.
+        next.delay = qint64(random.bounded(double(workMicroseconds) * 1.1));
+        next.context = QStringLiteral("%1, round %2, killed %3 us into %4 us of work (seed %5)")
+                           .arg(command)
+                           .arg(round)
+                           .arg(next.delay)
+                           .arg(workMicroseconds)
+                           .arg(m_seed)
+                           .toUtf8();
+        return next;
+    }
+
+    // Whether the next start opens the catalog, whatever the kill left beside it, without a box.
+    static bool startsQuietly(const QString &home)
+    {
+        StandIns standIns;
+        Session session(home, standIns.services);
+        const std::unique_ptr<Main> main = StartProgram(session);
+        return main && standIns.messages.shown().isEmpty();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -281,36 +329,18 @@ private Q_SLOTS:
         int killedAfter = 0;
         int ranToEnd = 0;
         for (int round = 0; round < g_rounds; ++round) {
-            const QString home = folder + QStringLiteral("-killed");
-            const QString catalog = freshHome(home, m_base);
-            // Spread over the work, and a little past it: a kill during the last write counts most.
-            const auto delay = qint64(random.bounded(double(workMicroseconds) * 1.1));
-            const QByteArray context = QStringLiteral("%1, round %2, killed %3 us into %4 us of work (seed %5)")
-                                           .arg(arguments.at(0))
-                                           .arg(round)
-                                           .arg(delay)
-                                           .arg(workMicroseconds)
-                                           .arg(m_seed)
-                                           .toUtf8();
+            const Round killed = nextRound(folder, random, arguments.at(0), round, workMicroseconds);
+            const QString &catalog = killed.catalog;
+            const QByteArray &context = killed.context;
             QProcess driver;
-            QVERIFY2(start(driver, arguments, catalog), context.constData());
-            QThread::usleep(quint64(delay));
-            driver.kill();
-            QVERIFY2(driver.waitForFinished(30000), context.constData());
+            QVERIFY2(killedInto(driver, arguments, catalog, killed.delay), context.constData());
             if (driver.exitStatus() == QProcess::NormalExit) {
                 ++ranToEnd;
                 QVERIFY2(driver.exitCode() == 0,
                          QByteArray(context + ": " + driver.readAllStandardError()).constData());
             }
 
-            // The next start opens the catalog, whatever the kill left beside it, without a box.
-            {
-                StandIns standIns;
-                Session session(home, standIns.services);
-                const std::unique_ptr<Main> main = StartProgram(session);
-                QVERIFY2(main, context.constData());
-                QVERIFY2(standIns.messages.shown().isEmpty(), context.constData());
-            }
+            QVERIFY2(startsQuietly(killed.home), context.constData());
             bool wasAfter = false;
             const QString faults = faultsOf(catalog, m_beforeRows, afterRows, m_lastCounters, wasAfter);
             QVERIFY2(faults.isEmpty(), QByteArray(context + ": " + faults.toUtf8()).constData());
@@ -349,27 +379,12 @@ private Q_SLOTS:
         QRandomGenerator random(m_seed ^ quint32(qHash(arguments.at(0))));
         QStringList kept;
         for (int round = 0; round < g_rounds; ++round) {
-            const QString home = folder + QStringLiteral("-killed");
-            const QString catalogPath = freshHome(home, m_base);
-            const auto delay = qint64(random.bounded(double(workMicroseconds) * 1.1));
-            const QByteArray context = QStringLiteral("images, round %1, killed %2 us into %3 us of work (seed %4)")
-                                           .arg(round)
-                                           .arg(delay)
-                                           .arg(workMicroseconds)
-                                           .arg(m_seed)
-                                           .toUtf8();
+            const Round killed = nextRound(folder, random, arguments.at(0), round, workMicroseconds);
+            const QByteArray &context = killed.context;
             QProcess driver;
-            QVERIFY2(start(driver, arguments, catalogPath), context.constData());
-            QThread::usleep(quint64(delay));
-            driver.kill();
-            QVERIFY2(driver.waitForFinished(30000), context.constData());
-            {
-                StandIns standIns;
-                Session session(home, standIns.services);
-                const std::unique_ptr<Main> main = StartProgram(session);
-                QVERIFY2(main, context.constData());
-                QVERIFY2(standIns.messages.shown().isEmpty(), context.constData());
-            }
+            QVERIFY2(killedInto(driver, arguments, killed.catalog, killed.delay), context.constData());
+            QVERIFY2(startsQuietly(killed.home), context.constData());
+            const QString &catalogPath = killed.catalog;
             const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
             QSqlQuery check(catalog->database());
             QVERIFY2(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
