@@ -258,6 +258,9 @@ std::optional<FileRows::Found> FileRows::Folder::take(const QString &fileName)
 
 QStringList FileRows::folderPaths(qint64 diskId)
 {
+    if (m_readAll) {
+        return m_byFolder.keys();
+    }
     m_folderPaths.bindValue(0, diskId);
     execute(m_folderPaths);
     QStringList paths;

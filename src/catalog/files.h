@@ -55,7 +55,7 @@ public:
         NameMatch m_match;
     };
 
-    // Every FilePath the disk's rows hold.
+    // Every FilePath the disk's rows hold: after readMarks(), of the rows it read, not read again.
     QStringList folderPaths(qint64 diskId);
     // The disk's rows with exactly this FilePath or one of otherPaths (the folder as the catalog
     // holds it in other letter cases), to find the files listed there now, fileNames, again.

@@ -124,10 +124,10 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
         }
     } letGo{options.walked ? walk : nullptr};
     // The folders as the catalog holds them, to find one listed now in another letter case.
-    const QStringList catalogued = rows.folderPaths(diskId);
     if (options.updateInProgress) {
         rows.readMarks(diskId);
     }
+    const QStringList catalogued = rows.folderPaths(diskId);
     const CataloguedFolders cataloguedFolders(catalogued);
     // The folders listed so far: a walk of every level lists the deeper ones as it reaches them.
     const QStringList &listed = walk->folderPaths();
