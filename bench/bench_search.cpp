@@ -70,6 +70,7 @@ public:
 // ends, raises peak.
 double startUp(const QString &home, const QString &catalog, qsizetype disks, double &peak)
 {
+    Bench::figureBegins();
     QElapsedTimer timer;
     timer.start();
     QProcess window;
@@ -142,7 +143,8 @@ int main(int argc, char *argv[])
         };
         for (const auto &search : whole) {
             qsizetype hits = 0;
-            const double ms = Bench::medianMs(rounds, [&] { hits = findHits(*catalog, search.request).size(); });
+            const double ms = Bench::medianMs(Bench::roundsForAbsolute(rounds),
+                                              [&] { hits = findHits(*catalog, search.request).size(); });
             met &= Bench::printAbsolute(at + QLatin1String(search.label) + QStringLiteral(" (%1 hits)").arg(hits), ms,
                                         search.targetMs);
         }
@@ -152,7 +154,8 @@ int main(int argc, char *argv[])
         QList<double> all;
         double peak = 0;
         qsizetype hits = 0;
-        for (int round = 0; round < rounds; ++round) {
+        Bench::figureBegins();
+        for (int round = 0; round < Bench::roundsForAbsolute(rounds); ++round) {
             model.clear();
             Bench::resetPeak();
             QElapsedTimer timer;

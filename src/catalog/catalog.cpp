@@ -357,6 +357,9 @@ void Catalog::checkWritable() const
 void Catalog::createTables()
 {
     try {
+        // The page size holds only until the first page is written.
+        QSqlQuery pageSize = prepare(Schema::pageSizeStatement());
+        execute(pageSize);
         inOneTransaction(m_db, [this] {
             for (const QString &statement : Schema::createStatements()) {
                 QSqlQuery query = prepare(statement);

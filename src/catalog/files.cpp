@@ -254,10 +254,15 @@ FileRows::FileRows(Catalog &catalog)
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
     , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
                                          "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
+    , m_givesIds(!catalog.engine().isServer())
     , m_insert(catalog,
-               QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, "
-                              "FileDesc) VALUES"),
-               QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')"), 5, QStringLiteral("FileID"))
+               m_givesIds ? QStringLiteral("INSERT INTO Files (FileID, ID, FilePath, FileName, FileSize, "
+                                           "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES")
+                          : QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
+                                           "FoundOnUpdate, ZipInfo, FileDesc) VALUES"),
+               m_givesIds ? QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 0, '')")
+                          : QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')"),
+               m_givesIds ? 6 : 5, QStringLiteral("FileID"))
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
@@ -288,6 +293,9 @@ std::optional<FileRows::Found> FileRows::Folder::take(const QString &fileName)
 
 QStringList FileRows::folderPaths(qint64 diskId)
 {
+    if (m_readAll) {
+        return m_byFolder.keys();
+    }
     m_folderPaths.bindValue(0, diskId);
     execute(m_folderPaths);
     QStringList paths;
@@ -335,27 +343,79 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
 
 QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files)
 {
-    constexpr int columns = 5;
+    QList<NewRow> rows;
+    rows.reserve(files.size());
+    for (const MediumEntry *file : files) {
+        rows.append({0, diskId, filePath, file->name, file->size, file->modified});
+    }
     QList<qint64> fileIds;
-    fileIds.reserve(files.size());
-    while (fileIds.size() < files.size()) {
-        CatalogStatements::RowStatement &insert = m_insert.next(files.size() - fileIds.size());
-        for (qsizetype row = 0; row < m_insert.rows(); ++row) {
-            const MediumEntry &file = *files.at(fileIds.size() + row);
-            const int first = int(row) * columns;
-            insert.bind(first, diskId);
-            insert.bind(first + 1, filePath);
-            insert.bind(first + 2, file.name);
-            insert.bind(first + 3, file.size);
-            if (const std::optional<StampDigits> digits = stampDigits(file.modified)) {
-                insert.bindAscii(first + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
-            } else {
-                insert.bind(first + 4, fileTimeStamp(file.modified));
-            }
-        }
-        m_insert.run(fileIds);
+    if (!m_givesIds) {
+        insertRows(rows, &fileIds);
+        return fileIds;
+    }
+    if (m_nextFileId == 0 && !files.isEmpty()) {
+        // The counter as the engine would go on from it: past the highest FileID ever handed out,
+        // and past the highest one there (a row may have been given its FileID).
+        m_nextFileId =
+            CatalogStatements::number(
+                m_catalog, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE "
+                                          "name = 'Files'), 0), coalesce((SELECT max(FileID) FROM Files), 0))")) +
+            1;
+    }
+    for (NewRow &row : rows) {
+        row.FileID = m_nextFileId++;
+        fileIds.append(row.FileID);
+        m_held.append(std::move(row));
+    }
+    if (m_held.size() >= heldRowsAtMost) {
+        writeNew();
     }
     return fileIds;
+}
+
+void FileRows::writeNew()
+{
+    if (m_held.isEmpty()) {
+        return;
+    }
+    // The names' order, which the engine's NOCASE indexes hold nearly alike; ties by FileID.
+    sortByName(
+        m_held, [](const NewRow &row) { return row.FileName; }, [](const NewRow &row) { return row.FileID; });
+    insertRows(m_held, nullptr);
+    m_held.clear();
+}
+
+void FileRows::insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds)
+{
+    const int columns = m_givesIds ? 6 : 5;
+    const int first = m_givesIds ? 1 : 0;
+    for (qsizetype done = 0; done < rows.size();) {
+        CatalogStatements::RowStatement &insert = m_insert.next(rows.size() - done);
+        const qsizetype count = m_insert.rows();
+        for (qsizetype at = 0; at < count; ++at) {
+            const NewRow &row = rows.at(done + at);
+            const int column = int(at) * columns + first;
+            if (m_givesIds) {
+                insert.bind(column - 1, row.FileID);
+            }
+            insert.bind(column, row.ID);
+            insert.bind(column + 1, row.FilePath);
+            insert.bind(column + 2, row.FileName);
+            insert.bind(column + 3, row.FileSize);
+            if (const std::optional<StampDigits> digits = stampDigits(row.modified)) {
+                insert.bindAscii(column + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
+            } else {
+                insert.bind(column + 4, fileTimeStamp(row.modified));
+            }
+        }
+        // On a file the rows were given their FileIDs; a server's statement gives them back.
+        QList<qint64> given;
+        m_insert.run(given);
+        if (fileIds) {
+            fileIds->append(given);
+        }
+        done += count;
+    }
 }
 
 void FileRows::readMarks(qint64 diskId)
@@ -407,6 +467,7 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
 
 void FileRows::finish()
 {
+    writeNew();
     mark(m_seen, true);
     m_seen.clear();
     QList<qint64> notFound;

@@ -55,7 +55,7 @@ public:
         NameMatch m_match;
     };
 
-    // Every FilePath the disk's rows hold.
+    // Every FilePath the disk's rows hold: after readMarks(), of the rows it read, not read again.
     QStringList folderPaths(qint64 diskId);
     // The disk's rows with exactly this FilePath or one of otherPaths (the folder as the catalog
     // holds it in other letter cases), to find the files listed there now, fileNames, again.
@@ -64,8 +64,13 @@ public:
     // How many new rows a walk hands insertNew() at a time, added by one statement.
     qsizetype rowsAtOnce() const { return m_insert.rowsAtOnce(); }
     // Adds the rows of files of one folder met for the first time (marked found, without note or
-    // ZIP entries), in their order, and returns their FileIDs in that order.
+    // ZIP entries), in their order, and returns their FileIDs in that order, one after another
+    // from the table's counter. On a catalog file the rows are held and go in later in name
+    // order, the order of the name indexes, so that the inserts of a batch meet the indexes'
+    // pages one after another instead of all over them: by writeNew(), at the latest by finish().
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
+    // Writes the rows insertNew() holds: before a statement that needs them in the table.
+    void writeNew();
     // For an update, before the walk: the disk's rows and the marks (FoundOnUpdate) they hold now,
     // read in one go; inFolder() then finds a folder's rows among them (less a row that markFound()
     // moved to another folder or name) rather than asking the catalog for each folder.
@@ -80,7 +85,7 @@ public:
     // last of those marks.
     void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                    qint64 size);
-    // Writes the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
+    // Writes the new rows and the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
     // the rows read there that were marked and not found again; the walk's last step before its
     // transaction ends.
     void finish();
@@ -88,10 +93,32 @@ public:
 private:
     // FoundOnUpdate := found for the rows.
     void mark(const QList<qint64> &fileIds, bool found);
+    // A new row held by insertNew(), with the FileID it was given.
+    struct NewRow
+    {
+        qint64 FileID = 0;
+        qint64 ID = 0;
+        QString FilePath;
+        QString FileName;
+        qint64 FileSize = 0;
+        QDateTime modified;
+    };
+    // Inserts the rows, their FileIDs given or, on a server, from its sequence, appended to
+    // fileIds there.
+    void insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds);
+    // The rows held past this many go in at once: the sorted batch's locality grows with it,
+    // the memory it holds too.
+    static constexpr qsizetype heldRowsAtMost = 1 << 16;
 
     QSqlQuery m_folderPaths;
     CatalogStatements::RowStatement m_inFolder;
+    // On a catalog file the walk gives the FileIDs itself, from the table's counter, and holds
+    // the new rows (see insertNew()); m_nextFileId is 0 until the first new row reads the counter.
+    // A server's sequence numbers the rows it is given.
+    bool m_givesIds;
     CatalogStatements::RowsInsert m_insert;
+    qint64 m_nextFileId = 0;
+    QList<NewRow> m_held;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
     CatalogStatements::RowStatement m_markChunk;

@@ -2,6 +2,7 @@
 #include "cli/cliinterrupt.h"
 #include "cli/clirun.h"
 #include "cli/commandroutines.h"
+#include "logging/addbatch.h"
 #include "logging/adddiskflow.h"
 #include "media/driveprobe.h"
 #include "media/images/diskimage.h"
@@ -44,6 +45,15 @@ int addImagesCommand(CliRun &run)
     LoggingContext logging = run.context();
     CliMessages &messages = run.messages();
     int failed = 0;
+    // The images in batches of one transaction; an image's line is printed once it is committed.
+    AddBatch batch(logging.catalog);
+    QStringList recorded;
+    const auto committed = [&recorded] {
+        for (const QString &line : std::as_const(recorded)) {
+            writeLine(line);
+        }
+        recorded.clear();
+    };
     // Ctrl+C undoes the image being added and stops there; the images added before it stay.
     for (qsizetype index = 0; index < images.size() && !interrupted(); ++index) {
         const QString &image = images.at(index);
@@ -66,15 +76,21 @@ int addImagesCommand(CliRun &run)
         }
         run.drives().setEntry(1, check.entry);
         run.drives().setEntry(2, QString());
+        batch.beginAdd();
         const std::optional<AddedDisk> added = addDiskToCatalog(logging, name, run.isSet(CliOption::Zip),
                                                                 run.isSet(CliOption::AllLevels), run.descriptions());
         run.progress().clear();
         if (!added) {
             ++failed;
         } else {
-            writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+            recorded.append(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+        }
+        if (batch.endAdd()) {
+            committed();
         }
     }
+    batch.commit();
+    committed();
     messages.setPrefix(QString());
     return failed == 0 ? CliDone : CliFailed;
 }

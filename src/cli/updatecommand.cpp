@@ -50,7 +50,7 @@ int updateCommand(CliRun &run)
     run.begin(QStringLiteral("Updating \"%1\"...").arg(chosen.DiskName));
     UpdateReport report;
     const UpdateOutcome outcome =
-        applyUpdate(logging, chosen.ID, run.isSet(CliOption::Zip), run.descriptions(), &report);
+        applyUpdate(logging, chosen.ID, run.isSet(CliOption::Zip), run.descriptions(), &report, &*names);
     run.progress().clear();
     if (outcome == UpdateOutcome::Undone) {
         return CliFailed;

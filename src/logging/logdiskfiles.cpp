@@ -71,6 +71,9 @@ QStringList foldersInside(const QString &folderPath, const QStringList &catalogu
 
 } // namespace
 
+WalkedDiskette::WalkedDiskette() = default;
+WalkedDiskette::~WalkedDiskette() = default;
+
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
 {
     // Windows repaint before the walk blocks the user interface. User input waits: a second
@@ -78,15 +81,28 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     qint64 ignored = 0;
-    const int drive = context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2 : 1;
+    const int drive = options.walked                                                      ? options.walked->drive
+                      : context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2
+                                                                                          : 1;
     // One transaction for the walk's writes, inside the caller's when it has one: the caller
     // decides what stays when the walk fails. Its new rows are indexed for the search together.
     SearchIndex::InsertBatch transaction(context.catalog, SearchIndex::InsertBatch::Start::AtFirstRow);
     FileRows rows(context.catalog);
-    std::optional<DiskWalk> walk;
+    std::unique_ptr<DiskWalk> ownWalk;
+    DiskWalk *walk = nullptr;
     try {
-        walk.emplace(std::make_unique<WatchedMedium>(context.drives.medium(drive), context.progress), drive,
-                     options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
+        auto medium = std::make_unique<WatchedMedium>(context.drives.medium(drive), context.progress);
+        if (options.walked) {
+            // The folders are not listed again, but the diskette must still be there: its root
+            // answers, and its archives and notes are read from it.
+            medium->list(QString());
+            walk = options.walked->walk.get();
+            walk->readFrom(std::move(medium));
+        } else {
+            ownWalk = std::make_unique<DiskWalk>(std::move(medium), drive,
+                                                 options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
+            walk = ownWalk.get();
+        }
     } catch (const MediumError &failure) {
         if (options.updateInProgress) {
             // The update's confirmation window has read this diskette: now it is gone.
@@ -96,11 +112,22 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
         }
         return false;
     }
+    // The diskette opened again for a kept walk is let go with this walk, as a walk's own medium is.
+    struct LetGo
+    {
+        DiskWalk *kept;
+        ~LetGo()
+        {
+            if (kept) {
+                kept->readFrom(nullptr);
+            }
+        }
+    } letGo{options.walked ? walk : nullptr};
     // The folders as the catalog holds them, to find one listed now in another letter case.
-    const QStringList catalogued = rows.folderPaths(diskId);
     if (options.updateInProgress) {
         rows.readMarks(diskId);
     }
+    const QStringList catalogued = rows.folderPaths(diskId);
     const CataloguedFolders cataloguedFolders(catalogued);
     // The folders listed so far: a walk of every level lists the deeper ones as it reaches them.
     const QStringList &listed = walk->folderPaths();
@@ -148,6 +175,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     descriptions.fileLogged(fileId, file.name, true, archive);
                     if (options.getZip && archive) {
                         transaction.rowsComing();
+                        rows.writeNew(); // the archive's row takes its ZipInfo flag
                         zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                     }
                 }

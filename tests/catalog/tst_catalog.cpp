@@ -43,8 +43,8 @@ void runSql(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
-// The engine's page size for a new file.
-constexpr qint64 pageSize = 4096;
+// The page size of a new catalog file.
+constexpr qint64 pageSize = 16384;
 
 // A catalog of several pages: disks with long notes.
 void fill(const QString &path)
