@@ -1,11 +1,12 @@
 #pragma once
 
+#include "archives/archivebytes.h"
 #include "archives/archivenames.h"
 #include "archives/centraldirectory.h"
 
+#include <functional>
 #include <optional>
 
-class ArchiveBytes;
 class QIODevice;
 
 // The directory of an archive of the format, by that format's reader; each confirms the format
@@ -60,15 +61,20 @@ struct EntryPacking
 // not hold together. Throws DeviceFailed.
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
 
-// The times of an uncompressed TAR's pax headers that libarchive does not apply: a global
-// header's (type 'g') holds for every entry after it that has none in its own header (type 'x'),
-// over the time its TAR header gives. Asked entry after entry, in order.
+// A TAR's bytes at offsets of its stream: of the file itself, or of the stream a compressed one
+// decompresses to, as far as it has been read; nothing for bytes that are not there. May throw
+// DeviceFailed.
+using TarBytes = std::function<std::optional<Block>(quint64 offset, quint64 length)>;
+
+// The times of a TAR's pax headers that libarchive does not apply: a global header's (type 'g')
+// holds for every entry after it that has none in its own header (type 'x'), over the time its
+// TAR header gives. Asked entry after entry, in order.
 class TarPaxTimes final
 {
 public:
     // The time for the entry whose headers start at offset, when the pax headers give it one
-    // that libarchive does not. Throws DeviceFailed.
-    std::optional<qint64> modifiedAt(ArchiveBytes &bytes, quint64 at);
+    // that libarchive does not. Throws what bytes throws.
+    std::optional<qint64> modifiedAt(const TarBytes &bytes, quint64 at);
 
 private:
     std::optional<qint64> m_global;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <deque>
 #include <memory>
 
 namespace {
@@ -92,6 +93,13 @@ private:
     locale_t m_previous;
 };
 
+// Whether a TAR is compressed, with gzip or compress.
+bool isCompressedTar(ArchiveBytes &bytes)
+{
+    const std::optional<Block> start = bytes.read(0, qMin<qint64>(bytes.size(), 2));
+    return start && (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2));
+}
+
 // Whether the archive starts as the format's archives do (of those libarchive lists). A TAR may be compressed with gzip
 // or compress; an uncompressed one has no signature that every TAR holds, but the checksum of its first header.
 bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
@@ -108,7 +116,7 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     case ArchiveFormat::SevenZip:
         return start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6);
     case ArchiveFormat::Tar: {
-        if (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2)) {
+        if (isCompressedTar(bytes)) {
             return true;
         }
         if (start->size() < 512) {
@@ -132,6 +140,12 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     return false;
 }
 
+void supportTarFilters(struct archive *handle)
+{
+    archive_read_support_filter_gzip(handle);
+    archive_read_support_filter_compress(handle);
+}
+
 void supportFormat(struct archive *handle, ArchiveFormat format)
 {
     switch (format) {
@@ -150,8 +164,7 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
         archive_read_support_format_rar5(handle);
         break;
     case ArchiveFormat::Tar:
-        archive_read_support_filter_gzip(handle);
-        archive_read_support_filter_compress(handle);
+        supportTarFilters(handle);
         archive_read_support_format_tar(handle);
         break;
     case ArchiveFormat::Zip:
@@ -165,17 +178,109 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
 
 using Handle = std::unique_ptr<struct archive, int (*)(struct archive *)>;
 
-// A reader of the format over the source's device, not opened yet.
-Handle newReader(ArchiveFormat format, Source &source)
+// A reader over the source's device, of no format yet, not opened.
+Handle readerOver(Source &source)
 {
     Handle handle(archive_read_new(), archive_read_free);
-    supportFormat(handle.get(), format);
     archive_read_set_read_callback(handle.get(), readCallback);
     archive_read_set_seek_callback(handle.get(), seekCallback);
     archive_read_set_skip_callback(handle.get(), skipCallback);
     archive_read_set_callback_data(handle.get(), &source);
     return handle;
 }
+
+// A reader of the format over the source's device, not opened yet.
+Handle newReader(ArchiveFormat format, Source &source)
+{
+    Handle handle = readerOver(source);
+    supportFormat(handle.get(), format);
+    return handle;
+}
+
+// A compressed TAR's stream, decompressed once: libarchive's raw format over the filters gives
+// its bytes, which libarchive's TAR reader (tarReader) reads in turn. The last blocks of them are
+// kept: they hold the headers the TAR reader has just read, the pax headers before its entry
+// among them (TarPaxTimes), which libarchive passes over.
+class DecompressedTar final
+{
+public:
+    explicit DecompressedTar(Source &source)
+        : m_raw(readerOver(source))
+    {
+        supportTarFilters(m_raw.get());
+        archive_read_support_format_raw(m_raw.get());
+    }
+    Q_DISABLE_COPY_MOVE(DecompressedTar)
+
+    // Whether the filters know the stream.
+    bool open()
+    {
+        struct archive_entry *stream = nullptr;
+        return archive_read_open1(m_raw.get()) == ARCHIVE_OK &&
+               archive_read_next_header(m_raw.get(), &stream) == ARCHIVE_OK;
+    }
+    // The filter's name ("gzip").
+    QString filterName() const { return QString::fromLatin1(archive_filter_name(m_raw.get(), 0)); }
+    // A TAR reader of the decompressed stream, not opened yet.
+    Handle tarReader()
+    {
+        Handle handle(archive_read_new(), archive_read_free);
+        archive_read_support_format_tar(handle.get());
+        archive_read_set_read_callback(handle.get(), readCallback);
+        archive_read_set_callback_data(handle.get(), this);
+        return handle;
+    }
+    // The decompressed bytes at offset, when they are among the last kept.
+    std::optional<Block> read(quint64 offset, quint64 length) const
+    {
+        if (offset < m_start || offset > m_end || length > m_end - offset) {
+            return std::nullopt;
+        }
+        QByteArray bytes;
+        quint64 at = m_start;
+        for (const QByteArray &kept : m_blocks) {
+            const quint64 from = qMax(offset, at);
+            const quint64 to = qMin(offset + length, at + quint64(kept.size()));
+            if (from < to) {
+                bytes.append(kept.constData() + (from - at), qsizetype(to - from));
+            }
+            at += quint64(kept.size());
+        }
+        return Block(std::move(bytes));
+    }
+
+private:
+    // Two pax headers of their longest (TarPaxTimes), a name's and the entry's header, with the
+    // blocks libarchive reads ahead.
+    static constexpr std::size_t keptBlocks = 8;
+    static constexpr qsizetype blockSize = 64 * 1024;
+
+    static la_ssize_t readCallback(struct archive *, void *data, const void **block)
+    {
+        auto &stream = *static_cast<DecompressedTar *>(data);
+        QByteArray buffer;
+        if (stream.m_blocks.size() == keptBlocks) { // the oldest block's memory is used again
+            stream.m_start += quint64(stream.m_blocks.front().size());
+            buffer = std::move(stream.m_blocks.front());
+            stream.m_blocks.pop_front();
+        }
+        buffer.resize(blockSize);
+        const la_ssize_t got = archive_read_data(stream.m_raw.get(), buffer.data(), size_t(buffer.size()));
+        if (got < 0) {
+            return -1;
+        }
+        buffer.resize(qsizetype(got));
+        stream.m_end += quint64(got);
+        stream.m_blocks.push_back(std::move(buffer));
+        *block = stream.m_blocks.back().constData();
+        return got;
+    }
+
+    Handle m_raw;
+    std::deque<QByteArray> m_blocks; // the newest last
+    quint64 m_start = 0;             // the offset of the oldest kept
+    quint64 m_end = 0;               // how far the stream has been read
+};
 
 // The entry's name: 7z and RAR hold Unicode names, the others the bytes DOS or Unix wrote; an
 // LZH's come as Latin-1 (Utf8Locale), unless its header names their code page.
@@ -269,7 +374,11 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     }
     const Utf8Locale locale;
     Source source{device};
-    const Handle handle = newReader(format, source);
+    std::optional<DecompressedTar> decompressed;
+    if (format == ArchiveFormat::Tar && isCompressedTar(bytes)) {
+        decompressed.emplace(source);
+    }
+    const Handle handle = decompressed ? decompressed->tarReader() : newReader(format, source);
     bool opened = false;
     const auto failure = [&] {
         if (source.failed) {
@@ -277,14 +386,16 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
         }
         return listed(forPassword(handle.get(), opened) ? ZipDir::Encrypted : ZipDir::Corrupt);
     };
-    if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
+    if ((decompressed && !decompressed->open()) || archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return failure();
     }
     opened = true;
-    const bool compressedTar =
-        format == ArchiveFormat::Tar && archive_filter_code(handle.get(), 0) != ARCHIVE_FILTER_NONE;
+    const bool compressedTar = decompressed.has_value();
     QList<ZipDirEntry> entries;
     TarPaxTimes paxTimes;
+    const TarBytes tarBytes = [&](quint64 offset, quint64 length) {
+        return decompressed ? decompressed->read(offset, length) : bytes.read(offset, length);
+    };
     for (;;) {
         struct archive_entry *header = nullptr;
         const int read = archive_read_next_header(handle.get(), &header);
@@ -313,13 +424,12 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
         if (format == ArchiveFormat::Lzh) {
             completeLzhEntry(bytes, at, link, entry);
         } else if (format == ArchiveFormat::Tar) {
-            if (const std::optional<qint64> time = compressedTar ? std::nullopt : paxTimes.modifiedAt(bytes, at)) {
+            if (const std::optional<qint64> time = paxTimes.modifiedAt(tarBytes, at)) {
                 entry.setModified(*time);
             }
             // A TAR stores its entries as they are; a compressed one is compressed as a whole, so
             // no entry has a compressed size of its own.
-            entry.methodName =
-                compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
+            entry.methodName = compressedTar ? decompressed->filterName() : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
             // CAB's are completed from its own headers below; a 7z's keeps an unknown method.
