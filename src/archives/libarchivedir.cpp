@@ -359,6 +359,64 @@ bool forPassword(struct archive *handle, bool opened)
     return (opened && archive_read_has_encrypted_entries(handle) > 0) || (text && QByteArray(text).contains("ncrypt"));
 }
 
+// The search for an entry wanted, among the entries libarchive reads one after another.
+class EntrySearch final
+{
+public:
+    EntrySearch(const EntryToKeep &wanted, ArchiveFormat format)
+        : m_wanted(wanted)
+        , m_bound(wanted.bound)
+        , m_format(format)
+    {}
+
+    enum Step { Passed, Found, TooFar };
+
+    // Whether the entry libarchive has just read is the one wanted, or else whether the search
+    // goes on past it (which unpacks its data, in all but a ZIP).
+    Step at(struct archive_entry *header)
+    {
+        QString entry = entryName(header, m_format);
+        if (entry.startsWith(QLatin1String("./"))) { // as TAR tools name the top
+            entry.remove(0, 2);
+        }
+        if (archive_entry_filetype(header) == AE_IFREG && entry.compare(m_wanted.name, Qt::CaseInsensitive) == 0) {
+            return Found;
+        }
+        if (m_format != ArchiveFormat::Zip) {
+            m_bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
+            if (--m_bound.entries < 0 || m_bound.bytes < 0) {
+                return TooFar;
+            }
+        }
+        return Passed;
+    }
+
+    // The data of the entry found, up to the limit; nothing when it cannot be read (damaged, or
+    // encrypted).
+    std::optional<QByteArray> data(struct archive *handle) const
+    {
+        QByteArray data;
+        while (data.size() < m_wanted.limit) {
+            char block[16 * 1024];
+            const la_ssize_t got =
+                archive_read_data(handle, block, size_t(qMin<qint64>(sizeof block, m_wanted.limit - data.size())));
+            if (got < 0) {
+                return std::nullopt;
+            }
+            if (got == 0) {
+                break;
+            }
+            data.append(block, got);
+        }
+        return data;
+    }
+
+private:
+    const EntryToKeep &m_wanted;
+    EntrySearchBound m_bound;
+    ArchiveFormat m_format;
+};
+
 ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
 {
     ArchiveListing listing;
@@ -367,7 +425,7 @@ ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
     return listing;
 }
 
-ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, ArchiveFormat format)
+ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, ArchiveFormat format, const EntryToKeep *keep)
 {
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
@@ -392,6 +450,11 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     opened = true;
     const bool compressedTar = decompressed.has_value();
     QList<ZipDirEntry> entries;
+    std::optional<EntrySearch> search;
+    if (keep) {
+        search.emplace(*keep, format);
+    }
+    std::optional<QByteArray> kept;
     TarPaxTimes paxTimes;
     const TarBytes tarBytes = [&](quint64 offset, quint64 length) {
         return decompressed ? decompressed->read(offset, length) : bytes.read(offset, length);
@@ -436,6 +499,15 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
+        if (search) {
+            const EntrySearch::Step step = search->at(header);
+            if (step == EntrySearch::Found) {
+                kept = search->data(handle.get());
+            }
+            if (step != EntrySearch::Passed) {
+                search.reset();
+            }
+        }
         if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
             return failure();
         }
@@ -452,23 +524,26 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             entries[i].compressedSize = packing->at(i).compressedSize;
         }
     }
-    return listed(ZipDir::Read, std::move(entries));
+    ArchiveListing listing = listed(ZipDir::Read, std::move(entries));
+    if (keep) {
+        listing.kept = std::move(kept);
+    }
+    return listing;
 }
 
 } // namespace
 
-ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
+ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format, const EntryToKeep *keep)
 {
     ArchiveBytes bytes(archive);
     try {
-        return readWithLibarchive(archive, bytes, format);
+        return readWithLibarchive(archive, bytes, format, keep);
     } catch (const DeviceFailed &) {
         return listed(ZipDir::DriveNotReady);
     }
 }
 
-std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit, EntrySearchBound bound)
+std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const EntryToKeep &wanted)
 {
     if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc || !headersHoldTogether(archive, format)) {
         return std::nullopt;
@@ -479,40 +554,22 @@ std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat 
     if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return std::nullopt;
     }
+    EntrySearch search(wanted, format);
     for (;;) {
         struct archive_entry *header = nullptr;
         if (archive_read_next_header(handle.get(), &header) < ARCHIVE_WARN) {
             return std::nullopt; // the end of the archive, or a header that cannot be read
         }
-        QString entry = entryName(header, format);
-        if (entry.startsWith(QLatin1String("./"))) { // as TAR tools name the top
-            entry.remove(0, 2);
+        switch (search.at(header)) {
+        case EntrySearch::Found:
+            return search.data(handle.get());
+        case EntrySearch::TooFar:
+            return std::nullopt; // too far in to unpack the way there
+        case EntrySearch::Passed:
+            break;
         }
-        if (archive_entry_filetype(header) != AE_IFREG || entry.compare(name, Qt::CaseInsensitive) != 0) {
-            if (format != ArchiveFormat::Zip) {
-                bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
-                if (--bound.entries < 0 || bound.bytes < 0) {
-                    return std::nullopt; // too far in to unpack the way there
-                }
-            }
-            if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
-                return std::nullopt;
-            }
-            continue;
+        if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
+            return std::nullopt;
         }
-        QByteArray data;
-        while (data.size() < limit) {
-            char block[16 * 1024];
-            const la_ssize_t got =
-                archive_read_data(handle.get(), block, size_t(qMin<qint64>(sizeof block, limit - data.size())));
-            if (got < 0) {
-                return std::nullopt; // damaged, or encrypted
-            }
-            if (got == 0) {
-                break;
-            }
-            data.append(block, got);
-        }
-        return data;
     }
 }
