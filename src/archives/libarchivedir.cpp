@@ -3,6 +3,7 @@
 
 #include "archives/archivebytes.h"
 #include "archives/archivereaders.h"
+#include "archives/libarchivestreams.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -12,61 +13,9 @@
 
 #include <algorithm>
 #include <clocale>
-#include <deque>
 #include <memory>
 
 namespace {
-
-// What libarchive reads the device through; a device that fails is remembered. libarchive's
-// stream keeps a position of its own: the program's own header reads move the device between two
-// of libarchive's reads.
-struct Source
-{
-    QIODevice &device;
-    qint64 position = 0;
-    QByteArray buffer = QByteArray(64 * 1024, Qt::Uninitialized);
-    bool failed = false;
-};
-
-la_ssize_t readCallback(struct archive *, void *data, const void **block)
-{
-    auto &source = *static_cast<Source *>(data);
-    if (source.device.pos() != source.position && !source.device.seek(source.position)) {
-        source.failed = true;
-        return -1;
-    }
-    const qint64 got = source.device.read(source.buffer.data(), source.buffer.size());
-    if (got < 0) {
-        source.failed = true;
-        return -1;
-    }
-    source.position += got;
-    *block = source.buffer.constData();
-    return got;
-}
-
-// The offset comes from the archive's fields, and may be anything: it is bounded by the
-// archive's ends, never added where the sum could overflow. Before the start is damage; past
-// the end is the end.
-la_int64_t seekCallback(struct archive *, void *data, la_int64_t offset, int whence)
-{
-    auto &source = *static_cast<Source *>(data);
-    const qint64 size = source.device.size();
-    const qint64 base = qBound<qint64>(0, whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.position : size, size);
-    if (offset < -base) {
-        return ARCHIVE_FATAL;
-    }
-    source.position = offset > size - base ? size : base + offset;
-    return source.position;
-}
-
-la_int64_t skipCallback(struct archive *handle, void *data, la_int64_t request)
-{
-    auto &source = *static_cast<Source *>(data);
-    const qint64 before = source.position;
-    const la_int64_t after = seekCallback(handle, data, request, SEEK_CUR);
-    return after < 0 ? 0 : after - before;
-}
 
 // libarchive makes wide characters of an LZH entry's name in the thread's locale, and gives up on
 // the archive at a name the locale cannot hold (a DOS name in code page 437 in a UTF-8 locale,
@@ -140,12 +89,6 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     return false;
 }
 
-void supportTarFilters(struct archive *handle)
-{
-    archive_read_support_filter_gzip(handle);
-    archive_read_support_filter_compress(handle);
-}
-
 void supportFormat(struct archive *handle, ArchiveFormat format)
 {
     switch (format) {
@@ -176,111 +119,13 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
     }
 }
 
-using Handle = std::unique_ptr<struct archive, int (*)(struct archive *)>;
-
-// A reader over the source's device, of no format yet, not opened.
-Handle readerOver(Source &source)
-{
-    Handle handle(archive_read_new(), archive_read_free);
-    archive_read_set_read_callback(handle.get(), readCallback);
-    archive_read_set_seek_callback(handle.get(), seekCallback);
-    archive_read_set_skip_callback(handle.get(), skipCallback);
-    archive_read_set_callback_data(handle.get(), &source);
-    return handle;
-}
-
 // A reader of the format over the source's device, not opened yet.
-Handle newReader(ArchiveFormat format, Source &source)
+LibarchiveHandle newReader(ArchiveFormat format, LibarchiveSource &source)
 {
-    Handle handle = readerOver(source);
+    LibarchiveHandle handle = readerOver(source);
     supportFormat(handle.get(), format);
     return handle;
 }
-
-// A compressed TAR's stream, decompressed once: libarchive's raw format over the filters gives
-// its bytes, which libarchive's TAR reader (tarReader) reads in turn. The last blocks of them are
-// kept: they hold the headers the TAR reader has just read, the pax headers before its entry
-// among them (TarPaxTimes), which libarchive passes over.
-class DecompressedTar final
-{
-public:
-    explicit DecompressedTar(Source &source)
-        : m_raw(readerOver(source))
-    {
-        supportTarFilters(m_raw.get());
-        archive_read_support_format_raw(m_raw.get());
-    }
-    Q_DISABLE_COPY_MOVE(DecompressedTar)
-
-    // Whether the filters know the stream.
-    bool open()
-    {
-        struct archive_entry *stream = nullptr;
-        return archive_read_open1(m_raw.get()) == ARCHIVE_OK &&
-               archive_read_next_header(m_raw.get(), &stream) == ARCHIVE_OK;
-    }
-    // The filter's name ("gzip").
-    QString filterName() const { return QString::fromLatin1(archive_filter_name(m_raw.get(), 0)); }
-    // A TAR reader of the decompressed stream, not opened yet.
-    Handle tarReader()
-    {
-        Handle handle(archive_read_new(), archive_read_free);
-        archive_read_support_format_tar(handle.get());
-        archive_read_set_read_callback(handle.get(), readCallback);
-        archive_read_set_callback_data(handle.get(), this);
-        return handle;
-    }
-    // The decompressed bytes at offset, when they are among the last kept.
-    std::optional<Block> read(quint64 offset, quint64 length) const
-    {
-        if (offset < m_start || offset > m_end || length > m_end - offset) {
-            return std::nullopt;
-        }
-        QByteArray bytes;
-        quint64 at = m_start;
-        for (const QByteArray &kept : m_blocks) {
-            const quint64 from = qMax(offset, at);
-            const quint64 to = qMin(offset + length, at + quint64(kept.size()));
-            if (from < to) {
-                bytes.append(kept.constData() + (from - at), qsizetype(to - from));
-            }
-            at += quint64(kept.size());
-        }
-        return Block(std::move(bytes));
-    }
-
-private:
-    // Two pax headers of their longest (TarPaxTimes), a name's and the entry's header, with the
-    // blocks libarchive reads ahead.
-    static constexpr std::size_t keptBlocks = 8;
-    static constexpr qsizetype blockSize = 64 * 1024;
-
-    static la_ssize_t readCallback(struct archive *, void *data, const void **block)
-    {
-        auto &stream = *static_cast<DecompressedTar *>(data);
-        QByteArray buffer;
-        if (stream.m_blocks.size() == keptBlocks) { // the oldest block's memory is used again
-            stream.m_start += quint64(stream.m_blocks.front().size());
-            buffer = std::move(stream.m_blocks.front());
-            stream.m_blocks.pop_front();
-        }
-        buffer.resize(blockSize);
-        const la_ssize_t got = archive_read_data(stream.m_raw.get(), buffer.data(), size_t(buffer.size()));
-        if (got < 0) {
-            return -1;
-        }
-        buffer.resize(qsizetype(got));
-        stream.m_end += quint64(got);
-        stream.m_blocks.push_back(std::move(buffer));
-        *block = stream.m_blocks.back().constData();
-        return got;
-    }
-
-    Handle m_raw;
-    std::deque<QByteArray> m_blocks; // the newest last
-    quint64 m_start = 0;             // the offset of the oldest kept
-    quint64 m_end = 0;               // how far the stream has been read
-};
 
 // The entry's name: 7z and RAR hold Unicode names, the others the bytes DOS or Unix wrote; an
 // LZH's come as Latin-1 (Utf8Locale), unless its header names their code page.
@@ -431,12 +276,12 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
         return listed(ZipDir::NotAZipFile);
     }
     const Utf8Locale locale;
-    Source source{device};
+    LibarchiveSource source{device};
     std::optional<DecompressedTar> decompressed;
     if (format == ArchiveFormat::Tar && isCompressedTar(bytes)) {
         decompressed.emplace(source);
     }
-    const Handle handle = decompressed ? decompressed->tarReader() : newReader(format, source);
+    const LibarchiveHandle handle = decompressed ? decompressed->tarReader() : newReader(format, source);
     bool opened = false;
     const auto failure = [&] {
         if (source.failed) {
@@ -549,8 +394,8 @@ std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat 
         return std::nullopt;
     }
     const Utf8Locale locale;
-    Source source{archive};
-    const Handle handle = newReader(format, source);
+    LibarchiveSource source{archive};
+    const LibarchiveHandle handle = newReader(format, source);
     if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return std::nullopt;
     }
