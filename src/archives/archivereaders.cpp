@@ -2,7 +2,7 @@
 
 #include "archives/archivebytes.h"
 
-ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format)
+ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format, const EntryToKeep *keep)
 {
     switch (format) {
     case ArchiveFormat::Zip:
@@ -20,7 +20,7 @@ ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format)
     case ArchiveFormat::Tar:
         break;
     }
-    return readLibarchiveDirectory(archive, format);
+    return readLibarchiveDirectory(archive, format, keep);
 }
 
 ArchiveListing listingOf(ZipDir::Result result, QList<ZipDirEntry> entries)

@@ -1,16 +1,39 @@
 #pragma once
 
+#include "archives/archivebytes.h"
 #include "archives/archivenames.h"
 #include "archives/centraldirectory.h"
 
+#include <functional>
 #include <optional>
 
-class ArchiveBytes;
 class QIODevice;
 
+// How far a search looks for its entry: past at most `entries` other entries, whose data (the
+// sizes their headers give) add up to at most `bytes`. Passing an entry unpacks its data (a
+// compressed TAR or a solid archive is one stream), but in a ZIP, whose directory says where each
+// entry lies: there neither bound counts.
+struct EntrySearchBound
+{
+    qint64 entries;
+    qint64 bytes;
+};
+
+// An entry whose data is wanted: the archive's first file entry named name (letter case ignored;
+// "DIR/NAME" for one in a folder) within the bound, at most limit bytes of its data, unpacked in
+// memory.
+struct EntryToKeep
+{
+    QString name;
+    qint64 limit = 0;
+    EntrySearchBound bound{};
+};
+
 // The directory of an archive of the format, by that format's reader; each confirms the format
-// by its signature first (NotAZipFile when it is not there).
-ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format);
+// by its signature first (NotAZipFile when it is not there). With keep, a listing that unpacks
+// the entries' data as it passes them (through libarchive: LZH, CAB, TAR) keeps that entry's data
+// on its way (ArchiveListing::kept), so that no second pass unpacks them again to find it.
+ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format, const EntryToKeep *keep = nullptr);
 
 // The reader of ARJ's headers: the main header, then one header per entry, each with its CRC.
 ArchiveListing readArjDirectory(QIODevice &archive);
@@ -27,24 +50,13 @@ ArchiveListing listingOf(ZipDir::Result result, QList<ZipDirEntry> entries = {})
 // that is not ready.
 ArchiveListing readArchiveBytes(QIODevice &archive, ArchiveListing (*reader)(ArchiveBytes &));
 // LZH, CAB, TAR (compressed or not) and a 7z whose header only libarchive unpacks, through
-// libarchive, every entry's header read and its data passed over.
-ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
-// How far readLibarchiveEntry looks for its entry: past at most `entries` other entries, whose
-// data (the sizes their headers give) add up to at most `bytes`. Passing an entry unpacks its
-// data (a compressed TAR or a solid archive is one stream), but in a ZIP, whose directory says
-// where each entry lies: there neither bound counts.
-struct EntrySearchBound
-{
-    qint64 entries;
-    qint64 bytes;
-};
+// libarchive, every entry's header read and its data passed over (but keep's).
+ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format, const EntryToKeep *keep = nullptr);
 
-// The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
-// one in a folder) within the bound, unpacked in memory, at most limit bytes of it; through
-// libarchive, so of a ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the
-// archive holds no such entry there or it cannot be read (damaged, encrypted, the device failing).
-std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit, EntrySearchBound bound);
+// The data of the entry wanted, through libarchive, so of a ZIP, LZH, CAB, 7z, RAR or TAR, never
+// of an ARJ or ARC. Nothing when the archive holds no such entry within the bound or it cannot be
+// read (damaged, encrypted, the device failing).
+std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const EntryToKeep &wanted);
 
 // What CAB's own headers say of an entry that libarchive does not tell: its method in the
 // format's terms ("MSZIP", "LZX:21") and the size of its compressed data. CAB compresses several
@@ -60,15 +72,20 @@ struct EntryPacking
 // not hold together. Throws DeviceFailed.
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
 
-// The times of an uncompressed TAR's pax headers that libarchive does not apply: a global
-// header's (type 'g') holds for every entry after it that has none in its own header (type 'x'),
-// over the time its TAR header gives. Asked entry after entry, in order.
+// A TAR's bytes at offsets of its stream: of the file itself, or of the stream a compressed one
+// decompresses to, as far as it has been read; nothing for bytes that are not there. May throw
+// DeviceFailed.
+using TarBytes = std::function<std::optional<Block>(quint64 offset, quint64 length)>;
+
+// The times of a TAR's pax headers that libarchive does not apply: a global header's (type 'g')
+// holds for every entry after it that has none in its own header (type 'x'), over the time its
+// TAR header gives. Asked entry after entry, in order.
 class TarPaxTimes final
 {
 public:
     // The time for the entry whose headers start at offset, when the pax headers give it one
-    // that libarchive does not. Throws DeviceFailed.
-    std::optional<qint64> modifiedAt(ArchiveBytes &bytes, quint64 at);
+    // that libarchive does not. Throws what bytes throws.
+    std::optional<qint64> modifiedAt(const TarBytes &bytes, quint64 at);
 
 private:
     std::optional<qint64> m_global;

@@ -2,9 +2,11 @@
 
 #include "archives/zipdir.h"
 
+#include <QByteArray>
 #include <QList>
 
-class QByteArray;
+#include <optional>
+
 class QIODevice;
 
 // What an archive's bytes say of its entries, whichever its format.
@@ -19,6 +21,10 @@ struct ArchiveListing
     // Which diskette of a spanned archive the file is, counted from 1: the last one when the
     // entries were read from it, the first when SpannedPart; 0 for an archive on one diskette.
     int spannedPart = 0;
+    // With an entry to keep (readArchiveListing), what the listing met of it: its data, or
+    // nothing when the archive holds none within the bound or it could not be read; unset when
+    // the listing did not look for it.
+    std::optional<std::optional<QByteArray>> kept;
 };
 
 // Reads the central directory the archive's end record leads to, through the ZIP64 records when

@@ -3,6 +3,7 @@
 
 #include "archives/archivebytes.h"
 #include "archives/archivereaders.h"
+#include "archives/libarchivestreams.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -15,57 +16,6 @@
 #include <memory>
 
 namespace {
-
-// What libarchive reads the device through; a device that fails is remembered. libarchive's
-// stream keeps a position of its own: the program's own header reads move the device between two
-// of libarchive's reads.
-struct Source
-{
-    QIODevice &device;
-    qint64 position = 0;
-    QByteArray buffer = QByteArray(64 * 1024, Qt::Uninitialized);
-    bool failed = false;
-};
-
-la_ssize_t readCallback(struct archive *, void *data, const void **block)
-{
-    auto &source = *static_cast<Source *>(data);
-    if (source.device.pos() != source.position && !source.device.seek(source.position)) {
-        source.failed = true;
-        return -1;
-    }
-    const qint64 got = source.device.read(source.buffer.data(), source.buffer.size());
-    if (got < 0) {
-        source.failed = true;
-        return -1;
-    }
-    source.position += got;
-    *block = source.buffer.constData();
-    return got;
-}
-
-// The offset comes from the archive's fields, and may be anything: it is bounded by the
-// archive's ends, never added where the sum could overflow. Before the start is damage; past
-// the end is the end.
-la_int64_t seekCallback(struct archive *, void *data, la_int64_t offset, int whence)
-{
-    auto &source = *static_cast<Source *>(data);
-    const qint64 size = source.device.size();
-    const qint64 base = qBound<qint64>(0, whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.position : size, size);
-    if (offset < -base) {
-        return ARCHIVE_FATAL;
-    }
-    source.position = offset > size - base ? size : base + offset;
-    return source.position;
-}
-
-la_int64_t skipCallback(struct archive *handle, void *data, la_int64_t request)
-{
-    auto &source = *static_cast<Source *>(data);
-    const qint64 before = source.position;
-    const la_int64_t after = seekCallback(handle, data, request, SEEK_CUR);
-    return after < 0 ? 0 : after - before;
-}
 
 // libarchive makes wide characters of an LZH entry's name in the thread's locale, and gives up on
 // the archive at a name the locale cannot hold (a DOS name in code page 437 in a UTF-8 locale,
@@ -92,6 +42,13 @@ private:
     locale_t m_previous;
 };
 
+// Whether a TAR is compressed, with gzip or compress.
+bool isCompressedTar(ArchiveBytes &bytes)
+{
+    const std::optional<Block> start = bytes.read(0, qMin<qint64>(bytes.size(), 2));
+    return start && (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2));
+}
+
 // Whether the archive starts as the format's archives do (of those libarchive lists). A TAR may be compressed with gzip
 // or compress; an uncompressed one has no signature that every TAR holds, but the checksum of its first header.
 bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
@@ -108,7 +65,7 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     case ArchiveFormat::SevenZip:
         return start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6);
     case ArchiveFormat::Tar: {
-        if (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2)) {
+        if (isCompressedTar(bytes)) {
             return true;
         }
         if (start->size() < 512) {
@@ -150,8 +107,7 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
         archive_read_support_format_rar5(handle);
         break;
     case ArchiveFormat::Tar:
-        archive_read_support_filter_gzip(handle);
-        archive_read_support_filter_compress(handle);
+        supportTarFilters(handle);
         archive_read_support_format_tar(handle);
         break;
     case ArchiveFormat::Zip:
@@ -163,17 +119,11 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
     }
 }
 
-using Handle = std::unique_ptr<struct archive, int (*)(struct archive *)>;
-
 // A reader of the format over the source's device, not opened yet.
-Handle newReader(ArchiveFormat format, Source &source)
+LibarchiveHandle newReader(ArchiveFormat format, LibarchiveSource &source)
 {
-    Handle handle(archive_read_new(), archive_read_free);
+    LibarchiveHandle handle = readerOver(source);
     supportFormat(handle.get(), format);
-    archive_read_set_read_callback(handle.get(), readCallback);
-    archive_read_set_seek_callback(handle.get(), seekCallback);
-    archive_read_set_skip_callback(handle.get(), skipCallback);
-    archive_read_set_callback_data(handle.get(), &source);
     return handle;
 }
 
@@ -254,6 +204,64 @@ bool forPassword(struct archive *handle, bool opened)
     return (opened && archive_read_has_encrypted_entries(handle) > 0) || (text && QByteArray(text).contains("ncrypt"));
 }
 
+// The search for an entry wanted, among the entries libarchive reads one after another.
+class EntrySearch final
+{
+public:
+    EntrySearch(const EntryToKeep &wanted, ArchiveFormat format)
+        : m_wanted(wanted)
+        , m_bound(wanted.bound)
+        , m_format(format)
+    {}
+
+    enum Step { Passed, Found, TooFar };
+
+    // Whether the entry libarchive has just read is the one wanted, or else whether the search
+    // goes on past it (which unpacks its data, in all but a ZIP).
+    Step at(struct archive_entry *header)
+    {
+        QString entry = entryName(header, m_format);
+        if (entry.startsWith(QLatin1String("./"))) { // as TAR tools name the top
+            entry.remove(0, 2);
+        }
+        if (archive_entry_filetype(header) == AE_IFREG && entry.compare(m_wanted.name, Qt::CaseInsensitive) == 0) {
+            return Found;
+        }
+        if (m_format != ArchiveFormat::Zip) {
+            m_bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
+            if (--m_bound.entries < 0 || m_bound.bytes < 0) {
+                return TooFar;
+            }
+        }
+        return Passed;
+    }
+
+    // The data of the entry found, up to the limit; nothing when it cannot be read (damaged, or
+    // encrypted).
+    std::optional<QByteArray> data(struct archive *handle) const
+    {
+        QByteArray data;
+        while (data.size() < m_wanted.limit) {
+            char block[16 * 1024];
+            const la_ssize_t got =
+                archive_read_data(handle, block, size_t(qMin<qint64>(sizeof block, m_wanted.limit - data.size())));
+            if (got < 0) {
+                return std::nullopt;
+            }
+            if (got == 0) {
+                break;
+            }
+            data.append(block, got);
+        }
+        return data;
+    }
+
+private:
+    const EntryToKeep &m_wanted;
+    EntrySearchBound m_bound;
+    ArchiveFormat m_format;
+};
+
 ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
 {
     ArchiveListing listing;
@@ -262,14 +270,18 @@ ArchiveListing listed(ZipDir::Result result, QList<ZipDirEntry> entries = {})
     return listing;
 }
 
-ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, ArchiveFormat format)
+ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, ArchiveFormat format, const EntryToKeep *keep)
 {
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
     }
     const Utf8Locale locale;
-    Source source{device};
-    const Handle handle = newReader(format, source);
+    LibarchiveSource source{device};
+    std::optional<DecompressedTar> decompressed;
+    if (format == ArchiveFormat::Tar && isCompressedTar(bytes)) {
+        decompressed.emplace(source);
+    }
+    const LibarchiveHandle handle = decompressed ? decompressed->tarReader() : newReader(format, source);
     bool opened = false;
     const auto failure = [&] {
         if (source.failed) {
@@ -277,14 +289,21 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
         }
         return listed(forPassword(handle.get(), opened) ? ZipDir::Encrypted : ZipDir::Corrupt);
     };
-    if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
+    if ((decompressed && !decompressed->open()) || archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return failure();
     }
     opened = true;
-    const bool compressedTar =
-        format == ArchiveFormat::Tar && archive_filter_code(handle.get(), 0) != ARCHIVE_FILTER_NONE;
+    const bool compressedTar = decompressed.has_value();
     QList<ZipDirEntry> entries;
+    std::optional<EntrySearch> search;
+    if (keep) {
+        search.emplace(*keep, format);
+    }
+    std::optional<QByteArray> kept;
     TarPaxTimes paxTimes;
+    const TarBytes tarBytes = [&](quint64 offset, quint64 length) {
+        return decompressed ? decompressed->read(offset, length) : bytes.read(offset, length);
+    };
     for (;;) {
         struct archive_entry *header = nullptr;
         const int read = archive_read_next_header(handle.get(), &header);
@@ -313,19 +332,27 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
         if (format == ArchiveFormat::Lzh) {
             completeLzhEntry(bytes, at, link, entry);
         } else if (format == ArchiveFormat::Tar) {
-            if (const std::optional<qint64> time = compressedTar ? std::nullopt : paxTimes.modifiedAt(bytes, at)) {
+            if (const std::optional<qint64> time = paxTimes.modifiedAt(tarBytes, at)) {
                 entry.setModified(*time);
             }
             // A TAR stores its entries as they are; a compressed one is compressed as a whole, so
             // no entry has a compressed size of its own.
-            entry.methodName =
-                compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
+            entry.methodName = compressedTar ? decompressed->filterName() : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
             // CAB's are completed from its own headers below; a 7z's keeps an unknown method.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
+        if (search) {
+            const EntrySearch::Step step = search->at(header);
+            if (step == EntrySearch::Found) {
+                kept = search->data(handle.get());
+            }
+            if (step != EntrySearch::Passed) {
+                search.reset();
+            }
+        }
         if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
             return failure();
         }
@@ -342,67 +369,52 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             entries[i].compressedSize = packing->at(i).compressedSize;
         }
     }
-    return listed(ZipDir::Read, std::move(entries));
+    ArchiveListing listing = listed(ZipDir::Read, std::move(entries));
+    if (keep) {
+        listing.kept = std::move(kept);
+    }
+    return listing;
 }
 
 } // namespace
 
-ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
+ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format, const EntryToKeep *keep)
 {
     ArchiveBytes bytes(archive);
     try {
-        return readWithLibarchive(archive, bytes, format);
+        return readWithLibarchive(archive, bytes, format, keep);
     } catch (const DeviceFailed &) {
         return listed(ZipDir::DriveNotReady);
     }
 }
 
-std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit, EntrySearchBound bound)
+std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const EntryToKeep &wanted)
 {
     if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc || !headersHoldTogether(archive, format)) {
         return std::nullopt;
     }
     const Utf8Locale locale;
-    Source source{archive};
-    const Handle handle = newReader(format, source);
+    LibarchiveSource source{archive};
+    const LibarchiveHandle handle = newReader(format, source);
     if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
         return std::nullopt;
     }
+    EntrySearch search(wanted, format);
     for (;;) {
         struct archive_entry *header = nullptr;
         if (archive_read_next_header(handle.get(), &header) < ARCHIVE_WARN) {
             return std::nullopt; // the end of the archive, or a header that cannot be read
         }
-        QString entry = entryName(header, format);
-        if (entry.startsWith(QLatin1String("./"))) { // as TAR tools name the top
-            entry.remove(0, 2);
+        switch (search.at(header)) {
+        case EntrySearch::Found:
+            return search.data(handle.get());
+        case EntrySearch::TooFar:
+            return std::nullopt; // too far in to unpack the way there
+        case EntrySearch::Passed:
+            break;
         }
-        if (archive_entry_filetype(header) != AE_IFREG || entry.compare(name, Qt::CaseInsensitive) != 0) {
-            if (format != ArchiveFormat::Zip) {
-                bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
-                if (--bound.entries < 0 || bound.bytes < 0) {
-                    return std::nullopt; // too far in to unpack the way there
-                }
-            }
-            if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
-                return std::nullopt;
-            }
-            continue;
+        if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
+            return std::nullopt;
         }
-        QByteArray data;
-        while (data.size() < limit) {
-            char block[16 * 1024];
-            const la_ssize_t got =
-                archive_read_data(handle.get(), block, size_t(qMin<qint64>(sizeof block, limit - data.size())));
-            if (got < 0) {
-                return std::nullopt; // damaged, or encrypted
-            }
-            if (got == 0) {
-                break;
-            }
-            data.append(block, got);
-        }
-        return data;
     }
 }

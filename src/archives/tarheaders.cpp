@@ -1,5 +1,5 @@
 // What a TAR's pax headers say that libarchive does not apply: a global header's modification
-// time. Only the headers before an entry are read, every size checked against the archive.
+// time. Only the headers before an entry are read, each as far as the stream gives it.
 
 #include "archives/archivebytes.h"
 #include "archives/archivereaders.h"
@@ -61,11 +61,11 @@ std::optional<qint64> paxModified(const QByteArray &records)
 
 } // namespace
 
-std::optional<qint64> TarPaxTimes::modifiedAt(ArchiveBytes &bytes, quint64 at)
+std::optional<qint64> TarPaxTimes::modifiedAt(const TarBytes &bytes, quint64 at)
 {
     bool ownTime = false;
     for (;;) {
-        const std::optional<Block> header = bytes.read(at, tarBlock);
+        const std::optional<Block> header = bytes(at, tarBlock);
         if (!header) {
             break;
         }
@@ -76,7 +76,7 @@ std::optional<qint64> TarPaxTimes::modifiedAt(ArchiveBytes &bytes, quint64 at)
             break;
         }
         if ((type == 'g' || type == 'x') && *size <= longestPaxHeader) {
-            if (const std::optional<Block> records = bytes.read(at + tarBlock, *size)) {
+            if (const std::optional<Block> records = bytes(at + tarBlock, *size)) {
                 const std::optional<qint64> modified = paxModified(records->bytes(0, records->size()));
                 if (type == 'g' && modified) {
                     m_global = modified;
@@ -84,10 +84,11 @@ std::optional<qint64> TarPaxTimes::modifiedAt(ArchiveBytes &bytes, quint64 at)
                 ownTime = ownTime || (type == 'x' && modified);
             }
         }
-        const quint64 blocks = (*size + tarBlock - 1) / tarBlock;
-        if (blocks > quint64(bytes.size()) / tarBlock) {
+        // No stream holds 2^62 bytes; below that no sum here overflows.
+        if (*size >= quint64(1) << 62) {
             break;
         }
+        const quint64 blocks = (*size + tarBlock - 1) / tarBlock;
         at += tarBlock + blocks * tarBlock;
     }
     return ownTime ? std::nullopt : m_global;

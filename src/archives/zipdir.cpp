@@ -119,13 +119,13 @@ ZipDir::Result ZipDir::read(Medium &medium, const QString &path)
     return readFound(medium, path);
 }
 
-ZipDir::Result ZipDir::readListed(Medium &medium, const QString &path)
+ZipDir::Result ZipDir::readListed(Medium &medium, const QString &path, const EntryToKeep *keep)
 {
     reset();
-    return readFound(medium, path);
+    return readFound(medium, path, keep);
 }
 
-ZipDir::Result ZipDir::readFound(Medium &medium, const QString &path)
+ZipDir::Result ZipDir::readFound(Medium &medium, const QString &path, const EntryToKeep *keep)
 {
     std::unique_ptr<QIODevice> archive;
     try {
@@ -134,12 +134,13 @@ ZipDir::Result ZipDir::readFound(Medium &medium, const QString &path)
         return unreadable(medium, error.text());
     }
     m_format = archiveFormatOfName(path).value_or(ArchiveFormat::Zip);
-    const ArchiveListing directory = readArchiveListing(*archive, m_format);
+    const ArchiveListing directory = readArchiveListing(*archive, m_format, keep);
     if (directory.result == DriveNotReady) {
         return unreadable(medium, archive->errorString());
     }
     m_entries = directory.entries;
     m_spannedPart = directory.spannedPart;
+    m_kept = directory.kept;
     if (m_format != ArchiveFormat::Zip || (directory.result != NotAZipFile && directory.result != SpannedPart)) {
         return directory.result;
     }

@@ -2,6 +2,7 @@
 
 #include "archives/archivenames.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 class Drives;
 class Medium;
+struct EntryToKeep;
 
 // One entry of an archive's directory, its fields as stored: a ZIP's file header, or the header
 // of an entry of another format, whose date and time are then given the same DOS form.
@@ -67,6 +69,7 @@ public:
         m_failure.clear();
         m_spannedPart = 0;
         m_format = ArchiveFormat::Zip;
+        m_kept.reset();
     }
 
     // Reads the archive the catalog records in a folder ("A:\GAMES\") under a name ("DOOM.ZIP")
@@ -75,8 +78,9 @@ public:
     // Reads the archive at path ("GAMES/DOOM.ZIP") on the medium.
     Result read(Medium &medium, const QString &path);
     // The same for an archive the caller has just seen listed (a walk over the medium), which is
-    // then not looked for again folder by folder.
-    Result readListed(Medium &medium, const QString &path);
+    // then not looked for again folder by folder; with keep, the entry the listing keeps on its
+    // way (readArchiveListing, kept).
+    Result readListed(Medium &medium, const QString &path, const EntryToKeep *keep = nullptr);
 
     const QList<ZipDirEntry> &entries() const { return m_entries; }
     // The format the last read took the archive for.
@@ -86,9 +90,11 @@ public:
     // Which diskette of a spanned archive the last read found, counted from 1 (the last one when
     // it was Read, another when SpannedPart); 0 for an archive on one diskette.
     int spannedPart() const { return m_spannedPart; }
+    // What the last read met of the entry to keep (ArchiveListing::kept).
+    const std::optional<std::optional<QByteArray>> &kept() const { return m_kept; }
 
 private:
-    Result readFound(Medium &medium, const QString &path);
+    Result readFound(Medium &medium, const QString &path, const EntryToKeep *keep = nullptr);
     // Unreadable with the text while the medium's root still lists; DriveNotReady otherwise.
     Result unreadable(Medium &medium, const QString &text);
 
@@ -96,4 +102,5 @@ private:
     QString m_failure;
     int m_spannedPart = 0;
     ArchiveFormat m_format = ArchiveFormat::Zip;
+    std::optional<std::optional<QByteArray>> m_kept;
 };

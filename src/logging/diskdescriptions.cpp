@@ -159,6 +159,11 @@ std::optional<QByteArray> readSideFile(Medium &medium, const QString &filePath, 
     return std::nullopt;
 }
 
+EntryToKeep archiveDizEntry()
+{
+    return {QLatin1String(fileIdDizName), fileIdDizLimit, fileIdDizSearch};
+}
+
 std::optional<QString> archiveDizText(Medium &medium, const QString &path)
 {
     const std::optional<ArchiveFormat> format = archiveFormatOfName(path);
@@ -168,7 +173,7 @@ std::optional<QString> archiveDizText(Medium &medium, const QString &path)
     std::optional<QByteArray> bytes;
     try {
         const std::unique_ptr<QIODevice> device = medium.open(path);
-        bytes = readLibarchiveEntry(*device, *format, QLatin1String(fileIdDizName), fileIdDizLimit, fileIdDizSearch);
+        bytes = readLibarchiveEntry(*device, *format, archiveDizEntry());
     } catch (const MediumError &) {
         return std::nullopt;
     }
@@ -214,7 +219,8 @@ void DiskDescriptions::folderBegun(const QString &filePath, const QList<MediumEn
     }
 }
 
-void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool newRow, bool archive)
+void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool newRow, bool archive,
+                                  const std::optional<std::optional<QByteArray>> &listedDiz)
 {
     if (!m_enabled) {
         return;
@@ -230,11 +236,13 @@ void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool n
     if (!archive || (!newRow && fileHasNote(m_catalog, fileId))) {
         return; // the archive is read only when its text can be taken
     }
-    const std::optional<DrivePath> where = splitDrivePath(m_filePath, fileName);
-    if (!where) {
-        return;
+    std::optional<QString> text;
+    if (listedDiz) {
+        text = *listedDiz ? std::optional<QString>(dizText(**listedDiz)) : std::nullopt;
+    } else if (const std::optional<DrivePath> where = splitDrivePath(m_filePath, fileName)) {
+        text = archiveDizText(m_medium, where->path);
     }
-    if (const std::optional<QString> text = archiveDizText(m_medium, where->path); text && !text->isEmpty()) {
+    if (text && !text->isEmpty()) {
         m_offers.append({fileId, *text});
     }
 }

@@ -60,10 +60,13 @@ inline constexpr EntrySearchBound fileIdDizSearch{32, 4 * 1024 * 1024};
 std::optional<QByteArray> readSideFile(Medium &medium, const QString &filePath, const QString &name,
                                        const QList<MediumEntry> &files, qint64 limit);
 
+// The FILE_ID.DIZ at the top of an archive, as it is looked for: within fileIdDizSearch, at most
+// fileIdDizLimit of it.
+EntryToKeep archiveDizEntry();
+
 // The FILE_ID.DIZ at the top of an archive on the medium (path "GAMES/DOOM.ZIP"), its text, or
 // nothing when the archive holds none within fileIdDizSearch or cannot be read (nothing is shown:
-// the text is only offered). Only that entry's data is kept, in memory, and at most
-// fileIdDizLimit of it.
+// the text is only offered). Only that entry's data is kept, in memory.
 std::optional<QString> archiveDizText(Medium &medium, const QString &path);
 
 // What the walk does with the descriptions of the disk it reads, when the user wants them: each
@@ -80,8 +83,11 @@ public:
     // The walk enters a folder ("A:\GAMES\") whose files it lists.
     void folderBegun(const QString &filePath, const QList<MediumEntry> &files);
     // The walk has logged a file of the folder in the row fileId; newRow when it added the row now
-    // (its note then is empty); archive when its name is an archive's (isArchiveName).
-    void fileLogged(qint64 fileId, const QString &fileName, bool newRow, bool archive);
+    // (its note then is empty); archive when its name is an archive's (isArchiveName). listedDiz
+    // is what the archive's listing, made just now, met of its FILE_ID.DIZ (archiveDizEntry); when
+    // the listing did not look (or there was none), the archive is read for it here.
+    void fileLogged(qint64 fileId, const QString &fileName, bool newRow, bool archive,
+                    const std::optional<std::optional<QByteArray>> &listedDiz = std::nullopt);
     // Writes the notes found, once the walk has written its rows.
     void finish();
 

@@ -134,7 +134,11 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     context.playEventSound(SoundEvent::ReadingDisk);
     context.progress.restart();
     DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
-    WalkZipLogger zipLogger(context.catalog, context.messages, context.progress);
+    // With the descriptions, an archive's listing hands over the FILE_ID.DIZ it meets, which is
+    // then not looked for in a second pass over the archive.
+    const EntryToKeep archiveDiz = archiveDizEntry();
+    WalkZipLogger zipLogger(context.catalog, context.messages, context.progress,
+                            options.descriptions ? &archiveDiz : nullptr);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -164,20 +168,23 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     const bool archive = isArchiveName(file.name);
                     if (const std::optional<FileRows::Found> &row = found.at(at - first)) {
                         rows.markFound(*row, filePath, file.name, file.modified, file.size);
-                        descriptions.fileLogged(row->FileID, file.name, false, archive);
-                        if (options.updateInProgress && row->ZipInfo && archive) {
+                        const bool listed = options.updateInProgress && row->ZipInfo && archive;
+                        if (listed) {
                             transaction.rowsComing();
                             zipLogger.log(walk->medium(), filePath, file.name, row->FileID, ArchiveRow::Recorded);
                         }
+                        descriptions.fileLogged(row->FileID, file.name, false, archive,
+                                                listed ? zipLogger.kept() : std::nullopt);
                         continue;
                     }
                     const qint64 fileId = addedIds.at(nextAdded++);
-                    descriptions.fileLogged(fileId, file.name, true, archive);
-                    if (options.getZip && archive) {
+                    const bool listed = options.getZip && archive;
+                    if (listed) {
                         transaction.rowsComing();
                         rows.writeNew(); // the archive's row takes its ZipInfo flag
                         zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                     }
+                    descriptions.fileLogged(fileId, file.name, true, archive, listed ? zipLogger.kept() : std::nullopt);
                 }
             }
         });

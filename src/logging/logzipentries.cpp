@@ -220,10 +220,11 @@ struct WalkZipLogger::Statements
     ZipInfoFlags flags;
 };
 
-WalkZipLogger::WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProgress &progress)
+WalkZipLogger::WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProgress &progress, const EntryToKeep *keep)
     : m_catalog(catalog)
     , m_messages(messages)
     , m_progress(progress)
+    , m_keep(keep)
 {}
 
 WalkZipLogger::~WalkZipLogger() = default;
@@ -235,7 +236,8 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     m_progress.archiveBegun(archivePath);
     ZipDir reader;
     const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
-    const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    const ZipDir::Result result = where ? reader.readListed(medium, where->path, m_keep) : ZipDir::FileNotFound;
+    m_kept = reader.kept();
     m_progress.checkCancelled();
     if (!readableEntries(reader, result, archivePath, m_messages)) {
         return false;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Catalog;
 class Drives;
 class LoggingProgress;
 class Medium;
 class MessageBox;
+struct EntryToKeep;
 
 // Brings the ZipInfo rows of one archive up to date with its directory (a ZIP's central directory,
 // or the headers of an archive of another format): entries not yet
@@ -41,11 +44,14 @@ class WalkZipLogger final
     Q_DISABLE_COPY_MOVE(WalkZipLogger)
 
 public:
-    WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProgress &progress);
+    // With keep, each archive's listing keeps that entry on its way (kept).
+    WalkZipLogger(Catalog &catalog, MessageBox &messages, LoggingProgress &progress, const EntryToKeep *keep = nullptr);
     ~WalkZipLogger();
 
     // Logs the archive the walk listed in folderPath ("A:\GAMES\") as fileName, of Files row fileId.
     bool log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId, ArchiveRow archiveRow);
+    // What the last archive's listing met of the entry to keep (ZipDir::kept).
+    const std::optional<std::optional<QByteArray>> &kept() const { return m_kept; }
     // Writes what the archives logged keep to be written many at once; the walk's step before its
     // transaction ends.
     void finish();
@@ -56,6 +62,8 @@ private:
     Catalog &m_catalog;
     MessageBox &m_messages;
     LoggingProgress &m_progress;
+    const EntryToKeep *m_keep;
+    std::optional<std::optional<QByteArray>> m_kept;
     std::unique_ptr<Statements> m_statements; // prepared when the first archive is read
 };
 

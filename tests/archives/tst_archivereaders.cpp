@@ -468,38 +468,46 @@ private Q_SLOTS:
     }
 
     // A pax global header's time holds for every entry after it that gives none of its own, as
-    // GNU tar and Python's tarfile read it (libarchive passes the header over).
+    // GNU tar and Python's tarfile read it (libarchive passes the header over), in a TAR and in a
+    // compressed one alike.
     void paxGlobalTimeAsTarfileReadsIt_data()
     {
+        QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("make");
-        QTest::newRow("GNU tar, of a file dated 1970 and another")
-            << "touch -d @0 EPOCH.TXT && tar --format=pax --pax-option=mtime=889279628 -cf G.TAR EPOCH.TXT B.BIN";
+        const QString gnuTar = QStringLiteral(
+            "touch -d @0 EPOCH.TXT && tar --format=pax --pax-option=mtime=889279628 -c%1f %2 EPOCH.TXT B.BIN");
+        const QString tarfile = QStringLiteral(
+            "python3 -c 'import io, tarfile\n"
+            "with tarfile.open(\"%2\", \"w%1\", format=tarfile.PAX_FORMAT, pax_headers={\"mtime\": \"889279628.5\"}) "
+            "as t:\n"
+            "    for name, own in ((\"EPOCH.TXT\", {}), (\"OWN.TXT\", {\"mtime\": \"946684800\"})):\n"
+            "        i = tarfile.TarInfo(name); i.size = 2; i.mtime = 0; i.pax_headers = own\n"
+            "        t.addfile(i, io.BytesIO(b\"hi\"))'");
+        QTest::newRow("GNU tar, of a file dated 1970 and another") << "G.TAR" << gnuTar.arg(QString(), "G.TAR");
+        QTest::newRow("GNU tar, gzip") << "G.TGZ" << gnuTar.arg("z", "G.TGZ");
         QTest::newRow("Python's tarfile, an entry without its own time and one with")
-            << "python3 -c 'import io, tarfile\n"
-               "with tarfile.open(\"G.TAR\", \"w\", format=tarfile.PAX_FORMAT, pax_headers={\"mtime\": "
-               "\"889279628.5\"}) "
-               "as t:\n"
-               "    for name, own in ((\"EPOCH.TXT\", {}), (\"OWN.TXT\", {\"mtime\": \"946684800\"})):\n"
-               "        i = tarfile.TarInfo(name); i.size = 2; i.mtime = 0; i.pax_headers = own\n"
-               "        t.addfile(i, io.BytesIO(b\"hi\"))'";
+            << "G.TAR" << tarfile.arg(QString(), "G.TAR");
+        QTest::newRow("Python's tarfile, gzip") << "G.TAR.GZ" << tarfile.arg(":gz", "G.TAR.GZ");
     }
 
     void paxGlobalTimeAsTarfileReadsIt()
     {
+        QFETCH(QString, archive);
         QFETCH(QString, make);
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
             QSKIP("python3 is not installed");
         }
-        QFile::remove(m_files + QStringLiteral("/G.TAR"));
+        QFile::remove(m_files + QLatin1Char('/') + archive);
         QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
         const QString listing = shell(QStringLiteral("python3 -c 'import tarfile, time\n"
-                                                     "for m in tarfile.open(\"G.TAR\"):\n"
+                                                     "for m in tarfile.open(\"%1\"):\n"
                                                      "    print(m.name, time.strftime(\"%m/%d/%y %H:%M:%S\", "
-                                                     "time.localtime(m.mtime)))'"));
+                                                     "time.localtime(m.mtime)))'")
+                                          .arg(archive));
         const QStringList expected = listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(expected.size(), 2);
         ZipDir reader;
-        QCOMPARE(read(QStringLiteral("G.TAR"), reader), ZipDir::Read);
+        QCOMPARE(read(archive, reader), ZipDir::Read);
         QStringList seen;
         for (const ZipDirEntry &entry : reader.entries()) {
             seen.append(entry.name + QLatin1Char(' ') + entry.date() + QLatin1Char(' ') + entry.time());

@@ -32,9 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         archive.setData(bytes);
         archive.open(QIODevice::ReadOnly);
         const auto format = ArchiveFormat((data[0] - 2) % (int(ArchiveFormat::Tar) + 1));
-        if (const std::optional<QByteArray> diz =
-                readLibarchiveEntry(archive, format, QLatin1String(fileIdDizName), fileIdDizLimit, fileIdDizSearch)) {
+        if (const std::optional<QByteArray> diz = readLibarchiveEntry(archive, format, archiveDizEntry())) {
             (void)dizText(*diz);
+        }
+        // And as the listing keeps it on its way, when it lists the archive for the ZIP logger.
+        const EntryToKeep wanted = archiveDizEntry();
+        if (const ArchiveListing listing = readArchiveListing(archive, format, &wanted);
+            listing.kept && *listing.kept) {
+            (void)dizText(**listing.kept);
         }
         break;
     }

@@ -1,10 +1,12 @@
 #include "archives/archivenames.h"
+#include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskdescriptions.h"
 #include "logging/diskupdate.h"
 #include "logging/loggingcontext.h"
 #include "media/fat/fatimage.h"
+#include "media/foldermedium.h"
 #include "platform/medium.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
@@ -285,6 +287,65 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.constFirst().FileName, archive);
         QTEST(files.constFirst().FileDesc, "note");
+        QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // With the ZIP logging and the descriptions both on, an archive is read once: its listing
+    // hands over the FILE_ID.DIZ it passes. With one of them on, it is read once too.
+    void add_readsAnArchiveOnceForItsEntriesAndItsFileIdDiz_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("getZip");
+        QTest::addColumn<bool>("descriptions");
+        const QString tgz = QStringLiteral("bsdtar -czf ../A.TGZ PROG.EXE FILE_ID.DIZ");
+        QTest::newRow("tar.gz, entries and descriptions") << "A.TGZ" << tgz << true << true;
+        QTest::newRow("lzh, entries and descriptions") << "A.LZH"
+                                                       << "lha aq ../A.LZH PROG.EXE FILE_ID.DIZ" << true << true;
+        QTest::newRow("tar.gz, descriptions only") << "A.TGZ" << tgz << false << true;
+        QTest::newRow("tar.gz, entries only") << "A.TGZ" << tgz << true << false;
+    }
+
+    void add_readsAnArchiveOnceForItsEntriesAndItsFileIdDiz()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, command);
+        QFETCH(bool, getZip);
+        QFETCH(bool, descriptions);
+        put(QStringLiteral("PACK/PROG.EXE"), "program");
+        put(QStringLiteral("PACK/FILE_ID.DIZ"), "The program\r\n");
+        QVERIFY(shell(QStringLiteral("cd PACK && ") + command + QStringLiteral(" && cd .. && rm -r PACK")));
+        // The folder, counting the opens of the archive.
+        class CountingFolder final : public Medium
+        {
+        public:
+            CountingFolder(const QString &root, QString archive, int &opens)
+                : m_folder(root)
+                , m_archive(std::move(archive))
+                , m_opens(opens)
+            {}
+            QList<MediumEntry> list(const QString &folder) override { return m_folder.list(folder); }
+            std::unique_ptr<QIODevice> open(const QString &path) override
+            {
+                m_opens += path.compare(m_archive, Qt::CaseInsensitive) == 0 ? 1 : 0;
+                return m_folder.open(path);
+            }
+
+        private:
+            FolderMedium m_folder;
+            QString m_archive;
+            int &m_opens;
+        };
+        int opens = 0;
+        m_drives.drive(1).openMedium = [&] { return std::make_unique<CountingFolder>(m_floppy, archive, opens); };
+        LoggingContext adding = context();
+        const std::optional<AddedDisk> added =
+            addDiskToCatalog(adding, QStringLiteral("Games"), getZip, false, descriptions);
+        QVERIFY(added);
+        QCOMPARE(opens, 1);
+        QCOMPARE(notes(added->ID), QStringList{"A:\\" + archive + '=' + (descriptions ? "The program" : "")});
+        QCOMPARE(zipEntriesOf(*m_catalog, m_catalog->files(added->ID, FileOrder::Natural).constFirst().FileID).size(),
+                 getZip ? 2 : 0);
         QVERIFY(m_messages.shown().isEmpty());
     }
 

@@ -84,17 +84,18 @@ private Q_SLOTS:
         LoggingContext logging = context();
         QVERIFY(addDiskToCatalog(logging, QStringLiteral("counted"), true));
         // The folders of the root from the last to the first, then the root; the counts go on
-        // growing across them. Each 64 KiB read of the archive reports too: the search for its
-        // FILE_ID.DIZ reads all its 1,200 headers, its listing its directory.
+        // growing across them. Each 64 KiB read of the archive reports too: its listing reads its
+        // directory, then the search for its FILE_ID.DIZ all its 1,200 headers (a ZIP's listing
+        // passes no entry's data, so it hands over none).
         QCOMPARE(m_reports, QStringList({
                                 "1 0 0 A:\\ZIPS\\",
-                                "1 1 0 A:\\ZIPS\\",
-                                "1 1 0 A:\\ZIPS\\",
-                                "1 1 0 A:\\ZIPS\\",
                                 "1 1 0 A:\\ZIPS\\BIG.ZIP",
                                 "1 1 0 A:\\ZIPS\\BIG.ZIP",
                                 "1 1 500 A:\\ZIPS\\BIG.ZIP",
                                 "1 1 1000 A:\\ZIPS\\BIG.ZIP",
+                                "1 1 1200 A:\\ZIPS\\BIG.ZIP",
+                                "1 1 1200 A:\\ZIPS\\BIG.ZIP",
+                                "1 1 1200 A:\\ZIPS\\BIG.ZIP",
                                 "2 1 1200 A:\\MANY\\",
                                 "2 50 1200 A:\\MANY\\",
                                 "2 100 1200 A:\\MANY\\",
