@@ -31,6 +31,10 @@ struct FileRecord
     bool FoundOnUpdate = true;
     bool ZipInfo = false;
     QString FileDesc;
+    // The checksums of the file's data in lowercase hexadecimal, empty where they were not taken.
+    QString FileCRC32 = {};
+    QString FileMD5 = {};
+    QString FileSHA1 = {};
 };
 
 struct ZipEntryRecord

@@ -2,6 +2,15 @@
 
 namespace Schema {
 
+// The checksums step: each file's CRC-32, MD5 and SHA-1 in lowercase hexadecimal, NULL where the
+// walk did not take them (an add without hashing, a file that could not be read, a file changed
+// on an update that did not hash).
+const QList<AddedField> &fileSumFields()
+{
+    static const QList<AddedField> fields = {{"FileCRC32", "TEXT"}, {"FileMD5", "TEXT"}, {"FileSHA1", "TEXT"}};
+    return fields;
+}
+
 const QList<Table> &tables()
 {
     static const QList<Table> all = {
@@ -14,7 +23,8 @@ const QList<Table> &tables()
           {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
           {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}}},
         {"Files",
-         {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"}},
+         {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"},
+         fileSumFields()},
         {"ZipInfo",
          {"ItemID", "FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed", "ItemUncompressed",
           "ItemMethod", "ItemComments", "FoundOnUpdate"},

@@ -29,6 +29,8 @@ struct Table
 };
 
 const QList<Table> &tables();
+// The Files fields of the checksums step (FileCRC32, FileMD5, FileSHA1), among Files' added ones.
+const QList<AddedField> &fileSumFields();
 const QStringList &createStatements();
 
 } // namespace Schema

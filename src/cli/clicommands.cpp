@@ -11,6 +11,7 @@
 #include "cli/climessages.h"
 #include "cli/clioutput.h"
 #include "cli/diskchoice.h"
+#include "cli/filesumcolumns.h"
 #include "listings/export.h"
 #include "listings/statistics.h"
 #include "logging/adddiskflow.h"
@@ -55,11 +56,11 @@ namespace {
 constexpr int longestDiskName = 25;
 const char *const commandSummary =
     "Commands:\n"
-    "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions]\n"
-    "  add-images [--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...\n"
-    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes] [--force]\n"
+    "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions] [--hash]\n"
+    "  add-images [--zip] [--all-levels] [--no-descriptions] [--hash] [--name-from label|file] IMAGE...\n"
+    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--hash] [--yes] [--force]\n"
     "  delete DISK [--yes]\n"
-    "  disks | files DISK | entries DISK FILENAME\n"
+    "  disks | files DISK [--hashes] | entries DISK FILENAME\n"
     "  search (--name PATTERN | --note TEXT)\n"
     "  duplicates\n"
     "  stats | check | compact\n"
@@ -117,6 +118,9 @@ struct Options
     QCommandLineOption allLevels{QStringLiteral("all-levels"),
                                  QStringLiteral("Log every folder level, not only the root and its folders; "
                                                 "the disk's updates then walk as deep.")};
+    QCommandLineOption hash{QStringLiteral("hash"),
+                            QStringLiteral("Take the CRC-32, MD5 and SHA-1 of every file logged, in one read of it.")};
+    QCommandLineOption hashes{QStringLiteral("hashes"), QStringLiteral("List the files' CRC-32, MD5 and SHA-1 too.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
     QCommandLineOption force{QStringLiteral("force"),
                              QStringLiteral("Update from a diskette whose label or serial number is another.")};
@@ -171,11 +175,15 @@ private:
     // The routines' progress goes to the progress line, after the task begun last.
     LoggingContext context()
     {
-        return {catalog(), m_drives, m_messages, [](SoundEvent) {},
+        return {catalog(),
+                m_drives,
+                m_messages,
+                [](SoundEvent) {},
                 LoggingProgress([this](const ProgressCounts &counts) {
                     m_progress.show(m_task + QLatin1Char(' ') + progressText(counts));
                     return true;
-                })};
+                }),
+                m_parser.isSet(m_options.hash)};
     }
     // Shows what the command does now on the progress line.
     void begin(const QString &task)
@@ -510,7 +518,7 @@ int Run::files()
     view.setCatalog(&catalog());
     view.setSource(chosen.ID, FileOrder::Natural);
     view.refresh();
-    printTable(tableOf(view), format);
+    printTable(m_parser.isSet(m_options.hashes) ? withFileSums(tableOf(view), view) : tableOf(view), format);
     return CliDone;
 }
 
@@ -767,8 +775,9 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
-                       options.noDescriptions, options.yes, options.force, options.nameFrom, options.name, options.note,
-                       options.format, options.disk, options.output, options.from, options.to});
+                       options.noDescriptions, options.hash, options.hashes, options.yes, options.force,
+                       options.nameFrom, options.name, options.note, options.format, options.disk, options.output,
+                       options.from, options.to});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

@@ -6,6 +6,7 @@
 #include "catalog/searchindex.h"
 #include "logging/diskdescriptions.h"
 #include "logging/diskwalk.h"
+#include "logging/filehashing.h"
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
 #include "media/driveprobe.h"
@@ -107,6 +108,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     context.progress.restart();
     DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
     WalkZipLogger zipLogger(context.catalog, context.messages, context.progress);
+    WalkHashing hashing(context.catalog, walk->medium(), context.hashFiles);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -136,6 +138,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     const bool archive = isArchiveName(file.name);
                     if (const std::optional<FileRows::Found> &row = found.at(at - first)) {
                         rows.markFound(*row, filePath, file.name, file.modified, file.size);
+                        hashing.fileFoundAgain(row->FileID, filePath, file,
+                                               row->FileSize != file.size ||
+                                                   row->TimeStamp != fileTimeStamp(file.modified));
                         descriptions.fileLogged(row->FileID, file.name, false, archive);
                         if (options.updateInProgress && row->ZipInfo && archive) {
                             transaction.rowsComing();
@@ -144,6 +149,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                         continue;
                     }
                     const qint64 fileId = addedIds.at(nextAdded++);
+                    hashing.fileAdded(fileId, filePath, file);
                     descriptions.fileLogged(fileId, file.name, true, archive);
                     if (options.getZip && archive) {
                         transaction.rowsComing();

@@ -21,6 +21,9 @@ struct LoggingContext
     MessageBox &messages;
     std::function<void(SoundEvent)> playEventSound;
     LoggingProgress progress{};
+    // Take each file's checksums as the walk logs it (add --hash); an update without it keeps the
+    // sums of the files it finds unchanged.
+    bool hashFiles = false;
 };
 
 // Plays NoDiskette, then shows "No diskette in drives!" and the detail; without one, what the

@@ -1,0 +1,33 @@
+#include "catalog/filesums.h"
+
+#include "catalog/catalog.h"
+#include "catalog/statements.h"
+
+#include <QVariant>
+
+FileSumRows::FileSumRows(Catalog &catalog)
+    : m_set(CatalogStatements::prepare(
+          catalog, QStringLiteral("UPDATE Files SET FileCRC32 = ?, FileMD5 = ?, FileSHA1 = ? WHERE FileID = ?")))
+{}
+
+void FileSumRows::set(qint64 fileId, const std::optional<FileSums> &sums)
+{
+    // A null variant binds NULL.
+    const auto value = [&sums](QString FileSums::*sum) { return sums ? QVariant((*sums).*sum) : QVariant(); };
+    m_set.bindValue(0, value(&FileSums::crc32));
+    m_set.bindValue(1, value(&FileSums::md5));
+    m_set.bindValue(2, value(&FileSums::sha1));
+    m_set.bindValue(3, fileId);
+    CatalogStatements::execute(m_set);
+}
+
+void readSummedFiles(const Catalog &catalog, const std::function<void(const SummedFile &)> &take)
+{
+    CatalogStatements::RowStatement query(
+        catalog, QStringLiteral("SELECT FileID, ID, FileSize, FileCRC32, FileMD5, FileSHA1 FROM Files "
+                                "WHERE FileCRC32 IS NOT NULL"));
+    query.select();
+    while (query.next()) {
+        take({query.number(0), query.number(1), query.number(2), {query.string(3), query.string(4), query.string(5)}});
+    }
+}

@@ -1,0 +1,169 @@
+#include "catalog/catalog.h"
+#include "logging/adddiskflow.h"
+#include "logging/diskupdate.h"
+#include "logging/loggingcontext.h"
+#include "media/fat/fatimage.h"
+#include "support/diskimages.h"
+#include "support/loggingtest.h"
+#include "support/zipfixture.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes) {
+        byte = char(random.generate());
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The checksums an add or update takes of every file in its one read: checked against Python's
+// zlib and hashlib over the same files, on a folder and on a FAT image made by mtools.
+class TestFileHashing final : public LoggingTest
+{
+    Q_OBJECT
+
+private:
+    void put(const QString &path, const QByteArray &bytes)
+    {
+        writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, logged);
+    }
+
+    qint64 add(bool hash)
+    {
+        LoggingContext adding = context();
+        adding.hashFiles = hash;
+        const std::optional<AddedDisk> added = addDiskToCatalog(adding, QStringLiteral("Sums"), false, true, false);
+        return added ? added->ID : 0;
+    }
+
+    bool update(qint64 disk, bool hash)
+    {
+        LoggingContext updating = context();
+        updating.hashFiles = hash;
+        return prepareUpdate(updating, disk) && applyUpdate(updating, disk, false, false) == UpdateOutcome::Updated;
+    }
+
+    // "A:\PATH\NAME crc md5 sha1" of each of the disk's rows, in path order.
+    QStringList sums(qint64 disk) const
+    {
+        QStringList lines;
+        for (const FileRecord &file : m_catalog->files(disk, FileOrder::Natural)) {
+            lines.append(QStringList{file.FilePath + file.FileName, file.FileCRC32, file.FileMD5, file.FileSHA1}.join(
+                QLatin1Char(' ')));
+        }
+        lines.sort();
+        return lines;
+    }
+
+    // The same lines as Python's zlib and hashlib give them for the folder's files.
+    static QStringList pythonSums(const QString &folder)
+    {
+        const std::optional<QString> out = shellIn(
+            folder,
+            QStringLiteral("python3 -c 'import hashlib, os, zlib\n"
+                           "for top, _, names in os.walk(\".\"):\n"
+                           "    for name in names:\n"
+                           "        path = os.path.join(top, name)[2:]\n"
+                           "        data = open(path, \"rb\").read()\n"
+                           "        print(\"A:\\\\\" + path.replace(\"/\", \"\\\\\"), \"%08x\" % zlib.crc32(data),\n"
+                           "              hashlib.md5(data).hexdigest(), hashlib.sha1(data).hexdigest())'"));
+        if (!out) {
+            return {};
+        }
+        QStringList lines = out->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    }
+
+    void putFixture()
+    {
+        // Larger than one read of the data, an empty file, and files one and two levels down.
+        put(QStringLiteral("BIG.BIN"), randomBytes(300 * 1024 + 17, 1));
+        put(QStringLiteral("EMPTY.TXT"), QByteArray());
+        put(QStringLiteral("README.TXT"), "hello\r\n");
+        put(QStringLiteral("GAMES/DOOM.EXE"), randomBytes(4099, 2));
+        put(QStringLiteral("GAMES/SUB/LEVEL.DAT"), randomBytes(511, 3));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        const QString name = QString::fromLatin1(QTest::currentTestFunction()) +
+                             QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag() : "");
+        m_floppy = m_dir.filePath(name);
+        QVERIFY(QDir().mkpath(m_floppy));
+        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
+        m_drives = ScriptedDrives();
+        m_drives.insert(1, m_floppy, 999);
+        m_messages = ScriptedMessageBox();
+    }
+
+    void cleanup() { m_catalog.reset(); }
+
+    void add_takesTheSumsPythonGives_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("folder") << false;
+        QTest::newRow("FAT image") << true;
+    }
+    void add_takesTheSumsPythonGives()
+    {
+        QFETCH(bool, image);
+        putFixture();
+        if (image) {
+            const QString file = m_dir.filePath(QStringLiteral("sums.img"));
+            QFile::remove(file);
+            if (!DiskImages::buildImage(
+                    file, {{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"),
+                            QStringLiteral("1440"), QStringLiteral("-i"), file, QStringLiteral("::")},
+                           {QStringLiteral("mcopy"), QStringLiteral("-s"), QStringLiteral("-i"), file,
+                            m_floppy + QStringLiteral("/BIG.BIN"), m_floppy + QStringLiteral("/EMPTY.TXT"),
+                            m_floppy + QStringLiteral("/README.TXT"), m_floppy + QStringLiteral("/GAMES"),
+                            QStringLiteral("::")}})) {
+                QSKIP("mtools is not available");
+            }
+            m_drives.drive(1).openMedium = [file] { return std::move(openFatImage(file).value().medium); };
+        }
+        const QStringList expected = pythonSums(m_floppy);
+        QCOMPARE(expected.size(), 5);
+        const qint64 disk = add(true);
+        QVERIFY(disk);
+        QCOMPARE(sums(disk), expected);
+        QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // Without hashing nothing is taken; an update with it takes every file's sums; an update
+    // without it keeps the sums of the files it finds unchanged and drops those of a file changed,
+    // which no longer hold.
+    void update_takesOrKeepsTheSums()
+    {
+        put(QStringLiteral("SAME.TXT"), "same");
+        put(QStringLiteral("EDITED.TXT"), "before");
+        const qint64 disk = add(false);
+        QVERIFY(disk);
+        QCOMPARE(sums(disk), QStringList({"A:\\EDITED.TXT   ", "A:\\SAME.TXT   "}));
+
+        QVERIFY(update(disk, true));
+        const QStringList before = sums(disk);
+        QCOMPARE(before, pythonSums(m_floppy));
+
+        writeMediumFile(m_floppy + QStringLiteral("/EDITED.TXT"), "after!", logged.addSecs(60));
+        put(QStringLiteral("NEW.TXT"), "new");
+        QVERIFY(update(disk, false));
+        QCOMPARE(sums(disk), QStringList({"A:\\EDITED.TXT   ", "A:\\NEW.TXT   ", before.at(1)}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileHashing)
+#include "tst_filehashing.moc"
