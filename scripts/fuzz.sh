@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the disk-image readers (FAT and CD-ROM) and of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers with clang
+# Builds the fuzz targets of the disk-image readers (FAT and CD-ROM) and of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers and the DAT readers with clang
 # (libFuzzer, AddressSanitizer and UBSan) in build-fuzz/, seeds each with the images or archives
 # its tests make, and fuzzes each for a bounded time.
 #   scripts/fuzz.sh            60 seconds each
@@ -14,7 +14,7 @@ seconds="${1:-60}"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLDEX_WERROR=ON -DVOLDEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_lzhdir fuzz_cabdir fuzz_7zdir fuzz_rardir fuzz_tardir tst_archivereaders
+cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_lzhdir fuzz_cabdir fuzz_7zdir fuzz_rardir fuzz_tardir tst_archivereaders fuzz_datfile tst_dats
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -52,3 +52,4 @@ fuzz archives/fuzz_cabdir archives/tst_archivereaders
 fuzz archives/fuzz_7zdir archives/tst_archivereaders
 fuzz archives/fuzz_rardir archives/tst_archivereaders
 fuzz archives/fuzz_tardir archives/tst_archivereaders
+fuzz dats/fuzz_datfile dats/tst_dats

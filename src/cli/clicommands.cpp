@@ -10,6 +10,7 @@
 #include "catalog/serverengine.h"
 #include "cli/climessages.h"
 #include "cli/clioutput.h"
+#include "cli/datcommand.h"
 #include "cli/diskchoice.h"
 #include "cli/filesumcolumns.h"
 #include "listings/export.h"
@@ -66,6 +67,7 @@ const char *const commandSummary =
     "  stats | check | compact\n"
     "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
     "  copy --from CATALOG --to CATALOG\n"
+    "  dat import FILE... | dat sets | dat audit SET\n"
     "DISK is a disk's ID or its exact name.";
 
 // A command line that cannot run as given.
@@ -211,6 +213,7 @@ private:
     int compact();
     int exportListing();
     int copy();
+    int dat() { return runDatCommand(catalog(), arguments()); }
 
     const QCommandLineParser &m_parser;
     const Options &m_options;
@@ -717,7 +720,8 @@ int Run::execute()
         {QStringLiteral("entries"), &Run::entries}, {QStringLiteral("search"), &Run::search},
         {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
         {QStringLiteral("compact"), &Run::compact}, {QStringLiteral("export"), &Run::exportListing},
-        {QStringLiteral("copy"), &Run::copy},       {QStringLiteral("duplicates"), &Run::duplicates}};
+        {QStringLiteral("copy"), &Run::copy},       {QStringLiteral("duplicates"), &Run::duplicates},
+        {QStringLiteral("dat"), &Run::dat}};
     const QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the command.")};
