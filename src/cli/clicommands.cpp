@@ -13,6 +13,7 @@
 #include "cli/datcommand.h"
 #include "cli/diskchoice.h"
 #include "cli/filesumcolumns.h"
+#include "cli/verifycommand.h"
 #include "listings/export.h"
 #include "listings/statistics.h"
 #include "logging/adddiskflow.h"
@@ -68,6 +69,7 @@ const char *const commandSummary =
     "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
     "  copy --from CATALOG --to CATALOG\n"
     "  dat import FILE... | dat sets | dat audit SET\n"
+    "  verify DISK [--drive A|B | --medium PATH]\n"
     "DISK is a disk's ID or its exact name.";
 
 // A command line that cannot run as given.
@@ -214,6 +216,14 @@ private:
     int exportListing();
     int copy();
     int dat() { return runDatCommand(catalog(), arguments()); }
+    int verify()
+    {
+        const DiskRecord chosen = disk(argument(0, "the disk"));
+        expectArguments(1);
+        chooseDrives();
+        LoggingContext logging = context();
+        return runVerifyCommand(logging, chosen);
+    }
 
     const QCommandLineParser &m_parser;
     const Options &m_options;
@@ -721,7 +731,7 @@ int Run::execute()
         {QStringLiteral("stats"), &Run::stats},     {QStringLiteral("check"), &Run::check},
         {QStringLiteral("compact"), &Run::compact}, {QStringLiteral("export"), &Run::exportListing},
         {QStringLiteral("copy"), &Run::copy},       {QStringLiteral("duplicates"), &Run::duplicates},
-        {QStringLiteral("dat"), &Run::dat}};
+        {QStringLiteral("dat"), &Run::dat},         {QStringLiteral("verify"), &Run::verify}};
     const QStringList positional = m_parser.positionalArguments();
     if (positional.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the command.")};

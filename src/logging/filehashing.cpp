@@ -33,17 +33,23 @@ void WalkHashing::fileFoundAgain(qint64 fileId, const QString &filePath, const M
 void WalkHashing::hash(qint64 fileId, const QString &filePath, const MediumEntry &file)
 {
     // A file whose data cannot be read keeps no sums: its row says nothing of its content.
-    std::optional<FileSums> sums;
-    if (const std::optional<DrivePath> where = splitDrivePath(filePath, file.name)) {
-        try {
-            const std::unique_ptr<QIODevice> data = m_medium.open(where->path);
-            sums = sumsOf(*data);
-        } catch (const MediumError &) {
-            sums.reset();
-        }
-    }
+    const std::optional<FileSums> sums = readFileSums(m_medium, filePath, file.name);
     if (!m_rows) {
         m_rows.emplace(m_catalog);
     }
     m_rows->set(fileId, sums);
+}
+
+std::optional<FileSums> readFileSums(Medium &medium, const QString &filePath, const QString &fileName)
+{
+    const std::optional<DrivePath> where = splitDrivePath(filePath, fileName);
+    if (!where) {
+        return std::nullopt;
+    }
+    try {
+        const std::unique_ptr<QIODevice> data = medium.open(where->path);
+        return sumsOf(*data);
+    } catch (const MediumError &) {
+        return std::nullopt;
+    }
 }

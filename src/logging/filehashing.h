@@ -8,6 +8,10 @@ class Catalog;
 class Medium;
 struct MediumEntry;
 
+// The sums of the file of that catalog folder ("A:\\GAMES\\") and name on the medium, read once;
+// nothing when its data cannot be read.
+std::optional<FileSums> readFileSums(Medium &medium, const QString &filePath, const QString &fileName);
+
 // The walk's checksums: with hashing on, each file's CRC-32, MD5 and SHA-1 read in one pass of
 // its data as the walk logs it; with hashing off, a file found changed loses the sums it held,
 // which are no longer its own, and every other row keeps its sums as they are.
