@@ -66,7 +66,7 @@ const char *const commandSummary =
     "  search (--name PATTERN | --note TEXT)\n"
     "  duplicates\n"
     "  stats | check | compact\n"
-    "  export [--disk DISK] [--format csv|html] [--output FILE]\n"
+    "  export [--disk DISK] [--format csv|html] [--hashes] [--output FILE]\n"
     "  copy --from CATALOG --to CATALOG\n"
     "  dat import FILE... | dat sets | dat audit SET\n"
     "  verify DISK [--drive A|B | --medium PATH]\n"
@@ -683,6 +683,7 @@ int Run::exportListing()
     } else if (!format.isEmpty() && format != QLatin1String("csv")) {
         throw UsageError{QStringLiteral("export's --format takes csv or html.")};
     }
+    request.sums = m_parser.isSet(m_options.hashes);
     if (m_parser.isSet(m_options.disk)) {
         request.scope = ExportScope::Disk;
         request.diskId = disk(typedText(m_parser.value(m_options.disk))).ID;
