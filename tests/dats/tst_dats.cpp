@@ -124,17 +124,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        const QString name = QString::fromLatin1(QTest::currentTestFunction()) +
-                             QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag() : "");
-        m_floppy = m_dir.filePath(name);
-        QVERIFY(QDir().mkpath(m_floppy));
-        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
-        m_drives = ScriptedDrives();
-        m_drives.insert(1, m_floppy, 999);
-        m_messages = ScriptedMessageBox();
-    }
+    void init() { startTest(); }
 
     void cleanup() { m_catalog.reset(); }
 
@@ -153,9 +143,7 @@ private Q_SLOTS:
         writeMediumFile(m_floppy + QStringLiteral("/BAD.BIN"), roms.at(2).bytes);
         // The missing rom's size, not its content.
         writeMediumFile(m_floppy + QStringLiteral("/OTHER.BIN"), QByteArray(3000, 'o'));
-        LoggingContext adding = context();
-        adding.hashFiles = true;
-        QVERIFY(addDiskToCatalog(adding, QStringLiteral("Fixture"), false, false, false));
+        QVERIFY(addHashed(true));
 
         const QString path = writeDat(QStringLiteral("fixture.dat"), xml ? logiqx(roms, "1") : clrMamePro(roms, "1"));
         const DatFile dat = readDatFile(path);

@@ -39,14 +39,6 @@ private:
         writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, stamp);
     }
 
-    qint64 add(bool hash)
-    {
-        LoggingContext adding = context();
-        adding.hashFiles = hash;
-        const std::optional<AddedDisk> added = addDiskToCatalog(adding, QStringLiteral("Verify"), false, true, false);
-        return added ? added->ID : 0;
-    }
-
     // voldex-cli verify's exit status.
     int verifyStatus()
     {
@@ -70,16 +62,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        const QString name = QString::fromLatin1(QTest::currentTestFunction());
-        m_floppy = m_dir.filePath(name);
-        QVERIFY(QDir().mkpath(m_floppy));
-        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
-        m_drives = ScriptedDrives();
-        m_drives.insert(1, m_floppy, 999);
-        m_messages = ScriptedMessageBox();
-    }
+    void init() { startTest(); }
 
     void cleanup() { m_catalog.reset(); }
 
@@ -92,7 +75,7 @@ private Q_SLOTS:
         put(QStringLiteral("TOUCHED.TXT"), "touched");
         put(QStringLiteral("GONE.TXT"), "gone");
         put(QStringLiteral("GAMES/GROWN.EXE"), "grown");
-        const qint64 disk = add(true);
+        const qint64 disk = addHashed(true);
         QVERIFY(disk);
         QCOMPARE(verify(disk),
                  QStringList({"unchanged A:\\GAMES\\GROWN.EXE", "unchanged A:\\BYTE.BIN", "unchanged A:\\GONE.TXT",
@@ -137,7 +120,7 @@ private Q_SLOTS:
             QSKIP("mtools is not available");
         }
         m_drives.drive(1).openMedium = [image] { return std::move(openFatImage(image).value().medium); };
-        const qint64 disk = add(true);
+        const qint64 disk = addHashed(true);
         QVERIFY(disk);
         QByteArray changed(3000, 'y');
         changed[0] = 'z';
@@ -151,7 +134,7 @@ private Q_SLOTS:
     {
         put(QStringLiteral("ROOT.TXT"), "root");
         put(QStringLiteral("BAD/INSIDE.TXT"), "inside");
-        const qint64 disk = add(false);
+        const qint64 disk = addHashed(false);
         QVERIFY(disk);
         const QString floppy = m_floppy;
         m_drives.drive(1).openMedium = [floppy] {

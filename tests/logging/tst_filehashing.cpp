@@ -39,14 +39,6 @@ private:
         writeMediumFile(m_floppy + QLatin1Char('/') + path, bytes, logged);
     }
 
-    qint64 add(bool hash)
-    {
-        LoggingContext adding = context();
-        adding.hashFiles = hash;
-        const std::optional<AddedDisk> added = addDiskToCatalog(adding, QStringLiteral("Sums"), false, true, false);
-        return added ? added->ID : 0;
-    }
-
     bool update(qint64 disk, bool hash)
     {
         LoggingContext updating = context();
@@ -97,17 +89,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        const QString name = QString::fromLatin1(QTest::currentTestFunction()) +
-                             QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag() : "");
-        m_floppy = m_dir.filePath(name);
-        QVERIFY(QDir().mkpath(m_floppy));
-        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
-        m_drives = ScriptedDrives();
-        m_drives.insert(1, m_floppy, 999);
-        m_messages = ScriptedMessageBox();
-    }
+    void init() { startTest(); }
 
     void cleanup() { m_catalog.reset(); }
 
@@ -137,7 +119,7 @@ private Q_SLOTS:
         }
         const QStringList expected = pythonSums(m_floppy);
         QCOMPARE(expected.size(), 5);
-        const qint64 disk = add(true);
+        const qint64 disk = addHashed(true);
         QVERIFY(disk);
         QCOMPARE(sums(disk), expected);
         QVERIFY(m_messages.shown().isEmpty());
@@ -150,7 +132,7 @@ private Q_SLOTS:
     {
         put(QStringLiteral("SAME.TXT"), "same");
         put(QStringLiteral("EDITED.TXT"), "before");
-        const qint64 disk = add(false);
+        const qint64 disk = addHashed(false);
         QVERIFY(disk);
         QCOMPARE(sums(disk), QStringList({"A:\\EDITED.TXT   ", "A:\\SAME.TXT   "}));
 
