@@ -30,6 +30,7 @@
 #include "platform/privateprofile.h"
 #include "platform/visiblelength.h"
 #include "search/catalogsearch.h"
+#include "search/contentduplicates.h"
 #include "search/duplicates.h"
 #include "search/searchresultmodel.h"
 #include "search/searchrun.h"
@@ -64,7 +65,7 @@ const char *const commandSummary =
     "  delete DISK [--yes]\n"
     "  disks | files DISK [--hashes] | entries DISK FILENAME\n"
     "  search (--name PATTERN | --note TEXT)\n"
-    "  duplicates\n"
+    "  duplicates [--by-content]\n"
     "  stats | check | compact\n"
     "  export [--disk DISK] [--format csv|html] [--hashes] [--output FILE]\n"
     "  copy --from CATALOG --to CATALOG\n"
@@ -124,6 +125,8 @@ struct Options
                                                 "the disk's updates then walk as deep.")};
     QCommandLineOption hash{QStringLiteral("hash"),
                             QStringLiteral("Take the CRC-32, MD5 and SHA-1 of every file logged, in one read of it.")};
+    QCommandLineOption byContent{QStringLiteral("by-content"),
+                                 QStringLiteral("Find duplicates by size and checksum, not by name and size.")};
     QCommandLineOption hashes{QStringLiteral("hashes"), QStringLiteral("List the files' CRC-32, MD5 and SHA-1 too.")};
     QCommandLineOption yes{QStringLiteral("yes"), QStringLiteral("Answer yes to the confirmation.")};
     QCommandLineOption force{QStringLiteral("force"),
@@ -611,7 +614,8 @@ int Run::duplicates()
 {
     expectArguments(0);
     const ListingFormat format = listingFormat();
-    const QList<DuplicateGroup> groups = findDuplicates(catalog());
+    const QList<DuplicateGroup> groups =
+        m_parser.isSet(m_options.byContent) ? findContentDuplicates(catalog()) : findDuplicates(catalog());
     Table table{duplicateHeadings(), {}};
     for (qsizetype group = 0; group < groups.size(); ++group) {
         for (const DuplicateCopy &copy : groups.at(group).copies) {
@@ -790,9 +794,9 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
-                       options.noDescriptions, options.hash, options.hashes, options.yes, options.force,
-                       options.nameFrom, options.name, options.note, options.format, options.disk, options.output,
-                       options.from, options.to});
+                       options.noDescriptions, options.hash, options.hashes, options.byContent, options.yes,
+                       options.force, options.nameFrom, options.name, options.note, options.format, options.disk,
+                       options.output, options.from, options.to});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {
