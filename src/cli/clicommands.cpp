@@ -14,6 +14,7 @@
 #include "cli/diskchoice.h"
 #include "cli/filesumcolumns.h"
 #include "cli/verifycommand.h"
+#include "listings/dfxmlexport.h"
 #include "listings/export.h"
 #include "listings/statistics.h"
 #include "logging/adddiskflow.h"
@@ -67,7 +68,7 @@ const char *const commandSummary =
     "  search (--name PATTERN | --note TEXT)\n"
     "  duplicates [--by-content]\n"
     "  stats | check | compact\n"
-    "  export [--disk DISK] [--format csv|html] [--hashes] [--output FILE]\n"
+    "  export [--disk DISK] [--format csv|html|dfxml] [--hashes] [--output FILE]\n"
     "  copy --from CATALOG --to CATALOG\n"
     "  dat import FILE... | dat sets | dat audit SET\n"
     "  verify DISK [--drive A|B | --medium PATH]\n"
@@ -682,10 +683,11 @@ int Run::exportListing()
     expectArguments(0);
     ExportRequest request;
     const QString format = m_parser.isSet(m_options.format) ? m_parser.value(m_options.format) : QString();
+    const bool dfxml = format == QLatin1String("dfxml");
     if (format == QLatin1String("html")) {
         request.format = ExportFormat::Html;
-    } else if (!format.isEmpty() && format != QLatin1String("csv")) {
-        throw UsageError{QStringLiteral("export's --format takes csv or html.")};
+    } else if (!format.isEmpty() && format != QLatin1String("csv") && !dfxml) {
+        throw UsageError{QStringLiteral("export's --format takes csv, html or dfxml.")};
     }
     request.sums = m_parser.isSet(m_options.hashes);
     if (m_parser.isSet(m_options.disk)) {
@@ -700,7 +702,10 @@ int Run::exportListing()
     if (!(toFile ? file.open(QIODevice::WriteOnly) : standardOutput.open(stdout, QIODevice::WriteOnly))) {
         throw Failure{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), out.errorString())};
     }
-    const ExportOutcome outcome = ::exportListing(catalog(), request, out);
+    const ExportOutcome outcome =
+        dfxml ? exportDfxml(catalog(),
+                            request.scope == ExportScope::Disk ? std::optional(request.diskId) : std::nullopt, out)
+              : ::exportListing(catalog(), request, out);
     if (outcome.failure.isEmpty() && toFile && !file.commit()) {
         throw Failure{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
     }
