@@ -76,7 +76,7 @@ namespace {
 // The columns readFile() takes, in its order.
 const QString fileColumns =
     QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc, "
-                   "FileCRC32, FileMD5, FileSHA1");
+                   "FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic");
 
 FileRecord readFile(const QSqlQuery &query)
 {
@@ -93,6 +93,8 @@ FileRecord readFile(const QSqlQuery &query)
     file.FileCRC32 = query.value(9).toString();
     file.FileMD5 = query.value(10).toString();
     file.FileSHA1 = query.value(11).toString();
+    file.FileMime = query.value(12).toString();
+    file.FileMagic = query.value(13).toString();
     return file;
 }
 

@@ -8,7 +8,17 @@
 FileSumRows::FileSumRows(Catalog &catalog)
     : m_set(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FileCRC32 = ?, FileMD5 = ?, FileSHA1 = ? WHERE FileID = ?")))
+    , m_setType(CatalogStatements::prepare(
+          catalog, QStringLiteral("UPDATE Files SET FileMime = ?, FileMagic = ? WHERE FileID = ?")))
 {}
+
+void FileSumRows::setType(qint64 fileId, const std::optional<std::pair<QString, QString>> &type)
+{
+    m_setType.bindValue(0, type ? QVariant(type->first) : QVariant());
+    m_setType.bindValue(1, type ? QVariant(type->second) : QVariant());
+    m_setType.bindValue(2, fileId);
+    CatalogStatements::execute(m_setType);
+}
 
 void FileSumRows::set(qint64 fileId, const std::optional<FileSums> &sums)
 {

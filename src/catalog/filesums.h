@@ -13,7 +13,7 @@ class Catalog;
 // The statements of the Files rows' checksums (FileCRC32, FileMD5, FileSHA1). Failures throw
 // CatalogError.
 
-// Writes the sums of many rows through one prepared statement, for a walk.
+// Writes the sums of many rows through one prepared statement, for a walk; and their types.
 class FileSumRows final
 {
     Q_DISABLE_COPY_MOVE(FileSumRows)
@@ -23,8 +23,12 @@ public:
     // The row's sums; nothing sets the three NULL (not taken, or no longer the file's).
     void set(qint64 fileId, const std::optional<FileSums> &sums);
 
+    // The row's type (FileMime, FileMagic); nothing sets both NULL.
+    void setType(qint64 fileId, const std::optional<std::pair<QString, QString>> &type);
+
 private:
     QSqlQuery m_set;
+    QSqlQuery m_setType;
 };
 
 // A file that holds its sums, for matching by content.

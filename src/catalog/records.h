@@ -35,6 +35,10 @@ struct FileRecord
     QString FileCRC32 = {};
     QString FileMD5 = {};
     QString FileSHA1 = {};
+    // The type libmagic tells from the content ("image/gif", "GIF image data, ..."), empty where
+    // it was not taken.
+    QString FileMime = {};
+    QString FileMagic = {};
 };
 
 struct ZipEntryRecord

@@ -2,12 +2,14 @@
 
 namespace Schema {
 
-// The checksums step: each file's CRC-32, MD5 and SHA-1 in lowercase hexadecimal, NULL where the
-// walk did not take them (an add without hashing, a file that could not be read, a file changed
-// on an update that did not hash).
-const QList<AddedField> &fileSumFields()
+// The identity step: each file's CRC-32, MD5 and SHA-1 in lowercase hexadecimal, and its type as
+// libmagic tells it from the content (the MIME type, the short description); NULL where the walk
+// did not take them (an add without them, a file that could not be read, a file changed on an
+// update that did not take them again).
+const QList<AddedField> &identityFields()
 {
-    static const QList<AddedField> fields = {{"FileCRC32", "TEXT"}, {"FileMD5", "TEXT"}, {"FileSHA1", "TEXT"}};
+    static const QList<AddedField> fields = {
+        {"FileCRC32", "TEXT"}, {"FileMD5", "TEXT"}, {"FileSHA1", "TEXT"}, {"FileMime", "TEXT"}, {"FileMagic", "TEXT"}};
     return fields;
 }
 
@@ -24,7 +26,7 @@ const QList<Table> &tables()
           {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}}},
         {"Files",
          {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"},
-         fileSumFields()},
+         identityFields()},
         {"ZipInfo",
          {"ItemID", "FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed", "ItemUncompressed",
           "ItemMethod", "ItemComments", "FoundOnUpdate"},

@@ -29,8 +29,9 @@ struct Table
 };
 
 const QList<Table> &tables();
-// The Files fields of the checksums step (FileCRC32, FileMD5, FileSHA1), among Files' added ones.
-const QList<AddedField> &fileSumFields();
+// The Files fields of the identity step (FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic),
+// among Files' added ones.
+const QList<AddedField> &identityFields();
 const QStringList &createStatements();
 
 } // namespace Schema

@@ -13,6 +13,7 @@
 #include "cli/datcommand.h"
 #include "cli/diskchoice.h"
 #include "cli/filesumcolumns.h"
+#include "cli/typesearchcommand.h"
 #include "cli/verifycommand.h"
 #include "listings/dfxmlexport.h"
 #include "listings/export.h"
@@ -60,12 +61,13 @@ namespace {
 constexpr int longestDiskName = 25;
 const char *const commandSummary =
     "Commands:\n"
-    "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions] [--hash]\n"
-    "  add-images [--zip] [--all-levels] [--no-descriptions] [--hash] [--name-from label|file] IMAGE...\n"
-    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--hash] [--yes] [--force]\n"
+    "  add NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions] [--hash] [--types]\n"
+    "  add-images [--zip] [--all-levels] [--no-descriptions] [--hash] [--types] [--name-from label|file] "
+    "IMAGE...\n"
+    "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--hash] [--types] [--yes] [--force]\n"
     "  delete DISK [--yes]\n"
-    "  disks | files DISK [--hashes] | entries DISK FILENAME\n"
-    "  search (--name PATTERN | --note TEXT)\n"
+    "  disks | files DISK [--hashes] [--types] | entries DISK FILENAME\n"
+    "  search (--name PATTERN | --note TEXT | --type MIME)\n"
     "  duplicates [--by-content]\n"
     "  stats | check | compact\n"
     "  export [--disk DISK] [--format csv|html|dfxml] [--hashes] [--output FILE]\n"
@@ -126,6 +128,11 @@ struct Options
                                                 "the disk's updates then walk as deep.")};
     QCommandLineOption hash{QStringLiteral("hash"),
                             QStringLiteral("Take the CRC-32, MD5 and SHA-1 of every file logged, in one read of it.")};
+    QCommandLineOption types{QStringLiteral("types"),
+                             QStringLiteral("Record (add, update) or list (files) each file's type from its content.")};
+    QCommandLineOption type{QStringLiteral("type"),
+                            QStringLiteral("Search the files of this MIME type, as recorded with --types."),
+                            QStringLiteral("MIME")};
     QCommandLineOption byContent{QStringLiteral("by-content"),
                                  QStringLiteral("Find duplicates by size and checksum, not by name and size.")};
     QCommandLineOption hashes{QStringLiteral("hashes"), QStringLiteral("List the files' CRC-32, MD5 and SHA-1 too.")};
@@ -191,7 +198,8 @@ private:
                     m_progress.show(m_task + QLatin1Char(' ') + progressText(counts));
                     return true;
                 }),
-                m_parser.isSet(m_options.hash)};
+                m_parser.isSet(m_options.hash),
+                m_parser.isSet(m_options.types)};
     }
     // Shows what the command does now on the progress line.
     void begin(const QString &task)
@@ -535,7 +543,8 @@ int Run::files()
     view.setCatalog(&catalog());
     view.setSource(chosen.ID, FileOrder::Natural);
     view.refresh();
-    printTable(m_parser.isSet(m_options.hashes) ? withFileSums(tableOf(view), view) : tableOf(view), format);
+    printTable(withFileIdentity(tableOf(view), view, m_parser.isSet(m_options.hashes), m_parser.isSet(m_options.types)),
+               format);
     return CliDone;
 }
 
@@ -581,6 +590,9 @@ int Run::search()
 {
     expectArguments(0);
     const ListingFormat format = listingFormat();
+    if (m_parser.isSet(m_options.type)) {
+        return printTypeSearch(catalog(), typedText(m_parser.value(m_options.type)), format);
+    }
     const bool byName = m_parser.isSet(m_options.name);
     if (byName == m_parser.isSet(m_options.note)) {
         throw UsageError{QStringLiteral("search takes --name PATTERN or --note TEXT.")};
@@ -798,10 +810,11 @@ int runCli(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
-    parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
-                       options.noDescriptions, options.hash, options.hashes, options.byContent, options.yes,
-                       options.force, options.nameFrom, options.name, options.note, options.format, options.disk,
-                       options.output, options.from, options.to});
+    parser.addOptions(
+        {options.catalog, options.drive,    options.medium, options.zip,  options.allLevels, options.noDescriptions,
+         options.hash,    options.hashes,   options.types,  options.type, options.byContent, options.yes,
+         options.force,   options.nameFrom, options.name,   options.note, options.format,    options.disk,
+         options.output,  options.from,     options.to});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

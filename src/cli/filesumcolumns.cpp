@@ -2,12 +2,22 @@
 
 #include "views/fileview.h"
 
-Table withFileSums(Table table, const FileView &view)
+Table withFileIdentity(Table table, const FileView &view, bool sums, bool types)
 {
-    table.headings << QStringLiteral("CRC32") << QStringLiteral("MD5") << QStringLiteral("SHA1");
+    if (sums) {
+        table.headings << QStringLiteral("CRC32") << QStringLiteral("MD5") << QStringLiteral("SHA1");
+    }
+    if (types) {
+        table.headings << QStringLiteral("MIME Type") << QStringLiteral("Type");
+    }
     for (int row = 0; row < table.rows.size(); ++row) {
         const FileRecord &file = view.at(row);
-        table.rows[row] << file.FileCRC32 << file.FileMD5 << file.FileSHA1;
+        if (sums) {
+            table.rows[row] << file.FileCRC32 << file.FileMD5 << file.FileSHA1;
+        }
+        if (types) {
+            table.rows[row] << file.FileMime << file.FileMagic;
+        }
     }
     return table;
 }

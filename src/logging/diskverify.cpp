@@ -72,7 +72,7 @@ std::optional<QList<VerifiedFile>> verifyDisk(LoggingContext &context, qint64 di
                 }
                 std::optional<FileSums> sums;
                 if (!row->FileCRC32.isEmpty()) {
-                    sums = readFileSums(walk->medium(), filePath, file.name);
+                    sums = readFileContent(walk->medium(), filePath, file.name, true).sums;
                     if (!sums) {
                         result.append({VerifiedFile::Unreadable, path, QStringLiteral("its data cannot be read")});
                         rows.erase(row);

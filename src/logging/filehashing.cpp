@@ -5,51 +5,72 @@
 
 #include <QIODevice>
 
-WalkHashing::WalkHashing(Catalog &catalog, Medium &medium, bool hashing)
+FileContent readFileContent(Medium &medium, const QString &filePath, const QString &fileName, bool sums,
+                            FileTypes *types)
+{
+    const std::optional<DrivePath> where = splitDrivePath(filePath, fileName);
+    if (!where) {
+        return {};
+    }
+    try {
+        const std::unique_ptr<QIODevice> data = medium.open(where->path);
+        FileContent content;
+        if (types) {
+            // Peeked bytes stay for the reads that follow: the data is still read once.
+            content.type = types->of(data->peek(FileTypes::bytesLookedAt));
+        }
+        if (sums) {
+            content.sums = sumsOf(*data);
+        }
+        return content;
+    } catch (const MediumError &) {
+        return {};
+    }
+}
+
+WalkHashing::WalkHashing(Catalog &catalog, Medium &medium, bool hashing, bool typing)
     : m_catalog(catalog)
     , m_medium(medium)
     , m_hashing(hashing)
+    , m_types(typing ? std::make_unique<FileTypes>() : nullptr)
 {}
+
+WalkHashing::~WalkHashing() = default;
 
 void WalkHashing::fileAdded(qint64 fileId, const QString &filePath, const MediumEntry &file)
 {
-    if (m_hashing) {
-        hash(fileId, filePath, file);
-    }
+    read(fileId, filePath, file, false);
 }
 
 void WalkHashing::fileFoundAgain(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed)
 {
-    if (m_hashing) {
-        hash(fileId, filePath, file);
-    } else if (changed) {
-        if (!m_rows) {
-            m_rows.emplace(m_catalog);
+    read(fileId, filePath, file, changed);
+}
+
+void WalkHashing::read(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed)
+{
+    if (!m_hashing && !m_types) {
+        if (changed) {
+            rows().set(fileId, std::nullopt);
+            rows().setType(fileId, std::nullopt);
         }
-        m_rows->set(fileId, std::nullopt);
+        return;
+    }
+    // A file whose data cannot be read keeps neither: its row says nothing of its content.
+    const FileContent content = readFileContent(m_medium, filePath, file.name, m_hashing, m_types.get());
+    if (m_hashing || changed) {
+        rows().set(fileId, content.sums);
+    }
+    if (m_types || changed) {
+        rows().setType(fileId, content.type ? std::optional(std::pair(content.type->mime, content.type->description))
+                                            : std::nullopt);
     }
 }
 
-void WalkHashing::hash(qint64 fileId, const QString &filePath, const MediumEntry &file)
+FileSumRows &WalkHashing::rows()
 {
-    // A file whose data cannot be read keeps no sums: its row says nothing of its content.
-    const std::optional<FileSums> sums = readFileSums(m_medium, filePath, file.name);
     if (!m_rows) {
         m_rows.emplace(m_catalog);
     }
-    m_rows->set(fileId, sums);
-}
-
-std::optional<FileSums> readFileSums(Medium &medium, const QString &filePath, const QString &fileName)
-{
-    const std::optional<DrivePath> where = splitDrivePath(filePath, fileName);
-    if (!where) {
-        return std::nullopt;
-    }
-    try {
-        const std::unique_ptr<QIODevice> data = medium.open(where->path);
-        return sumsOf(*data);
-    } catch (const MediumError &) {
-        return std::nullopt;
-    }
+    return *m_rows;
 }

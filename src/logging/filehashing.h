@@ -1,26 +1,38 @@
 #pragma once
 
 #include "catalog/filesums.h"
+#include "filetypes/filetypes.h"
 
 #include <QString>
+
+#include <memory>
 
 class Catalog;
 class Medium;
 struct MediumEntry;
 
-// The sums of the file of that catalog folder ("A:\\GAMES\\") and name on the medium, read once;
-// nothing when its data cannot be read.
-std::optional<FileSums> readFileSums(Medium &medium, const QString &filePath, const QString &fileName);
+// What a file's data says of it, read once: its checksums and its type, each where asked for;
+// nothing of either when the data cannot be read.
+struct FileContent
+{
+    std::optional<FileSums> sums;
+    std::optional<FileType> type;
+};
+// The content of the file of that catalog folder ("A:\GAMES\") and name on the medium; the type
+// taken through types, when given, from the bytes the sums read first.
+FileContent readFileContent(Medium &medium, const QString &filePath, const QString &fileName, bool sums,
+                            FileTypes *types = nullptr);
 
-// The walk's checksums: with hashing on, each file's CRC-32, MD5 and SHA-1 read in one pass of
-// its data as the walk logs it; with hashing off, a file found changed loses the sums it held,
-// which are no longer its own, and every other row keeps its sums as they are.
+// The walk's checksums and types: with hashing (typing) on, each file's CRC-32, MD5 and SHA-1
+// (its type) read in one pass of its data as the walk logs it; with it off, a file found changed
+// loses the sums (the type) it held, which are no longer its own, and every other row keeps them.
 class WalkHashing final
 {
     Q_DISABLE_COPY_MOVE(WalkHashing)
 
 public:
-    WalkHashing(Catalog &catalog, Medium &medium, bool hashing);
+    WalkHashing(Catalog &catalog, Medium &medium, bool hashing, bool typing);
+    ~WalkHashing();
 
     // A file met for the first time, its row just added.
     void fileAdded(qint64 fileId, const QString &filePath, const MediumEntry &file);
@@ -28,10 +40,12 @@ public:
     void fileFoundAgain(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed);
 
 private:
-    void hash(qint64 fileId, const QString &filePath, const MediumEntry &file);
+    void read(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed);
+    FileSumRows &rows();
 
     Catalog &m_catalog;
     Medium &m_medium;
     bool m_hashing;
-    std::optional<FileSumRows> m_rows; // prepared when first needed
+    std::unique_ptr<FileTypes> m_types; // loaded when typing
+    std::optional<FileSumRows> m_rows;  // prepared when first needed
 };

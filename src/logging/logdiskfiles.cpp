@@ -108,7 +108,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     context.progress.restart();
     DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
     WalkZipLogger zipLogger(context.catalog, context.messages, context.progress);
-    WalkHashing hashing(context.catalog, walk->medium(), context.hashFiles);
+    WalkHashing hashing(context.catalog, walk->medium(), context.hashFiles, context.typeFiles);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);

@@ -92,7 +92,7 @@ private Q_SLOTS:
                               "VolumeLabel", "VolumeSerial"}));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("Files")),
                  QStringList({"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate",
-                              "ZipInfo", "FileDesc", "FileCRC32", "FileMD5", "FileSHA1"}));
+                              "ZipInfo", "FileDesc", "FileCRC32", "FileMD5", "FileSHA1", "FileMime", "FileMagic"}));
         const QStringList zipInfo = columnsOf(*catalog, QStringLiteral("ZipInfo"));
         for (const char *field : {"FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed",
                                   "ItemUncompressed", "ItemMethod", "ItemComments", "FoundOnUpdate", "ItemCRC"}) {

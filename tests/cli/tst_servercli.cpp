@@ -208,7 +208,9 @@ private Q_SLOTS:
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
         row("stats", {"stats"}, "", "Total archive entries logged:\t2");
         row("export", {"export", "--format", "csv"}, "", "DOOM.ZIP");
-        row("update with checksums", {"update", "SECOND", "--medium", "{second}", "--hash", "--yes"}, "", "");
+        row("update with checksums", {"update", "SECOND", "--medium", "{second}", "--hash", "--types", "--yes"}, "",
+            "");
+        row("search by type", {"search", "--type", "Text/Plain"}, "", "A:\\readme.txt\ton disk\tSECOND");
         row("files with checksums", {"files", "SECOND", "--hashes"}, "", "f78a71af8bbf8cc2f6f313549d4da14bd3771359");
         row("verify", {"verify", "SECOND", "--medium", "{second}"}, "", "Changed\t0");
         row("duplicates by content", {"duplicates", "--by-content"}, "", "");

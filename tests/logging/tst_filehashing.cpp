@@ -145,6 +145,49 @@ private Q_SLOTS:
         QVERIFY(update(disk, false));
         QCOMPARE(sums(disk), QStringList({"A:\\EDITED.TXT   ", "A:\\NEW.TXT   ", before.at(1)}));
     }
+
+    // Each file's type from its content as `file` tells it of the same bytes read from a pipe, on
+    // files made by the tools that make them; a file changed on an update without types loses its
+    // type, the others keep theirs.
+    void add_takesTheTypesFileGives()
+    {
+        put(QStringLiteral("README.TXT"), "plain text\n");
+        put(QStringLiteral("EMPTY"), QByteArray());
+        put(QStringLiteral("DATA.BIN"), randomBytes(5000, 4));
+        if (!shellIn(m_floppy, QStringLiteral("zip -q ARC.ZIP README.TXT && gzip -c README.TXT > README.GZ && "
+                                              "mformat -C -f 1440 -i DISK.IMG ::"))) {
+            QSKIP("zip, gzip or mtools is not available");
+        }
+        const std::optional<QString> expected = shellIn(
+            m_floppy,
+            QStringLiteral("for f in *; do printf 'A:\\\\%s ' \"$f\"; cat \"$f\" | file -b --mime-type -; done"));
+        QVERIFY(expected);
+        QStringList lines = expected->split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        QCOMPARE(lines.size(), 6);
+        QVERIFY2(lines.contains(QStringLiteral("A:\\ARC.ZIP application/zip")), qPrintable(lines.join(u'\n')));
+
+        LoggingContext adding = context();
+        adding.typeFiles = true;
+        const std::optional<AddedDisk> added = addDiskToCatalog(adding, QStringLiteral("Types"), false, false, false);
+        QVERIFY(added);
+        QStringList types;
+        QStringList descriptions;
+        for (const FileRecord &file : m_catalog->files(added->ID, FileOrder::Natural)) {
+            types.append(file.FilePath + file.FileName + QLatin1Char(' ') + file.FileMime);
+            descriptions.append(file.FileMagic);
+            QCOMPARE(file.FileSHA1, QString()); // types only
+        }
+        types.sort();
+        QCOMPARE(types, lines);
+        QVERIFY2(descriptions.contains(QStringLiteral("ASCII text")), qPrintable(descriptions.join(u'\n')));
+
+        writeMediumFile(m_floppy + QStringLiteral("/README.TXT"), "changed\n", logged.addSecs(60));
+        QVERIFY(update(added->ID, false));
+        for (const FileRecord &file : m_catalog->files(added->ID, FileOrder::Natural)) {
+            QCOMPARE(file.FileMime.isEmpty(), file.FileName == QLatin1String("README.TXT"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileHashing)
