@@ -6,7 +6,11 @@
 #include <zlib.h>
 
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -33,6 +37,81 @@ QString hexOf(EVP_MD_CTX *digest)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.data()), length).toHex());
 }
 
+// MD5 has no instructions of its own on today's processors and costs more than SHA-1 and CRC-32
+// together: a chunk large enough is digested on a thread of its own while the caller takes the
+// other two, so that the three cost about what the slowest does.
+class Md5Helper
+{
+public:
+    static Md5Helper &instance()
+    {
+        static Md5Helper helper;
+        return helper;
+    }
+
+    // Adds the data to the digest on the helper's thread while work runs on the caller's. False,
+    // with nothing done, when another caller has the helper.
+    bool alongside(EVP_MD_CTX *digest, QByteArrayView data, const std::function<void()> &work)
+    {
+        const std::unique_lock caller(m_callers, std::try_to_lock);
+        if (!caller.owns_lock()) {
+            return false;
+        }
+        {
+            const std::lock_guard lock(m_lock);
+            m_digest = digest;
+            m_data = data;
+            m_pending = true;
+        }
+        m_wake.notify_one();
+        work();
+        std::unique_lock lock(m_lock);
+        m_done.wait(lock, [this] { return !m_pending; });
+        return true;
+    }
+
+private:
+    Md5Helper()
+        : m_thread([this] { serve(); })
+    {}
+    ~Md5Helper()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void serve()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
+            if (m_stop) {
+                return;
+            }
+            EVP_DigestUpdate(m_digest, m_data.data(), size_t(m_data.size()));
+            m_pending = false;
+            m_done.notify_one();
+        }
+    }
+
+    std::mutex m_callers;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    EVP_MD_CTX *m_digest = nullptr;
+    QByteArrayView m_data;
+    bool m_pending = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Below this a chunk is digested where it is: handing it over would cost more than it saves.
+constexpr qsizetype helpedChunk = qsizetype(1) << 16;
+
 } // namespace
 
 struct SumsOfData::Digests
@@ -50,15 +129,20 @@ SumsOfData::~SumsOfData() = default;
 
 void SumsOfData::add(QByteArrayView data)
 {
-    const auto *bytes = reinterpret_cast<const Bytef *>(data.data());
-    // zlib's length is 32 bits wide: a larger view goes in parts.
-    for (qsizetype done = 0; done < data.size();) {
-        const uInt part = uInt(std::min<qsizetype>(data.size() - done, qsizetype(1) << 30));
-        m_crc = crc32(m_crc, bytes + done, part);
-        done += part;
+    const auto others = [this, data] {
+        const auto *bytes = reinterpret_cast<const Bytef *>(data.data());
+        // zlib's length is 32 bits wide: a larger view goes in parts.
+        for (qsizetype done = 0; done < data.size();) {
+            const uInt part = uInt(std::min<qsizetype>(data.size() - done, qsizetype(1) << 30));
+            m_crc = crc32(m_crc, bytes + done, part);
+            done += part;
+        }
+        EVP_DigestUpdate(m_digests->sha1.get(), data.data(), size_t(data.size()));
+    };
+    if (data.size() < helpedChunk || !Md5Helper::instance().alongside(m_digests->md5.get(), data, others)) {
+        EVP_DigestUpdate(m_digests->md5.get(), data.data(), size_t(data.size()));
+        others();
     }
-    EVP_DigestUpdate(m_digests->md5.get(), data.data(), size_t(data.size()));
-    EVP_DigestUpdate(m_digests->sha1.get(), data.data(), size_t(data.size()));
 }
 
 FileSums SumsOfData::finish()
