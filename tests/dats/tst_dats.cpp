@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/catalogcopy.h"
 #include "catalog/datsets.h"
 #include "cli/clicommands.h"
 #include "cli/datcommand.h"
@@ -178,6 +179,13 @@ private Q_SLOTS:
         const qint64 newer = import(writeDat(QStringLiteral("new.dat"), clrMamePro(roms, "2024")));
         const QList<DatSetRecord> sets = DatSets::sets(*m_catalog);
         QCOMPARE(sets.size(), 2);
+        // A copy of the catalog takes its sets with it.
+        const QString copy = m_dir.filePath(QStringLiteral("copy.mdb"));
+        copyCatalog(m_catalog->path(), copy);
+        const auto copied = Catalog::open(copy);
+        QCOMPARE(DatSets::sets(*copied).size(), 2);
+        QCOMPARE(DatSets::roms(*copied, DatSets::sets(*copied).at(1).SetID).size(), 4);
+        QCOMPARE(DatSets::roms(*copied, DatSets::sets(*copied).at(1).SetID).at(2).status, QStringLiteral("baddump"));
         QCOMPARE(sets.at(0).SetID, other);
         QCOMPARE(sets.at(1).SetID, newer);
         QCOMPARE(sets.at(1).header.version, QStringLiteral("2024"));
