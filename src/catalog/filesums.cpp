@@ -31,8 +31,25 @@ void FileSumRows::set(qint64 fileId, const std::optional<FileSums> &sums)
     CatalogStatements::execute(m_set);
 }
 
-void readSummedFiles(const Catalog &catalog, const std::function<void(const SummedFile &)> &take)
+void setImageSums(Catalog &catalog, qint64 diskId, qint64 size, const FileSums &sums)
 {
+    CatalogStatements::run(catalog,
+                           QStringLiteral("UPDATE DISKS SET ImageSize = ?, ImageCRC32 = ?, ImageMD5 = ?, ImageSHA1 = ? "
+                                          "WHERE ID = ?"),
+                           {size, sums.crc32, sums.md5, sums.sha1, diskId});
+}
+
+void readSummedFiles(const Catalog &catalog, const std::function<void(const SummedFile &)> &take, bool images)
+{
+    if (images) {
+        CatalogStatements::RowStatement disks(
+            catalog, QStringLiteral("SELECT ID, ImageSize, ImageCRC32, ImageMD5, ImageSHA1 FROM DISKS "
+                                    "WHERE ImageCRC32 IS NOT NULL"));
+        disks.select();
+        while (disks.next()) {
+            take({0, disks.number(0), disks.number(1), {disks.string(2), disks.string(3), disks.string(4)}});
+        }
+    }
     CatalogStatements::RowStatement query(
         catalog, QStringLiteral("SELECT FileID, ID, FileSize, FileCRC32, FileMD5, FileSHA1 FROM Files "
                                 "WHERE FileCRC32 IS NOT NULL"));

@@ -39,5 +39,9 @@ struct SummedFile
     qint64 FileSize = 0;
     FileSums sums;
 };
-// Every row of the catalog that holds sums, read in one pass; each is handed to take.
-void readSummedFiles(const Catalog &catalog, const std::function<void(const SummedFile &)> &take);
+// Every row of the catalog that holds sums, read in one pass; each is handed to take. With images,
+// also every disk whose image file's sums are recorded, as a SummedFile of FileID 0.
+void readSummedFiles(const Catalog &catalog, const std::function<void(const SummedFile &)> &take, bool images = false);
+
+// Records the size and sums of the image file the disk was read from.
+void setImageSums(Catalog &catalog, qint64 diskId, qint64 size, const FileSums &sums);

@@ -13,6 +13,15 @@ const QList<AddedField> &identityFields()
     return fields;
 }
 
+// The same step's disk fields: the size and checksums of the image file a disk was read from,
+// NULL for a disk read from a drive or a folder, or added without them.
+const QList<AddedField> &diskIdentityFields()
+{
+    static const QList<AddedField> fields = {
+        {"ImageSize", "INTEGER"}, {"ImageCRC32", "TEXT"}, {"ImageMD5", "TEXT"}, {"ImageSHA1", "TEXT"}};
+    return fields;
+}
+
 const QList<Table> &tables()
 {
     static const QList<Table> all = {
@@ -21,9 +30,10 @@ const QList<Table> &tables()
         // where it has none ("1A2B-3C4D" for a FAT serial).
         {"DISKS",
          {"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"},
-         {{"AllLevels", "INTEGER NOT NULL DEFAULT 0"},
-          {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
-          {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}}},
+         QList<AddedField>{{"AllLevels", "INTEGER NOT NULL DEFAULT 0"},
+                           {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
+                           {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}} +
+             diskIdentityFields()},
         {"Files",
          {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"},
          identityFields()},

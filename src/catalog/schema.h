@@ -32,6 +32,8 @@ const QList<Table> &tables();
 // The Files fields of the identity step (FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic),
 // among Files' added ones.
 const QList<AddedField> &identityFields();
+// The DISKS fields of the same step (ImageSize, ImageCRC32, ImageMD5, ImageSHA1).
+const QList<AddedField> &diskIdentityFields();
 const QStringList &createStatements();
 
 } // namespace Schema

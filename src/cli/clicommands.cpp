@@ -21,6 +21,7 @@
 #include "logging/adddiskflow.h"
 #include "logging/diskdelete.h"
 #include "logging/diskupdate.h"
+#include "logging/filehashing.h"
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "logging/volumecheck.h"
@@ -446,9 +447,12 @@ int Run::addImages()
         m_progress.clear();
         if (!added) {
             ++failed;
-        } else {
-            writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+            continue;
         }
+        if (m_parser.isSet(m_options.hash) && !recordImageSums(catalog(), added->ID, check.entry)) {
+            showFailure(m_messages, QStringLiteral("The image's own checksums could not be read."));
+        }
+        writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
     }
     m_messages.setPrefix(QString());
     return failed == 0 ? CliDone : CliFailed;

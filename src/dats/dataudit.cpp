@@ -30,17 +30,20 @@ DatAudit auditDatSet(const Catalog &catalog, qint64 setId)
         }
     }
     QList<bool> matched(roms.size(), false);
-    readSummedFiles(catalog, [&](const SummedFile &file) {
-        for (const qint64 size : {file.FileSize, qint64(-1)}) {
-            const auto candidates = bySize.constFind(size);
-            if (candidates == bySize.cend()) {
-                continue;
+    readSummedFiles(
+        catalog,
+        [&](const SummedFile &file) {
+            for (const qint64 size : {file.FileSize, qint64(-1)}) {
+                const auto candidates = bySize.constFind(size);
+                if (candidates == bySize.cend()) {
+                    continue;
+                }
+                for (const qsizetype at : *candidates) {
+                    matched[at] = matched.at(at) || sumsMatch(roms.at(at), file.sums);
+                }
             }
-            for (const qsizetype at : *candidates) {
-                matched[at] = matched.at(at) || sumsMatch(roms.at(at), file.sums);
-            }
-        }
-    });
+        },
+        true);
     DatAudit audit;
     for (qsizetype at = 0; at < roms.size(); ++at) {
         const DatRom &rom = roms.at(at);

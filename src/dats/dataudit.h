@@ -8,7 +8,8 @@
 
 class Catalog;
 
-// A set's roms held against the catalog's files by content: a file matches a rom of its size
+// A set's roms held against the catalog's files, and the image files disks were added from, by
+// content: a file matches a rom of its size
 // (any size, for a rom whose DAT gives none) by the strongest sum both hold, SHA-1 before MD5
 // before CRC-32; names play no part, so a renamed file still matches.
 struct DatAudit

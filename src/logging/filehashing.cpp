@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/medium.h"
 
+#include <QFile>
 #include <QIODevice>
 
 FileContent readFileContent(Medium &medium, const QString &filePath, const QString &fileName, bool sums,
@@ -26,6 +27,20 @@ FileContent readFileContent(Medium &medium, const QString &filePath, const QStri
     } catch (const MediumError &) {
         return {};
     }
+}
+
+bool recordImageSums(Catalog &catalog, qint64 diskId, const QString &imagePath)
+{
+    QFile image(imagePath);
+    if (!image.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const std::optional<FileSums> sums = sumsOf(image);
+    if (!sums) {
+        return false;
+    }
+    setImageSums(catalog, diskId, image.size(), *sums);
+    return true;
 }
 
 WalkHashing::WalkHashing(Catalog &catalog, Medium &medium, bool hashing, bool typing)

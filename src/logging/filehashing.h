@@ -23,6 +23,10 @@ struct FileContent
 FileContent readFileContent(Medium &medium, const QString &filePath, const QString &fileName, bool sums,
                             FileTypes *types = nullptr);
 
+// Records on the disk's row the size and sums of the image file (a path of the system's) it was
+// read from; false, with nothing recorded, when the file cannot be read.
+bool recordImageSums(Catalog &catalog, qint64 diskId, const QString &imagePath);
+
 // The walk's checksums and types: with hashing (typing) on, each file's CRC-32, MD5 and SHA-1
 // (its type) read in one pass of its data as the walk logs it; with it off, a file found changed
 // loses the sums (the type) it held, which are no longer its own, and every other row keeps them.

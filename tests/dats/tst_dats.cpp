@@ -6,7 +6,10 @@
 #include "dats/dataudit.h"
 #include "dats/datfile.h"
 #include "logging/adddiskflow.h"
+#include "logging/filehashing.h"
 #include "logging/loggingcontext.h"
+#include "media/fat/fatimage.h"
+#include "support/diskimages.h"
 #include "support/fuzzseeds.h"
 #include "support/loggingtest.h"
 #include "support/zipfixture.h"
@@ -166,6 +169,33 @@ private Q_SLOTS:
         QCOMPARE(audit.badDumps, 1);
         QCOMPARE(audit.missing.size(), 1);
         QCOMPARE(audit.missing.first().name, QStringLiteral("MISSING.BIN"));
+    }
+
+    // A disk added from an image is matched by the image's own sums, as the sets list images.
+    void audit_matchesADiskImage()
+    {
+        const QString image = m_dir.filePath(QStringLiteral("game.img"));
+        QFile::remove(image);
+        writeMediumFile(m_floppy + QStringLiteral("/GAME.EXE"), "game");
+        if (!DiskImages::buildImage(image, {{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"),
+                                             QStringLiteral("720"), QStringLiteral("-i"), image, QStringLiteral("::")},
+                                            {QStringLiteral("mcopy"), QStringLiteral("-i"), image,
+                                             m_floppy + QStringLiteral("/GAME.EXE"), QStringLiteral("::")}})) {
+            QSKIP("mtools is not available");
+        }
+        m_drives.drive(1).openMedium = [image] { return std::move(openFatImage(image).value().medium); };
+        const qint64 disk = addHashed(false);
+        QVERIFY(disk);
+        QVERIFY(recordImageSums(*m_catalog, disk, image));
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<FixtureRom> roms = {{QStringLiteral("Game (Disk 1 of 2).img"), file.readAll(), {}},
+                                        {QStringLiteral("Game (Disk 2 of 2).img"), QByteArray(737280, 'x'), {}}};
+        const DatAudit audit =
+            auditDatSet(*m_catalog, import(writeDat(QStringLiteral("images.dat"), logiqx(roms, "1"))));
+        QCOMPARE(audit.have, 1);
+        QCOMPARE(audit.missing.size(), 1);
+        QCOMPARE(audit.missing.first().name, QStringLiteral("Game (Disk 2 of 2).img"));
     }
 
     // A newer version of a set takes the older's place, with its roms only; another set stays.
