@@ -1,8 +1,8 @@
 #include "checksums/checksums.h"
+#include "support/zipfixture.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <thread>
@@ -19,16 +19,6 @@ FileSums expectedSums(const QByteArray &data)
                 QLatin1Char('0')),
             QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()),
             QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex())};
-}
-
-QByteArray randomData(qsizetype size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray data(size, Qt::Uninitialized);
-    for (char &byte : data) {
-        byte = char(random.generate());
-    }
-    return data;
 }
 
 std::optional<FileSums> sumsOfData(const QByteArray &data)
@@ -60,7 +50,7 @@ private Q_SLOTS:
     void sums()
     {
         QFETCH(qsizetype, size);
-        const QByteArray data = randomData(size, quint32(size));
+        const QByteArray data = randomBytes(size, quint32(size));
         QCOMPARE(sumsOfData(data), std::optional(expectedSums(data)));
     }
 
@@ -68,7 +58,7 @@ private Q_SLOTS:
     {
         std::vector<QByteArray> data;
         for (quint32 seed = 0; seed < 6; ++seed) {
-            data.push_back(randomData(2000000 + seed, seed));
+            data.push_back(randomBytes(2000000 + seed, seed));
         }
         std::vector<std::optional<FileSums>> sums(data.size());
         std::vector<std::thread> threads;

@@ -8,22 +8,11 @@
 #include "support/zipfixture.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
 
 const QDateTime logged(QDate(1998, 3, 7), QTime(14, 7, 8));
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes) {
-        byte = char(random.generate());
-    }
-    return bytes;
-}
 
 } // namespace
 
