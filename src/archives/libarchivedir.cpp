@@ -92,9 +92,8 @@ private:
     locale_t m_previous;
 };
 
-// Whether the archive starts as the format's archives do. A TAR may be compressed with gzip or
-// compress; an uncompressed one has no signature that every TAR holds, but the checksum of its
-// first header.
+// Whether the archive starts as the format's archives do (of those libarchive lists). A TAR may be compressed with gzip
+// or compress; an uncompressed one has no signature that every TAR holds, but the checksum of its first header.
 bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
 {
     const std::optional<Block> start = bytes.read(0, qMin<qint64>(bytes.size(), 512));
@@ -108,8 +107,6 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
         return start->hasSignature(0, "MSCF");
     case ArchiveFormat::SevenZip:
         return start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6);
-    case ArchiveFormat::Rar:
-        return start->hasSignature(0, "Rar!\x1A\x07\x00", 7) || start->hasSignature(0, "Rar!\x1A\x07\x01\x00", 8);
     case ArchiveFormat::Tar: {
         if (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2)) {
             return true;
@@ -129,6 +126,7 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     case ArchiveFormat::Zip:
     case ArchiveFormat::Arj:
     case ArchiveFormat::Arc:
+    case ArchiveFormat::Rar: // read by readers of their own
         break;
     }
     return false;
@@ -236,16 +234,16 @@ void completeLzhEntry(ArchiveBytes &bytes, qint64 at, bool link, ZipDirEntry &en
     entry.compressedSize = qMax<qint64>(0, compressed);
 }
 
-// A 7z's and a RAR's own headers, read before libarchive reads them: ones that do not hold
-// together (a size past the archive's end) are damage, and nothing, never given to libarchive,
-// which takes a damaged header's sizes at their word (asking for gigabytes of memory, or 2^63
-// bytes for a RAR's service header). No packing for the other formats. Throws DeviceFailed.
-std::optional<QList<EntryPacking>> packingBeforeLibarchive(ArchiveBytes &bytes, ArchiveFormat format)
+// Whether a 7z's or a RAR's own headers, listed by their own readers before libarchive reads
+// them, hold together: ones that do not (a size past the archive's end) are damage, never given
+// to libarchive, which takes a damaged header's sizes at their word (asking for gigabytes of
+// memory, or 2^63 bytes for a RAR's service header). The other formats are not checked here.
+bool headersHoldTogether(QIODevice &archive, ArchiveFormat format)
 {
-    if (format == ArchiveFormat::SevenZip) {
-        return readSevenZipPacking(bytes);
+    if (format != ArchiveFormat::SevenZip && format != ArchiveFormat::Rar) {
+        return true;
     }
-    return format == ArchiveFormat::Rar ? readRarPacking(bytes) : QList<EntryPacking>();
+    return readArchiveListing(archive, format).result == ZipDir::Read;
 }
 
 // Whether libarchive gave up for want of a password. Before the archive is open no format has
@@ -268,10 +266,6 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
 {
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
-    }
-    std::optional<QList<EntryPacking>> packing = packingBeforeLibarchive(bytes, format);
-    if (!packing) {
-        return listed(ZipDir::Corrupt);
     }
     const Utf8Locale locale;
     Source source{device};
@@ -308,9 +302,8 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
         }
         entry.uncompressedSize = archive_entry_size_is_set(header) ? archive_entry_size(header) : 0;
         const bool link = archive_entry_filetype(header) == AE_IFLNK;
-        if (link && entry.uncompressedSize == 0 &&
-            (format == ArchiveFormat::SevenZip || format == ArchiveFormat::Rar)) {
-            // libarchive sizes a link of 7z and RAR 4 as 0; they store its target as its data.
+        if (link && entry.uncompressedSize == 0 && format == ArchiveFormat::SevenZip) {
+            // libarchive sizes a 7z's link as 0; 7z stores its target as its data.
             const char *target = archive_entry_symlink_utf8(header);
             entry.uncompressedSize = target ? qint64(qstrlen(target)) : 0;
         }
@@ -329,7 +322,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
-            // CAB, 7z and RAR are completed from their own headers below.
+            // CAB's are completed from its own headers below; a 7z's keeps an unknown method.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
@@ -337,17 +330,17 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
-    // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's entry;
-    // their own headers do, one file an entry in the same order.
+    // libarchive tells neither the method nor the compressed size of a CAB's entry; its own
+    // headers do, one file an entry in the same order.
     if (format == ArchiveFormat::Cab) {
-        packing = readCabPacking(bytes);
+        const std::optional<QList<EntryPacking>> packing = readCabPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }
-    }
-    for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
-        entries[i].methodName = packing->at(i).method;
-        entries[i].compressedSize = packing->at(i).compressedSize;
+        for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
+            entries[i].methodName = packing->at(i).method;
+            entries[i].compressedSize = packing->at(i).compressedSize;
+        }
     }
     return listed(ZipDir::Read, std::move(entries));
 }
@@ -365,17 +358,9 @@ ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
 }
 
 std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit)
+                                              qint64 limit, EntrySearchBound bound)
 {
-    if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc) {
-        return std::nullopt;
-    }
-    try {
-        ArchiveBytes bytes(archive);
-        if (!packingBeforeLibarchive(bytes, format)) {
-            return std::nullopt;
-        }
-    } catch (const DeviceFailed &) {
+    if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc || !headersHoldTogether(archive, format)) {
         return std::nullopt;
     }
     const Utf8Locale locale;
@@ -394,6 +379,12 @@ std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat 
             entry.remove(0, 2);
         }
         if (archive_entry_filetype(header) != AE_IFREG || entry.compare(name, Qt::CaseInsensitive) != 0) {
+            if (format != ArchiveFormat::Zip) {
+                bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
+                if (--bound.entries < 0 || bound.bytes < 0) {
+                    return std::nullopt; // too far in to unpack the way there
+                }
+            }
             if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
                 return std::nullopt;
             }

@@ -6,6 +6,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/schema.h"
 #include "catalog/searchindex.h"
+#include "catalog/serverwarnings.h"
 #include "catalog/statements.h"
 
 #include <QRegularExpression>
@@ -356,6 +357,19 @@ void setServerPasswordPrompt(ServerPasswordPrompt prompt)
     passwordPrompt() = std::move(prompt);
 }
 
+pg_conn *serverConnection(const QSqlDriver *driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) {
+        return nullptr;
+    }
+    // Qt names the type as the compiler spells it, which is libpq's struct behind PGconn.
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
 bool connectionLost(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) {
@@ -366,11 +380,7 @@ bool connectionLost(const QSqlDriver *driver)
     if (!driver->isOpen()) {
         return true;
     }
-    const QVariant handle = driver->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0) {
-        return false;
-    }
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = serverConnection(driver);
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
@@ -393,6 +403,7 @@ void reconnectIfLost(const QSqlDatabase &db)
 
 void Catalog::openOnServer(const SearchIndex::Progress &)
 {
+    quietLostStatements();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     try {
         if (!m_db.isValid()) {

@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <bit>
+
 namespace CatalogStatements {
 
 QString engineText(const QSqlError &error)
@@ -215,6 +218,65 @@ QString RowStatement::string(int column) const
 qint64 RowStatement::lastInsertId() const
 {
     return m_file ? m_file->lastInsertId() : m_query.lastInsertId().toLongLong();
+}
+
+RowsInsert::RowsInsert(const Catalog &catalog, const QString &into, const QString &row, int columns,
+                       const QString &identity)
+    : m_catalog(catalog)
+    , m_into(into)
+    , m_row(row)
+    , m_identity(identity)
+    , m_rowsAtOnce(catalog.engine().isServer() ? serverRowsAtOnce : fileRowsAtOnce)
+{
+    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_statements)> - 1) == serverRowsAtOnce);
+    // Both engines take 32,766 values in one statement.
+    Q_ASSERT(serverRowsAtOnce * columns < 32766);
+}
+
+RowsInsert::~RowsInsert() = default;
+
+RowStatement &RowsInsert::next(qsizetype remaining)
+{
+    m_rows = qsizetype(std::bit_floor(quint64(std::clamp<qsizetype>(remaining, 1, m_rowsAtOnce))));
+    std::unique_ptr<RowStatement> &statement = m_statements.at(std::countr_zero(quint64(m_rows)));
+    if (!statement) {
+        // A statement of several rows that the file's engine could have to undo halfway keeps a
+        // journal of every page it changes, spilled to a file past a few pages; one that fails
+        // where it fails needs none. The rows before a failing one stay only until the caller's
+        // unit of work undoes them with the rest. A server undoes a failed statement whole, and
+        // says which identities its sequence gave.
+        const bool server = m_catalog.engine().isServer();
+        QString text = m_into;
+        text.replace(QLatin1String("INSERT"), server ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR FAIL"));
+        text += QLatin1Char(' ') + QStringList(m_rows, m_row).join(QLatin1Char(','));
+        if (server) {
+            text += QStringLiteral(" RETURNING ") + m_identity;
+        }
+        statement = std::make_unique<RowStatement>(m_catalog, text);
+    }
+    m_current = statement.get();
+    return *statement;
+}
+
+void RowsInsert::run(QList<qint64> &identities)
+{
+    if (m_catalog.engine().isServer()) {
+        // The server's sequence hands out rising identities, the rows' in their order, though
+        // another program's rows may come between them.
+        const qsizetype from = identities.size();
+        m_current->select();
+        while (m_current->next()) {
+            identities.append(m_current->number(0));
+        }
+        std::sort(identities.begin() + from, identities.end());
+        return;
+    }
+    m_current->execute();
+    // The file's engine numbers the rows of one statement one after another, the last one last.
+    const qint64 last = m_current->lastInsertId();
+    for (qint64 identity = last - m_rows + 1; identity <= last; ++identity) {
+        identities.append(identity);
+    }
 }
 
 } // namespace CatalogStatements

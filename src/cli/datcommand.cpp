@@ -3,6 +3,8 @@
 #include "catalog/catalogerror.h"
 #include "catalog/datsets.h"
 #include "cli/clicommands.h"
+#include "cli/clirun.h"
+#include "cli/commandroutines.h"
 #include "dats/dataudit.h"
 #include "dats/datfile.h"
 #include "platform/nativename.h"
@@ -80,4 +82,9 @@ int runDatCommand(Catalog &catalog, const QStringList &arguments)
         return auditSet(catalog, QString::fromUtf8(nativeFromName(arguments.at(1))), out, err);
     }
     return usage(QStringLiteral("dat takes import FILE..., sets, or audit SET."));
+}
+
+int datCommand(CliRun &run)
+{
+    return runDatCommand(run.catalog(), run.arguments());
 }

@@ -2,6 +2,8 @@
 
 #include "catalog/records.h"
 #include "cli/clicommands.h"
+#include "cli/clirun.h"
+#include "cli/commandroutines.h"
 #include "logging/diskverify.h"
 #include "logging/loggingcontext.h"
 #include "media/driveprobe.h"
@@ -35,4 +37,13 @@ int runVerifyCommand(LoggingContext &context, const DiskRecord &disk)
         out << name << '\t' << counts.at(outcome) << '\n';
     }
     return qsizetype(counts.at(VerifiedFile::Unchanged)) == files->size() ? CliDone : CliFailed;
+}
+
+int verifyCommand(CliRun &run)
+{
+    const DiskRecord chosen = run.disk(run.argument(0, "the disk"));
+    run.expectArguments(1);
+    run.chooseDrives();
+    LoggingContext logging = run.context();
+    return runVerifyCommand(logging, chosen);
 }

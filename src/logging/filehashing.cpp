@@ -54,15 +54,12 @@ WalkHashing::~WalkHashing() = default;
 
 void WalkHashing::fileAdded(qint64 fileId, const QString &filePath, const MediumEntry &file)
 {
-    read(fileId, filePath, file, false);
+    if (m_hashing || m_types) {
+        m_added.append({fileId, readFileContent(m_medium, filePath, file.name, m_hashing, m_types.get())});
+    }
 }
 
 void WalkHashing::fileFoundAgain(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed)
-{
-    read(fileId, filePath, file, changed);
-}
-
-void WalkHashing::read(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed)
 {
     if (!m_hashing && !m_types) {
         if (changed) {
@@ -71,8 +68,20 @@ void WalkHashing::read(qint64 fileId, const QString &filePath, const MediumEntry
         }
         return;
     }
-    // A file whose data cannot be read keeps neither: its row says nothing of its content.
-    const FileContent content = readFileContent(m_medium, filePath, file.name, m_hashing, m_types.get());
+    write(fileId, readFileContent(m_medium, filePath, file.name, m_hashing, m_types.get()), changed);
+}
+
+void WalkHashing::finish()
+{
+    for (const auto &[fileId, content] : std::as_const(m_added)) {
+        write(fileId, content, false);
+    }
+    m_added.clear();
+}
+
+// A file whose data cannot be read keeps neither: its row says nothing of its content.
+void WalkHashing::write(qint64 fileId, const FileContent &content, bool changed)
+{
     if (m_hashing || changed) {
         rows().set(fileId, content.sums);
     }

@@ -3,9 +3,11 @@
 #include "catalog/filesums.h"
 #include "filetypes/filetypes.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class Catalog;
 class Medium;
@@ -38,13 +40,16 @@ public:
     WalkHashing(Catalog &catalog, Medium &medium, bool hashing, bool typing);
     ~WalkHashing();
 
-    // A file met for the first time, its row just added.
+    // A file met for the first time, its row given its FileID. The walk may hold the new rows and
+    // write them later, so what is read of the file is held too, until finish().
     void fileAdded(qint64 fileId, const QString &filePath, const MediumEntry &file);
     // A file found again in its row, whose size and time stamp were those the row held or not.
     void fileFoundAgain(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed);
+    // Writes what fileAdded() holds: once the walk's new rows are in the table.
+    void finish();
 
 private:
-    void read(qint64 fileId, const QString &filePath, const MediumEntry &file, bool changed);
+    void write(qint64 fileId, const FileContent &content, bool changed);
     FileSumRows &rows();
 
     Catalog &m_catalog;
@@ -52,4 +57,5 @@ private:
     bool m_hashing;
     std::unique_ptr<FileTypes> m_types; // loaded when typing
     std::optional<FileSumRows> m_rows;  // prepared when first needed
+    QList<std::pair<qint64, FileContent>> m_added;
 };

@@ -5,6 +5,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "logging/loggingprogress.h"
+#include "logging/watchedmedium.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
@@ -140,6 +141,10 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
             }
         }
     }
+    // The entries new to the archive are added together at the end; a later entry of the same
+    // name updates the one waiting here as it would its row.
+    QList<ZipEntryRecord> added;
+    QHash<QString, qsizetype> addedAt;
     for (const ZipDirEntry &entry : entries) {
         if (progress) {
             progress->entryRead();
@@ -147,9 +152,17 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
         ZipEntryRecord fresh = recordOf(entry, fileId);
         const QString key = fresh.ItemFileName.toCaseFolded();
         const auto row = recorded.find(key);
-        if (row == recorded.end()) {
-            fresh.ItemID = rows.insert(fresh);
-            recorded.insert(key, fresh);
+        const auto waiting = addedAt.constFind(key);
+        if (waiting != addedAt.cend()) {
+            ZipEntryRecord &first = added[*waiting];
+            if (first.ItemDate != fresh.ItemDate || first.ItemUncompressed != fresh.ItemUncompressed ||
+                first.ItemCRC != fresh.ItemCRC) {
+                fresh.ItemFileName = first.ItemFileName; // a rewrite keeps the row's name
+                first = fresh;
+            }
+        } else if (row == recorded.end()) {
+            addedAt.insert(key, added.size());
+            added.append(fresh);
         } else if (row->ItemDate == fresh.ItemDate && row->ItemUncompressed == fresh.ItemUncompressed &&
                    row->ItemCRC == fresh.ItemCRC) {
             rows.markFound(row->ItemID);
@@ -159,10 +172,11 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
             *row = fresh;
         }
     }
+    rows.insert(added);
     if (recordedBefore) {
         rows.sweep(fileId);
     }
-    flags.set(fileId, true);
+    flags.setLogged(fileId);
 }
 
 } // namespace
@@ -175,7 +189,14 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     if (progress) {
         progress->archiveBegun(archivePath);
     }
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    std::optional<WatchedDrives> watched;
+    if (progress) {
+        watched.emplace(drives, *progress);
+    }
+    const ZipDir::Result result = reader.setArchiveFileName(watched ? *watched : drives, folderPath, fileName);
+    if (progress) {
+        progress->checkCancelled(); // a read the cancel made fail is no failure of the archive
+    }
     if (!readableEntries(reader, result, archivePath, messages)) {
         return false;
     }
@@ -183,6 +204,8 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     ZipEntryRows rows(catalog);
     ZipInfoFlags flags(catalog);
     recordEntries(rows, flags, reader.entries(), fileId, progress);
+    rows.flush();
+    flags.flush();
     transaction.commit();
     return true;
 }
@@ -213,6 +236,7 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     ZipDir reader;
     const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
     const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    m_progress.checkCancelled();
     if (!readableEntries(reader, result, archivePath, m_messages)) {
         return false;
     }
@@ -221,4 +245,12 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     }
     recordEntries(m_statements->rows, m_statements->flags, reader.entries(), fileId, &m_progress, archiveRow);
     return true;
+}
+
+void WalkZipLogger::finish()
+{
+    if (m_statements) {
+        m_statements->rows.flush();
+        m_statements->flags.flush();
+    }
 }

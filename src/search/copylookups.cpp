@@ -75,15 +75,15 @@ private:
     EngineStatement m_crcs;
 };
 
-// On a server, through its driver.
+// On a server: the disks' names through its driver, the archives' places and the entries' CRCs
+// as the candidates' statement read them.
 class ServerLookups final : public CopyLookups
 {
 public:
-    explicit ServerLookups(const Catalog &catalog)
+    ServerLookups(const Catalog &catalog, ServerCandidates &candidates)
         : m_catalog(catalog)
-        , m_place(CatalogStatements::prepare(
-              catalog, QStringLiteral("SELECT ID, FileName, FilePath FROM Files WHERE FileID = ?")))
-        , m_crc(CatalogStatements::prepare(catalog, QStringLiteral("SELECT ItemCRC FROM ZipInfo WHERE ItemID = ?")))
+        , m_places(std::move(candidates.places))
+        , m_crcs(std::move(candidates.crcs))
     {}
 
     QHash<qint64, QString> diskNames() override
@@ -96,33 +96,20 @@ public:
         }
         return names;
     }
-    FilePlace place(qint64 fileId) override
-    {
-        m_place.bindValue(0, fileId);
-        CatalogStatements::execute(m_place);
-        FilePlace found;
-        if (m_place.next()) {
-            found = {m_place.value(0).toLongLong(), m_place.value(1).toString(), m_place.value(2).toString()};
-        }
-        m_place.finish();
-        return found;
-    }
+    FilePlace place(qint64 fileId) override { return m_places.value(fileId); }
     void addCrcs(const std::vector<qint64> &itemIds, QHash<qint64, quint32> &crcs) override
     {
         for (const qint64 item : itemIds) {
-            m_crc.bindValue(0, item);
-            CatalogStatements::execute(m_crc);
-            if (m_crc.next() && !m_crc.isNull(0)) {
-                crcs.insert(item, quint32(m_crc.value(0).toLongLong()));
+            if (const auto crc = m_crcs.constFind(item); crc != m_crcs.cend()) {
+                crcs.insert(item, *crc);
             }
-            m_crc.finish();
         }
     }
 
 private:
     const Catalog &m_catalog;
-    QSqlQuery m_place;
-    QSqlQuery m_crc;
+    QHash<qint64, FilePlace> m_places;
+    QHash<qint64, quint32> m_crcs;
 };
 
 } // namespace
@@ -132,9 +119,9 @@ std::unique_ptr<CopyLookups> engineLookups(sqlite3 *engine)
     return std::make_unique<EngineLookups>(engine);
 }
 
-std::unique_ptr<CopyLookups> serverLookups(const Catalog &catalog)
+std::unique_ptr<CopyLookups> serverLookups(const Catalog &catalog, ServerCandidates &candidates)
 {
-    return std::make_unique<ServerLookups>(catalog);
+    return std::make_unique<ServerLookups>(catalog, candidates);
 }
 
 void addEntryCrcs(CopyLookups &lookups, const QList<const QList<Row> *> &groups, QHash<qint64, quint32> &crcs)

@@ -13,14 +13,6 @@ struct sqlite3;
 
 namespace Duplicates {
 
-// Where an archive lies, asked for once however many of its entries are copies.
-struct FilePlace
-{
-    qint64 disk = 0;
-    QString name;
-    QString path;
-};
-
 // What the groups' copies need of the catalog beyond the pass: the disks' names, where an
 // archive lies, an entry's CRC.
 class CopyLookups
@@ -36,8 +28,9 @@ public:
 
 // On the catalog file, straight on the engine. Throws CatalogError.
 std::unique_ptr<CopyLookups> engineLookups(sqlite3 *engine);
-// On a server, through its driver. Throws CatalogError.
-std::unique_ptr<CopyLookups> serverLookups(const Catalog &catalog);
+// On a server: the disks' names through its driver, the rest as the candidates' statement read
+// them. Throws CatalogError.
+std::unique_ptr<CopyLookups> serverLookups(const Catalog &catalog, ServerCandidates &candidates);
 
 // Where each archive lies, asked of the lookups once for all its entries.
 class FilePlaces final

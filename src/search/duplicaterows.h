@@ -40,9 +40,24 @@ struct Candidates
     QHash<Key, QList<Row>> folded;          // names with other characters
 };
 
-// On a server, whose collation the program does not rely on: the rows of a size that another row
-// shares, each gathered by its folded name here.
-Candidates serverCandidateRows(const Catalog &catalog);
+// Where an archive lies, asked for once however many of its entries are copies.
+struct FilePlace
+{
+    qint64 disk = 0;
+    QString name;
+    QString path;
+};
+
+// On a server, whose collation the program does not rely on: the rows that may have an equal, each
+// gathered by its folded name here, with what their copies need beyond them read in the same
+// statement, so that no row costs a round trip of its own.
+struct ServerCandidates
+{
+    QHash<Key, QList<Row>> folded;
+    QHash<qint64, quint32> crcs;     // by ItemID, of the entries that have one
+    QHash<qint64, FilePlace> places; // by the archive's FileID, of the archives whose row is there
+};
+ServerCandidates serverCandidateRows(const Catalog &catalog);
 
 // A few letters outside A to Z fold into it (the Kelvin sign into k): the rows of such a key
 // that are of A to Z alone, and had no equal of their own, are read again here.

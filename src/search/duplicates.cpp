@@ -22,20 +22,22 @@ QList<DuplicateGroup> findDuplicates(const Catalog &catalog)
     sqlite3 *engine = server ? nullptr : engineOf(catalog);
     std::optional<ReadTransaction> read;
     std::unique_ptr<CopyLookups> lookups;
+    ServerCandidates candidates;
     if (server) {
-        lookups = serverLookups(catalog);
+        candidates = serverCandidateRows(catalog);
+        lookups = serverLookups(catalog, candidates);
     } else {
         read.emplace(engine);
         lookups = engineLookups(engine);
     }
-    // The disks are read first: the catalog's read has then begun, and no writer can change the
-    // catalog before the pass has read both indexes.
+    // On the catalog file the disks are read first: the catalog's read has then begun, and no
+    // writer can change the catalog before the pass has read both indexes.
     DiskNames disks;
     disks.names = lookups->diskNames();
     for (auto disk = disks.names.cbegin(); disk != disks.names.cend(); ++disk) {
         disks.folded.insert(disk.key(), disk->toCaseFolded());
     }
-    QList<RangeGroups> ranges = server ? QList<RangeGroups>{{{}, serverCandidateRows(catalog).folded}}
+    QList<RangeGroups> ranges = server ? QList<RangeGroups>{{{}, std::move(candidates.folded)}}
                                        : allRangeGroups(catalog, engine, !read->own(), disks);
     QHash<Key, QList<Row>> folded;
     for (RangeGroups &range : ranges) {

@@ -10,8 +10,9 @@
 #include <utility>
 
 // The hits' own columns only, with the searched text last, of the rows the condition picks. Where a
-// hit lies (its disk's name, or its archive's row) is looked up once per disk and archive, not
-// joined to every row.
+// hit lies (its disk's name, or its archive's row) is looked up on the catalog file once per disk
+// and archive, not joined to every row; a server's statements join it (serverhits), a lookup
+// there being a round trip.
 QString hitStatement(SearchHit::Kind kind, const SearchIndex::Part &part, const QString &condition);
 
 // The part's row identity, as a condition names it.

@@ -46,8 +46,6 @@ public:
     ServerHitSource(const Catalog &catalog, const QString &files, const QString &entries, const QString &pattern)
         : m_files(CatalogStatements::prepare(catalog, files))
         , m_entries(CatalogStatements::prepare(catalog, entries))
-        , m_disks(CatalogStatements::prepare(catalog, QLatin1String(diskPlace)))
-        , m_archives(CatalogStatements::prepare(catalog, QLatin1String(archivePlace)))
         , m_match(pattern)
     {
         for (QSqlQuery *query : {&m_files, &m_entries}) {
@@ -76,38 +74,41 @@ public:
         m_text = of(kind).value(column).toString();
         return m_text;
     }
-    std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64 key) override
+    // The place joined to the row stepped to, which the key is the holder of.
+    std::optional<std::pair<qint64, QString>> place(SearchHit::Kind kind, qint64) override
     {
-        QSqlQuery &lookup = kind == SearchHit::File ? m_disks : m_archives;
-        lookup.bindValue(0, key);
-        CatalogStatements::execute(lookup);
-        std::optional<std::pair<qint64, QString>> found;
-        if (lookup.next()) {
-            found.emplace(lookup.value(0).toLongLong(), lookup.value(1).toString());
+        const QSqlQuery &rows = of(kind);
+        if (rows.isNull(placeColumn)) {
+            return std::nullopt;
         }
-        lookup.finish();
-        return found;
+        return std::pair(rows.value(placeColumn).toLongLong(), rows.value(placeColumn + 1).toString());
     }
 
 private:
     QSqlQuery &of(SearchHit::Kind kind) { return kind == SearchHit::File ? m_files : m_entries; }
 
+    static constexpr int placeColumn = 3; // and its name next
     QSqlQuery m_files;
     QSqlQuery m_entries;
-    QSqlQuery m_disks;
-    QSqlQuery m_archives;
     LikePattern m_match;
     int m_matched = 0; // the searched text's column, the last of both statements
     QString m_text;
 };
 
-// On a server: the rows an ILIKE narrows to, in the order of their rows.
+// On a server: the rows an ILIKE narrows to, in the order of their rows, each with where it lies
+// joined (the disk's ID and name, or the archive's disk ID and file name; NULL when that row is
+// gone), so that no hit costs a round trip of its own.
 QString serverHitStatement(SearchHit::Kind kind, const SearchIndex::Part &part)
 {
-    return hitStatement(
-        kind, part,
-        QStringLiteral("%1.%2 ILIKE ? ORDER BY ").arg(QLatin1String(part.source), QLatin1String(part.column)) +
-            identityOf(part));
+    const QString statement =
+        kind == SearchHit::File
+            ? QStringLiteral("SELECT Files.FileID, Files.FileName, Files.ID, DISKS.ID, DISKS.DiskName, Files.%1 "
+                             "FROM Files LEFT JOIN DISKS ON DISKS.ID = Files.ID WHERE ")
+            : QStringLiteral("SELECT ZipInfo.ItemID, ZipInfo.ItemFileName, ZipInfo.FileID, Files.ID, Files.FileName, "
+                             "ZipInfo.%1 FROM ZipInfo LEFT JOIN Files ON Files.FileID = ZipInfo.FileID WHERE ");
+    return statement.arg(QLatin1String(part.column)) +
+           QStringLiteral("%1.%2 ILIKE ? ORDER BY ").arg(QLatin1String(part.source), QLatin1String(part.column)) +
+           identityOf(part);
 }
 
 } // namespace

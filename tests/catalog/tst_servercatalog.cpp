@@ -10,9 +10,11 @@
 #include "catalog/disks.h"
 #include "catalog/notes.h"
 #include "catalog/serverengine.h"
+#include "catalog/statements.h"
 #include "support/serverfixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -209,15 +211,19 @@ private Q_SLOTS:
     }
 
     // The server ends the connection in the middle of a unit of work: it is undone, the failure
-    // says so, and the next command connects again.
+    // says so, and the next command connects again. The failure is all that is said: no warning
+    // of Qt's driver for the undo or the statements prepared on the connection lost.
     void lostConnection()
     {
         VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_lost"));
         const auto catalog = Catalog::open(url);
         catalog->addDisk({0, QStringLiteral("KEPT"), {}, {}, 0, {}});
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QString failure;
         try {
             CatalogTransaction work(*catalog);
+            QSqlQuery prepared =
+                CatalogStatements::prepare(*catalog, QStringLiteral("SELECT ID FROM DISKS WHERE ID = ?"));
             catalog->addDisk({0, QStringLiteral("UNDONE"), {}, {}, 0, {}});
             QVERIFY(TestServer::exec(QStringLiteral("SELECT pg_terminate_backend(?)"), QStringLiteral("postgres"),
                                      {backendOf(*catalog)}));

@@ -403,6 +403,10 @@ void fifos(const QString &folder)
     makeFifo(folder + QStringLiteral("/PIPE"));
     makeFifo(folder + QStringLiteral("/PIPE.ZIP"));
     makeFifo(folder + QStringLiteral("/D/PIPE.TXT"));
+    // The side files the add reads by name, not from the listing: opened, they would wait for ever.
+    makeFifo(folder + QStringLiteral("/DESCRIPT.ION"));
+    makeFifo(folder + QStringLiteral("/FILE_ID.DIZ"));
+    makeFifo(folder + QStringLiteral("/D/descript.ion"));
 }
 
 void manyFiles(const QString &folder)

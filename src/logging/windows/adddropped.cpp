@@ -1,4 +1,6 @@
+#include "catalog/catalogerror.h"
 #include "catalog/records.h"
+#include "logging/addbatch.h"
 #include "logging/adddiskflow.h"
 #include "logging/windows/adddisk.h"
 #include "logging/windows/progresswindow.h"
@@ -54,11 +56,14 @@ void AddDroppedMedia(Session &session, const QStringList &paths, QWidget *parent
     session.DiskData.updateRecord();
     session.FileData.updateRecord();
     std::optional<qint64> last;
+    std::optional<qint64> committed; // the last disk added whose batch was committed
     {
         ProgressWindow progress(session,
                                 paths.size() == 1 ? QStringLiteral("Adding the disk")
                                                   : QStringLiteral("Adding %1 disks").arg(paths.size()),
                                 parent);
+        // The media in batches of one transaction, each add a savepoint of it.
+        AddBatch batch(*session.catalog());
         for (qsizetype index = 0; index < paths.size() && !progress.cancelled(); ++index) {
             std::unique_ptr<Drives> drives;
             try {
@@ -68,12 +73,30 @@ void AddDroppedMedia(Session &session, const QStringList &paths, QWidget *parent
                 continue;
             }
             LoggingContext context = loggingContext(session, progress, *drives);
-            if (const std::optional<AddedDisk> added = addDiskToCatalog(
-                    context, names.at(index), false, session.settings.AllLevels, session.addDisk.descriptions)) {
+            batch.beginAdd();
+            std::optional<AddedDisk> added = addDiskToCatalog(context, names.at(index), false,
+                                                              session.settings.AllLevels, session.addDisk.descriptions);
+            if (added) {
                 last = added->ID;
             }
+            try {
+                if (batch.endAdd()) {
+                    committed = last;
+                }
+            } catch (const CatalogError &failure) {
+                showFailure(progress.messages(), failure.text());
+                last = committed; // the batch's adds are undone
+                break;
+            }
+        }
+        try {
+            batch.commit();
+            committed = last;
+        } catch (const CatalogError &failure) {
+            showFailure(progress.messages(), failure.text());
         }
     }
+    last = committed;
     if (last) {
         showDisk(session, *last, FileOrder::Natural);
         session.PlayEventSound(SoundEvent::EndAdd);

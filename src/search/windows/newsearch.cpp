@@ -118,7 +118,7 @@ void NewSearch::RunSearch()
     if (run.outcome != SearchOutcome::Found) {
         return;
     }
-    m_results.setHits(std::move(run.hits), std::move(run.rest));
+    m_results.setHits(std::move(run.hits), std::move(run.rest), m_session.catalog());
     m_session.search.lastText = wanted.text;
     accept();
 }
