@@ -7,6 +7,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-multimedia-dev qt6-svg-dev
     libsimpleini-dev libsqlite3-dev libarchive-dev liblzma-dev libpq-dev
+    # The files' checksums (OpenSSL's EVP MD5 and SHA-1, zlib's CRC-32) and their types (libmagic)
+    libssl-dev zlib1g-dev libmagic-dev
     fonts-liberation2
 )
 for option in "$@"; do

@@ -2,6 +2,7 @@
 
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/datsets.h"
 #include "catalog/enginehandle.h"
 #include "catalog/schema.h"
 #include "catalog/serverengine.h"
@@ -137,8 +138,9 @@ struct Additions
     QList<std::pair<const char *, Schema::AddedField>> fields; // table, field
     bool duplicateIndexes = false;
     bool searchIndex = false;
+    bool datTables = false;
 
-    bool any() const { return !fields.isEmpty() || duplicateIndexes || searchIndex; }
+    bool any() const { return !fields.isEmpty() || duplicateIndexes || searchIndex || datTables; }
 };
 
 const QStringList &duplicateIndexNames()
@@ -167,6 +169,7 @@ Additions missingAdditions(const Catalog &catalog)
     missing.duplicateIndexes =
         catalog.engine().countIndexes(catalog, duplicateIndexNames()) != duplicateIndexNames().size();
     missing.searchIndex = !catalog.engine().isServer() && !SearchIndex::exists(catalog);
+    missing.datTables = !DatSets::tablesPresent(catalog);
     return missing;
 }
 
@@ -207,6 +210,9 @@ void addToCatalog(Catalog &catalog, const Additions &missing, const SearchIndex:
     }
     if (missing.searchIndex) {
         SearchIndex::build(catalog, progress);
+    }
+    if (missing.datTables) {
+        DatSets::addTables(catalog);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/catalogtransaction.h"
+#include "catalog/datsets.h"
 #include "catalog/maintenance.h"
 #include "catalog/schema.h"
 #include "catalog/servercopy.h"
@@ -61,6 +62,11 @@ void copyInto(const Catalog &source, Catalog &target)
     for (const Schema::Table &table : Schema::tables()) {
         const qint64 highest = copyRows(source, target, table);
         target.engine().setCounter(target, table, std::max(highest, counters.value(QLatin1String(table.name))));
+    }
+    // The DAT sets are lists the catalog holds beside its disks, known by their names: they go
+    // with it under new IDs.
+    for (const DatSetRecord &set : DatSets::sets(source)) {
+        DatSets::replaceSet(target, set.header, DatSets::roms(source, set.SetID));
     }
     transaction.commit();
 }

@@ -103,7 +103,8 @@ namespace {
 
 // The columns readFile() takes, in its order.
 const QString fileColumns =
-    QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc");
+    QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc, "
+                   "FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic");
 
 FileRecord readFile(const QSqlQuery &query)
 {
@@ -117,6 +118,11 @@ FileRecord readFile(const QSqlQuery &query)
     file.FoundOnUpdate = query.value(6).toBool();
     file.ZipInfo = query.value(7).toBool();
     file.FileDesc = query.value(8).toString();
+    file.FileCRC32 = query.value(9).toString();
+    file.FileMD5 = query.value(10).toString();
+    file.FileSHA1 = query.value(11).toString();
+    file.FileMime = query.value(12).toString();
+    file.FileMagic = query.value(13).toString();
     return file;
 }
 

@@ -31,6 +31,14 @@ struct FileRecord
     bool FoundOnUpdate = true;
     bool ZipInfo = false;
     QString FileDesc;
+    // The checksums of the file's data in lowercase hexadecimal, empty where they were not taken.
+    QString FileCRC32 = {};
+    QString FileMD5 = {};
+    QString FileSHA1 = {};
+    // The type libmagic tells from the content ("image/gif", "GIF image data, ..."), empty where
+    // it was not taken.
+    QString FileMime = {};
+    QString FileMagic = {};
 };
 
 struct ZipEntryRecord

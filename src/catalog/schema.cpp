@@ -2,6 +2,26 @@
 
 namespace Schema {
 
+// The identity step: each file's CRC-32, MD5 and SHA-1 in lowercase hexadecimal, and its type as
+// libmagic tells it from the content (the MIME type, the short description); NULL where the walk
+// did not take them (an add without them, a file that could not be read, a file changed on an
+// update that did not take them again).
+const QList<AddedField> &identityFields()
+{
+    static const QList<AddedField> fields = {
+        {"FileCRC32", "TEXT"}, {"FileMD5", "TEXT"}, {"FileSHA1", "TEXT"}, {"FileMime", "TEXT"}, {"FileMagic", "TEXT"}};
+    return fields;
+}
+
+// The same step's disk fields: the size and checksums of the image file a disk was read from,
+// NULL for a disk read from a drive or a folder, or added without them.
+const QList<AddedField> &diskIdentityFields()
+{
+    static const QList<AddedField> fields = {
+        {"ImageSize", "INTEGER"}, {"ImageCRC32", "TEXT"}, {"ImageMD5", "TEXT"}, {"ImageSHA1", "TEXT"}};
+    return fields;
+}
+
 const QList<Table> &tables()
 {
     static const QList<Table> all = {
@@ -10,11 +30,13 @@ const QList<Table> &tables()
         // where it has none ("1A2B-3C4D" for a FAT serial).
         {"DISKS",
          {"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"},
-         {{"AllLevels", "INTEGER NOT NULL DEFAULT 0"},
-          {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
-          {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}}},
+         QList<AddedField>{{"AllLevels", "INTEGER NOT NULL DEFAULT 0"},
+                           {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
+                           {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}} +
+             diskIdentityFields()},
         {"Files",
-         {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"}},
+         {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"},
+         identityFields()},
         {"ZipInfo",
          {"ItemID", "FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed", "ItemUncompressed",
           "ItemMethod", "ItemComments", "FoundOnUpdate"},

@@ -29,6 +29,11 @@ struct Table
 };
 
 const QList<Table> &tables();
+// The Files fields of the identity step (FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic),
+// among Files' added ones.
+const QList<AddedField> &identityFields();
+// The DISKS fields of the same step (ImageSize, ImageCRC32, ImageMD5, ImageSHA1).
+const QList<AddedField> &diskIdentityFields();
 const QStringList &createStatements();
 
 // The statement that gives a catalog file its page size, run before its first table is made or

@@ -4,6 +4,7 @@
 #include "cli/commandroutines.h"
 #include "logging/addbatch.h"
 #include "logging/adddiskflow.h"
+#include "logging/filehashing.h"
 #include "media/driveprobe.h"
 #include "media/images/diskimage.h"
 #include "platform/visiblelength.h"
@@ -83,6 +84,9 @@ int addImagesCommand(CliRun &run)
         if (!added) {
             ++failed;
         } else {
+            if (run.isSet(CliOption::Hash) && !recordImageSums(logging.catalog, added->ID, check.entry)) {
+                showFailure(messages, QStringLiteral("The image's own checksums could not be read."));
+            }
             recorded.append(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
         }
         if (batch.endAdd()) {

@@ -41,36 +41,44 @@ struct CliCommand
 
 constexpr OnInterrupt undone = OnInterrupt::UndoesWork;
 
-constexpr CliOptionSet logging = takes(CliOption::Zip) | CliOption::NoDescriptions;
+constexpr CliOptionSet logging = takes(CliOption::Zip) | CliOption::NoDescriptions | CliOption::Hash | CliOption::Types;
 constexpr CliOptionSet listing = takes(CliOption::Format);
 
 constexpr CliCommand table[] = {
-    {"add", "NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions]",
+    {"add", "NAME (--drive A|B | --medium PATH) [--zip] [--all-levels] [--no-descriptions] [--hash] [--types]",
      "Log the diskette in a drive, or a folder or image, as a new disk.",
      logging | CliOption::Drive | CliOption::Medium | CliOption::AllLevels, addCommand, undone},
-    {"add-images", "[--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...",
+    {"add-images", "[--zip] [--all-levels] [--no-descriptions] [--hash] [--types] [--name-from label|file] IMAGE...",
      "Log each diskette image as a new disk.", logging | CliOption::AllLevels | CliOption::NameFrom, addImagesCommand,
      undone},
-    {"update", "DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes] [--force]",
+    {"update", "DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--hash] [--types] [--yes] [--force]",
      "Bring a disk up to date with its diskette, as deep as the disk was added.",
      logging | CliOption::Drive | CliOption::Medium | CliOption::Yes | CliOption::Force, updateCommand, undone},
     {"delete", "DISK [--yes]", "Delete a disk and its files from the catalog.", takes(CliOption::Yes), deleteCommand},
     {"disks", "[--format tsv|csv|json]", "List the disks.", listing, disksCommand},
-    {"files", "DISK [--format tsv|csv|json]", "List a disk's files.", listing, filesCommand},
+    {"files", "DISK [--hashes] [--types] [--format tsv|csv|json]", "List a disk's files.",
+     listing | CliOption::Hashes | CliOption::Types, filesCommand},
     {"entries", "DISK FILENAME [--format tsv|csv|json]", "List the logged entries of an archive on a disk.", listing,
      entriesCommand},
-    {"search", "(--name PATTERN | --note TEXT) [--format tsv|csv|json]", "Find files and entries by name or note.",
-     listing | CliOption::Name | CliOption::Note, searchCommand},
-    {"duplicates", "[--format tsv|csv|json]", "List the files and entries found on more than one disk.", listing,
-     duplicatesCommand},
+    {"search", "(--name PATTERN | --note TEXT | --type MIME) [--format tsv|csv|json]",
+     "Find files and entries by name or note, or files by their type.",
+     listing | CliOption::Name | CliOption::Note | CliOption::Type, searchCommand},
+    {"duplicates", "[--by-content] [--format tsv|csv|json]",
+     "List the files and entries found on more than one disk, or the files of one content.",
+     listing | CliOption::ByContent, duplicatesCommand},
     {"stats", "[--format tsv|csv|json]", "Show the catalog's figures.", listing, statsCommand},
     {"check", "", "Check the catalog and repair it.", 0, checkCommand},
     {"compact", "", "Repair the catalog and compact it.", 0, compactCommand, undone},
-    {"export", "[--disk DISK] [--format csv|html] [--output FILE]",
+    {"export", "[--disk DISK] [--format csv|html|dfxml] [--hashes] [--output FILE]",
      "Export the catalog, or one disk, with every file and note.",
-     takes(CliOption::Disk) | CliOption::Format | CliOption::Output, exportCommand, undone},
+     takes(CliOption::Disk) | CliOption::Format | CliOption::Hashes | CliOption::Output, exportCommand, undone},
     {"copy", "--from CATALOG --to CATALOG", "Copy a catalog into a new one, a file or a server's.",
      takes(CliOption::From) | CliOption::To, copyCommand},
+    {"dat", "import FILE... | sets | audit SET",
+     "Import DAT files as sets, list the sets, or audit a set against the catalog's files.", 0, datCommand},
+    {"verify", "DISK [--drive A|B | --medium PATH]",
+     "Read a disk's diskette again and compare its files with the catalog's, changing nothing.",
+     takes(CliOption::Drive) | CliOption::Medium, verifyCommand},
 };
 
 // The list of commands under --help's description.

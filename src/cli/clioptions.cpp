@@ -19,11 +19,16 @@ CliOptions::CliOptions()
           option("all-levels",
                  "Log every folder level, not only the root and its folders; the disk's updates then walk as deep."),
           option("no-descriptions", "Leave the notes empty that the disk's DESCRIPT.ION and FILE_ID.DIZ would give."),
+          option("hash", "Take the CRC-32, MD5 and SHA-1 of every file logged, in one read of it."),
+          option("types", "Record (add, update) or list (files) each file's type from its content."),
           option("yes", "Answer yes to the confirmation."),
           option("force", "Update from a diskette whose label or serial number is another."),
           option("name-from", "Name each image's disk after its volume label or its file.", "label|file", "label"),
           option("name", "Search the names of files and entries.", "PATTERN"),
           option("note", "Search the notes of files and entries.", "TEXT"),
+          option("type", "Search the files of this MIME type, as recorded with --types.", "MIME"),
+          option("by-content", "Find duplicates by size and checksum, not by name and size."),
+          option("hashes", "List the files' CRC-32, MD5 and SHA-1 too."),
           option("format", "Write listings as tsv, csv or json.", "tsv|csv|json", "tsv"),
           // export's own: the disk to export (else the whole catalog) and the file written (else
           // standard output).

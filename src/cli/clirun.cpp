@@ -144,10 +144,16 @@ void CliRun::closeCatalog()
 
 LoggingContext CliRun::context()
 {
-    return {catalog(), m_drives, m_messages, [](SoundEvent) {}, LoggingProgress([this](const ProgressCounts &counts) {
+    return {catalog(),
+            m_drives,
+            m_messages,
+            [](SoundEvent) {},
+            LoggingProgress([this](const ProgressCounts &counts) {
                 m_progress.show(m_task + QLatin1Char(' ') + progressText(counts));
                 return !interrupted();
-            })};
+            }),
+            isSet(CliOption::Hash),
+            isSet(CliOption::Types)};
 }
 
 void CliRun::begin(const QString &task)

@@ -18,3 +18,5 @@ int checkCommand(CliRun &run);
 int compactCommand(CliRun &run);
 int exportCommand(CliRun &run);
 int copyCommand(CliRun &run);
+int datCommand(CliRun &run);
+int verifyCommand(CliRun &run);

@@ -2,6 +2,7 @@
 #include "cli/cliinterrupt.h"
 #include "cli/clirun.h"
 #include "cli/commandroutines.h"
+#include "listings/dfxmlexport.h"
 #include "listings/export.h"
 #include "platform/nativename.h"
 
@@ -134,11 +135,13 @@ int exportCommand(CliRun &run)
     run.expectArguments(0);
     ExportRequest request;
     const QString format = run.isSet(CliOption::Format) ? run.value(CliOption::Format) : QString();
+    const bool dfxml = format == QLatin1String("dfxml");
     if (format == QLatin1String("html")) {
         request.format = ExportFormat::Html;
-    } else if (!format.isEmpty() && format != QLatin1String("csv")) {
-        throw UsageError{QStringLiteral("export's --format takes csv or html.")};
+    } else if (!format.isEmpty() && format != QLatin1String("csv") && !dfxml) {
+        throw UsageError{QStringLiteral("export's --format takes csv, html or dfxml.")};
     }
+    request.sums = run.isSet(CliOption::Hashes);
     if (run.isSet(CliOption::Disk)) {
         request.scope = ExportScope::Disk;
         request.diskId = run.disk(typedText(run.value(CliOption::Disk))).ID;
@@ -146,7 +149,10 @@ int exportCommand(CliRun &run)
     const ExportTarget target =
         openTarget(run.isSet(CliOption::Output) ? absoluteName(run.value(CliOption::Output)) : QString());
     StopsOnInterrupt out(*target.device);
-    const ExportOutcome outcome = exportListing(run.catalog(), request, out);
+    const ExportOutcome outcome =
+        dfxml ? exportDfxml(run.catalog(),
+                            request.scope == ExportScope::Disk ? std::optional(request.diskId) : std::nullopt, out)
+              : exportListing(run.catalog(), request, out);
     if (interrupted()) {
         throw Failure{target.replaced ? QStringLiteral("Cancelled: nothing was written to %1.").arg(target.name)
                                       : QStringLiteral("Cancelled: the export stopped part-way."),

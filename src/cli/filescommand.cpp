@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 #include "cli/clirun.h"
 #include "cli/commandroutines.h"
+#include "cli/filesumcolumns.h"
 #include "views/fileview.h"
 
 int filesCommand(CliRun &run)
@@ -12,6 +13,7 @@ int filesCommand(CliRun &run)
     view.setCatalog(&run.catalog());
     view.setSource(chosen.ID, FileOrder::Natural);
     view.refresh();
-    printTable(tableOf(view), format);
+    printTable(withFileIdentity(tableOf(view), view, run.isSet(CliOption::Hashes), run.isSet(CliOption::Types)),
+               format);
     return CliDone;
 }

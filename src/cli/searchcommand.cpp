@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 #include "cli/clirun.h"
 #include "cli/commandroutines.h"
+#include "cli/typesearchcommand.h"
 #include "search/catalogsearch.h"
 #include "search/searchresultmodel.h"
 #include "search/searchrun.h"
@@ -9,6 +10,9 @@ int searchCommand(CliRun &run)
 {
     run.expectArguments(0);
     const ListingFormat format = run.listingFormat();
+    if (run.isSet(CliOption::Type)) {
+        return printTypeSearch(run.catalog(), typedText(run.value(CliOption::Type)), format);
+    }
     const bool byName = run.isSet(CliOption::Name);
     if (byName == run.isSet(CliOption::Note)) {
         throw UsageError{QStringLiteral("search takes --name PATTERN or --note TEXT.")};

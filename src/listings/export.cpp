@@ -32,6 +32,8 @@ struct ExportRow
     QString compressed;
     QString method;
     QString notes;
+    // The CRC-32, MD5 and SHA-1 where they are known (an entry's CRC-32 as its archive records it).
+    QStringList sums = {};
 
     QStringList fields() const { return {archive, name, date, time, size, bytes, stamp, compressed, method, notes}; }
 };
@@ -52,6 +54,8 @@ const QStringList rowHeadings{QStringLiteral("Archive"),
                               QStringLiteral("Compressed Size"),
                               QStringLiteral("Compression Method"),
                               QStringLiteral("Notes")};
+// The columns an export with the checksums adds.
+const QStringList sumHeadings{QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1")};
 
 QStringList diskFields(const DiskRecord &disk)
 {
@@ -70,7 +74,8 @@ ExportRow fileRow(const FileRecord &file)
             file.TimeStamp.isValid() ? file.TimeStamp.toString(isoFormat) : QString(),
             QString(),
             QString(),
-            file.FileDesc};
+            file.FileDesc,
+            {file.FileCRC32, file.FileMD5, file.FileSHA1}};
 }
 
 ExportRow entryRow(const QString &archive, const ZipEntryRecord &entry)
@@ -84,15 +89,19 @@ ExportRow entryRow(const QString &archive, const ZipEntryRecord &entry)
             entryStamp(entry.ItemDate, entry.ItemTime, QLatin1Char('T')),
             DisplayFormats::count(entry.ItemCompressed),
             entry.ItemMethod,
-            entry.ItemComments};
+            entry.ItemComments,
+            {entry.ItemCRC ? QStringLiteral("%1").arg(*entry.ItemCRC, 8, 16, QLatin1Char('0')) : QString(), QString(),
+             QString()}};
 }
 
 // Where the rows go, a disk at a time. A failed write is seen by the reader between pages.
 class ExportWriter
 {
 public:
-    explicit ExportWriter(QIODevice &out)
+    ExportWriter(QIODevice &out, bool sums)
         : m_out(&out)
+        , m_headings(sums ? rowHeadings + sumHeadings : rowHeadings)
+        , m_sums(sums)
     {}
     virtual ~ExportWriter() = default;
     Q_DISABLE_COPY_MOVE(ExportWriter)
@@ -106,16 +115,20 @@ public:
     void flush() { m_out.flush(); }
 
 protected:
+    QStringList fieldsOf(const ExportRow &row) const { return m_sums ? row.fields() + row.sums : row.fields(); }
+
     QTextStream m_out;
+    const QStringList m_headings; // of a row's fields
+    const bool m_sums;
 };
 
 class CsvWriter final : public ExportWriter
 {
 public:
-    explicit CsvWriter(QIODevice &out)
-        : ExportWriter(out)
+    CsvWriter(QIODevice &out, bool sums)
+        : ExportWriter(out, sums)
     {
-        line(diskHeadings + rowHeadings);
+        line(diskHeadings + m_headings);
     }
 
     void beginDisk(const DiskRecord &disk) override
@@ -125,14 +138,14 @@ public:
     }
     void row(const ExportRow &row) override
     {
-        line(m_disk + row.fields());
+        line(m_disk + fieldsOf(row));
         ++m_rows;
     }
     // A disk without rows still has its line.
     void endDisk() override
     {
         if (m_rows == 0) {
-            line(m_disk + QStringList(rowHeadings.size(), QString()));
+            line(m_disk + QStringList(m_headings.size(), QString()));
         }
     }
     void end() override {}
@@ -183,8 +196,8 @@ QString htmlEscaped(const QString &text)
 class HtmlWriter final : public ExportWriter
 {
 public:
-    explicit HtmlWriter(QIODevice &out)
-        : ExportWriter(out)
+    HtmlWriter(QIODevice &out, bool sums)
+        : ExportWriter(out, sums)
     {
         m_out << "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                  "<meta charset=\"utf-8\"/>\n<title>Voldex catalog</title>\n<style>\n"
@@ -213,14 +226,14 @@ public:
             m_out << "<p class=\"notes\">" << htmlEscaped(disk.Description) << "</p>\n";
         }
         m_out << "<table>\n<thead><tr>";
-        for (const QString &heading : rowHeadings) {
+        for (const QString &heading : m_headings) {
             m_out << "<th>" << htmlEscaped(heading) << "</th>";
         }
         m_out << "</tr></thead>\n<tbody>\n";
     }
     void row(const ExportRow &row) override
     {
-        const QStringList fields = row.fields();
+        const QStringList fields = fieldsOf(row);
         m_out << "<tr>";
         for (qsizetype i = 0; i < fields.size(); ++i) {
             m_out << "<td" << cellClass(i) << '>' << htmlEscaped(fields.at(i)) << "</td>";
@@ -231,9 +244,9 @@ public:
     void end() override { m_out << "</body>\n</html>\n"; }
 
 private:
-    static const char *cellClass(qsizetype column)
+    const char *cellClass(qsizetype column) const
     {
-        const QString &heading = rowHeadings.at(column);
+        const QString &heading = m_headings.at(column);
         if (heading == QLatin1String("Notes")) {
             return " class=\"notes\"";
         }
@@ -407,9 +420,9 @@ ExportOutcome exportListing(const Catalog &catalog, const ExportRequest &request
 {
     std::unique_ptr<ExportWriter> writer;
     if (request.format == ExportFormat::Html) {
-        writer = std::make_unique<HtmlWriter>(out);
+        writer = std::make_unique<HtmlWriter>(out, request.sums);
     } else {
-        writer = std::make_unique<CsvWriter>(out);
+        writer = std::make_unique<CsvWriter>(out, request.sums);
     }
     ExportOutcome outcome;
     try {

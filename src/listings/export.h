@@ -28,6 +28,9 @@ struct ExportRequest
     qint64 archiveFileId = 0;
     // SearchHits: the hits, written grouped by disk in the order the disks first occur.
     QList<SearchHit> hits;
+    // Columns CRC32, MD5 and SHA1 after the others: a file's checksums, an entry's CRC-32 as its
+    // archive records it, empty where they are not known.
+    bool sums = false;
 };
 
 // What an export wrote. failure, when set, is why it stopped: the catalog could not be read (or

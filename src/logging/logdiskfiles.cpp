@@ -6,6 +6,7 @@
 #include "catalog/searchindex.h"
 #include "logging/diskdescriptions.h"
 #include "logging/diskwalk.h"
+#include "logging/filehashing.h"
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
 #include "logging/watchedmedium.h"
@@ -139,6 +140,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     const EntryToKeep archiveDiz = archiveDizEntry();
     WalkZipLogger zipLogger(context.catalog, context.messages, context.progress,
                             options.descriptions ? &archiveDiz : nullptr);
+    WalkHashing hashing(context.catalog, walk->medium(), context.hashFiles, context.typeFiles);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -168,6 +170,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     const bool archive = isArchiveName(file.name);
                     if (const std::optional<FileRows::Found> &row = found.at(at - first)) {
                         rows.markFound(*row, filePath, file.name, file.modified, file.size);
+                        hashing.fileFoundAgain(row->FileID, filePath, file,
+                                               row->FileSize != file.size ||
+                                                   row->TimeStamp != fileTimeStamp(file.modified));
                         const bool listed = options.updateInProgress && row->ZipInfo && archive;
                         if (listed) {
                             transaction.rowsComing();
@@ -178,6 +183,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                         continue;
                     }
                     const qint64 fileId = addedIds.at(nextAdded++);
+                    hashing.fileAdded(fileId, filePath, file);
                     const bool listed = options.getZip && archive;
                     if (listed) {
                         transaction.rowsComing();
@@ -190,6 +196,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
         });
         zipLogger.finish();
         rows.finish();
+        hashing.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
         return false; // the guard undoes what the walk wrote

@@ -21,6 +21,11 @@ struct LoggingContext
     MessageBox &messages;
     std::function<void(SoundEvent)> playEventSound;
     LoggingProgress progress{};
+    // Take each file's checksums as the walk logs it (add --hash); an update without it keeps the
+    // sums of the files it finds unchanged.
+    bool hashFiles = false;
+    // The same for each file's type from its content (add --types).
+    bool typeFiles = false;
 };
 
 // Plays NoDiskette, then shows "No diskette in drives!" and the detail; without one, what the

@@ -74,6 +74,8 @@ void Session::readSettings()
     settings.FileManagerPath = Init.value();
 
     addDisk.descriptions = option(QStringLiteral("Descriptions")).value() != QLatin1String("0");
+    addDisk.checksums = option(QStringLiteral("Checksums")).value() == QLatin1String("1");
+    addDisk.types = option(QStringLiteral("FileTypes")).value() == QLatin1String("1");
     settings.AllLevels = switchValue(option(QStringLiteral("AllLevels")).value()) != 0;
 }
 

@@ -51,6 +51,10 @@ public:
     {
         bool getZip = false;
         bool descriptions = true;
+        // Each file's checksums and its type from its content, taken by adds and updates alike
+        // ([Options] Checksums and FileTypes).
+        bool checksums = false;
+        bool types = false;
     };
     AddDiskOptions addDisk;
 

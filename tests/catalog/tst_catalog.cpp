@@ -90,10 +90,10 @@ private Q_SLOTS:
         auto catalog = Catalog::create(path(QStringLiteral("new.mdb")));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("DISKS")),
                  QStringList({"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description", "AllLevels",
-                              "VolumeLabel", "VolumeSerial"}));
+                              "VolumeLabel", "VolumeSerial", "ImageSize", "ImageCRC32", "ImageMD5", "ImageSHA1"}));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("Files")),
                  QStringList({"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate",
-                              "ZipInfo", "FileDesc"}));
+                              "ZipInfo", "FileDesc", "FileCRC32", "FileMD5", "FileSHA1", "FileMime", "FileMagic"}));
         const QStringList zipInfo = columnsOf(*catalog, QStringLiteral("ZipInfo"));
         for (const char *field : {"FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed",
                                   "ItemUncompressed", "ItemMethod", "ItemComments", "FoundOnUpdate", "ItemCRC"}) {

@@ -329,6 +329,16 @@ private Q_SLOTS:
             "compact does not take --format.");
         row("export --to", {QStringLiteral("export"), QStringLiteral("--to"), QStringLiteral("x")},
             "export does not take --to.");
+        // --hash takes sums as a walk logs; --hashes lists those taken.
+        row("files --hash", {QStringLiteral("files"), QStringLiteral("1"), QStringLiteral("--hash")},
+            "files does not take --hash.");
+        row("verify --types",
+            {QStringLiteral("verify"), QStringLiteral("1"), QStringLiteral("--medium"), QStringLiteral("{medium}"),
+             QStringLiteral("--types")},
+            "verify does not take --types.");
+        row("dat --format",
+            {QStringLiteral("dat"), QStringLiteral("sets"), QStringLiteral("--format"), QStringLiteral("csv")},
+            "dat does not take --format.");
     }
 
     // An option the command has no use for is refused before anything is done.

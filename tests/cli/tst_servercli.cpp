@@ -110,6 +110,7 @@ private:
     {
         arguments.replaceInStrings(QStringLiteral("{first}"), m_first);
         arguments.replaceInStrings(QStringLiteral("{second}"), m_second);
+        arguments.replaceInStrings(QStringLiteral("{dat}"), m_dir.filePath(QStringLiteral("set.dat")));
         return arguments;
     }
 
@@ -156,6 +157,12 @@ private Q_SLOTS:
         makeMedium(m_first, true);
         makeMedium(m_second, false);
         m_file = m_dir.filePath(QStringLiteral("voldex.mdb"));
+        // A set of two roms: the diskettes' README.TXT, and one no diskette holds.
+        writeMediumFile(
+            m_dir.filePath(QStringLiteral("set.dat")),
+            "clrmamepro ( name \"Server Set\" version 1 )\n"
+            "game ( name \"Readme\" rom ( name README.TXT size 6 sha1 f78a71af8bbf8cc2f6f313549d4da14bd3771359 ) )\n"
+            "game ( name \"Gone\" rom ( name GONE.TXT size 4 crc 12345678 ) )\n");
     }
 
     void sameResults_data()
@@ -183,6 +190,14 @@ private Q_SLOTS:
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
         row("stats", {"stats"}, "", "Total archive entries logged:\t2");
         row("export", {"export", "--format", "csv"}, "", "DOOM.ZIP");
+        row("update with checksums", {"update", "SECOND", "--medium", "{second}", "--hash", "--types", "--yes"}, "",
+            "");
+        row("search by type", {"search", "--type", "Text/Plain"}, "", "A:\\readme.txt\ton disk\tSECOND");
+        row("files with checksums", {"files", "SECOND", "--hashes"}, "", "f78a71af8bbf8cc2f6f313549d4da14bd3771359");
+        row("verify", {"verify", "SECOND", "--medium", "{second}"}, "", "Changed\t0");
+        row("duplicates by content", {"duplicates", "--by-content"}, "", "");
+        row("dat import", {"dat", "import", "{dat}"}, "", "Server Set\t1\t2");
+        row("dat audit", {"dat", "audit", "Server Set"}, "", "Have\t1\nBad dumps\t0\nMissing\t1\nmissing\tGone");
         row("delete", {"delete", "SECOND", "--yes"}, "", "");
         row("disks after delete", {"disks"}, "", "FIRST");
         row("check", {"check"}, "", "Database checked!");

@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/filesums.h"
 #include "listings/export.h"
 #include "support/catalogfixtures.h"
 #include "support/csvreader.h"
@@ -354,6 +355,45 @@ private Q_SLOTS:
         }
         outcome = exportListing(*m_catalog, requestOf(ExportScope::Catalog, ExportFormat::Csv), full);
         QVERIFY(outcome.failure.startsWith(QStringLiteral("The export could not be written")));
+    }
+
+    // Asked for, the checksums follow the other columns: a file's three where they were taken, none
+    // where not, an entry's CRC-32 as its archive records it; unasked, the columns are as before.
+    void csvWithSums()
+    {
+        auto catalog = Catalog::create(m_dir.filePath(QStringLiteral("sums.mdb")));
+        const qint64 disk = catalog->addDisk({0, QStringLiteral("Sums"), {}, {}, 0, {}});
+        const qint64 summed =
+            catalog->addFile({0, disk, QStringLiteral("A.BIN"), QStringLiteral("A:\\"), 6, {}, true, false, {}});
+        catalog->addFile({0, disk, QStringLiteral("B.BIN"), QStringLiteral("A:\\"), 1, {}, true, false, {}});
+        const qint64 archive =
+            catalog->addFile({0, disk, QStringLiteral("C.ZIP"), QStringLiteral("A:\\"), 9, {}, true, true, {}});
+        FileSumRows(*catalog).set(summed, FileSums{QStringLiteral("363a3020"),
+                                                   QStringLiteral("b1946ac92492d2347c6235b4d2611184"),
+                                                   QStringLiteral("f572d396fae9206628714fb2ce00f72e94f2258f")});
+        ZipEntryRecord entry;
+        entry.FileID = archive;
+        entry.ItemFileName = QStringLiteral("IN.TXT");
+        entry.ItemCRC = 0x0BADF00D;
+        addZipEntry(*catalog, entry);
+
+        ExportRequest request = requestOf(ExportScope::Disk, ExportFormat::Csv, disk);
+        const QList<QStringList> plain = readCsv(QString::fromUtf8(exported(*catalog, request))).value();
+        QCOMPARE(plain.first().size(), 17);
+        request.sums = true;
+        const QList<QStringList> records = readCsv(QString::fromUtf8(exported(*catalog, request))).value();
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records.at(0).mid(17), QStringList({"CRC32", "MD5", "SHA1"}));
+        QCOMPARE(records.at(1).mid(17), QStringList({"363a3020", "b1946ac92492d2347c6235b4d2611184",
+                                                     "f572d396fae9206628714fb2ce00f72e94f2258f"}));
+        QCOMPARE(records.at(2).mid(17), QStringList({"", "", ""}));
+        QCOMPARE(records.at(1).mid(0, 17), plain.at(1));
+
+        request = requestOf(ExportScope::ArchiveEntries, ExportFormat::Csv, archive);
+        request.sums = true;
+        const QList<QStringList> entries = readCsv(QString::fromUtf8(exported(*catalog, request))).value();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1).mid(17), QStringList({"0badf00d", "", ""}));
     }
 };
 

@@ -240,6 +240,31 @@ private Q_SLOTS:
         QVERIFY(m_fixture->session.addDisk.descriptions);
     }
 
+    // "Take each file's checksums" and "Record each file's type" start unticked, are remembered
+    // in voldex.ini, and make the add take each file's sums and type.
+    void identityOptions_areRememberedAndTakeSumsAndTypes()
+    {
+        add([](AddDisk &dialog) {
+            for (const char *name : {"Checksums", "FileTypes"}) {
+                auto *option = control<QCheckBox>(dialog, name);
+                QVERIFY(!option->isChecked());
+                option->setChecked(true);
+            }
+            QTest::keyClicks(nameBox(dialog), QStringLiteral("summed"));
+            QTest::mouseClick(control<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
+        });
+        QVERIFY(m_fixture->session.FileData.rowCount() > 0);
+        for (int row = 0; row < m_fixture->session.FileData.rowCount(); ++row) {
+            const FileRecord &file = m_fixture->session.FileData.at(row);
+            QCOMPARE(file.FileSHA1.size(), 40);
+            QVERIFY(!file.FileMime.isEmpty());
+        }
+        QCOMPARE(m_fixture->session.option(QStringLiteral("Checksums")).value(), QStringLiteral("1"));
+        QCOMPARE(m_fixture->session.option(QStringLiteral("FileTypes")).value(), QStringLiteral("1"));
+        m_fixture->session.readSettings();
+        QVERIFY(m_fixture->session.addDisk.checksums && m_fixture->session.addDisk.types);
+    }
+
     // "All folder levels", reached with Alt+F, starts as [Options] AllLevels says and is written
     // back only when an add is accepted; the disk added records the depth it was walked to.
     void allLevels_startsFromTheSettingAndIsWrittenBackOnAccept()

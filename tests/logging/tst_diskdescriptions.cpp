@@ -71,16 +71,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        const QString name = testCaseName();
-        m_floppy = m_dir.filePath(name);
-        QVERIFY(QDir().mkpath(m_floppy));
-        m_catalog = Catalog::create(m_dir.filePath(name + QStringLiteral(".mdb")));
-        m_drives = ScriptedDrives();
-        m_drives.insert(1, m_floppy, 999);
-        m_messages = ScriptedMessageBox();
-    }
+    void init() { startTest(); }
 
     void cleanup() { m_catalog.reset(); }
 

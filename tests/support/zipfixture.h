@@ -65,6 +65,8 @@ QString testCaseName();
 // Writes the file (making its folders) with the given last-write time, when one is given. An
 // archive (a name ending in ".zip") is also a seed for the ZIP reader's fuzz target.
 void writeMediumFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
+// Bytes from a random generator of that seed: the same on every run.
+QByteArray randomBytes(qsizetype size, quint32 seed);
 
 // Writes the file at a path of raw bytes, as the file system takes them (any byte but "/" and NUL
 // in a name), making its folders: for names that are not UTF-8, made without the program's own

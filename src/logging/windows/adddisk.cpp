@@ -69,10 +69,29 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     m_AllLevels =
         named(new QCheckBox(levels, optionFrame), QStringLiteral("AllLevels"), QStringLiteral("All folder levels"));
     m_AllLevels->setChecked(m_session.settings.AllLevels);
+    // Remembered as descriptions are; updates take them too.
+    const auto remembered = [this, optionFrame](const QString &caption, const QString &name, bool &option,
+                                                const QString &tip) {
+        auto *box = named(new QCheckBox(caption, optionFrame), name, QString(caption).remove(QLatin1Char('&')));
+        box->setToolTip(tip);
+        box->setChecked(option);
+        connect(box, &QCheckBox::toggled, this, [this, name, &option](bool ticked) {
+            option = ticked;
+            m_session.writeSetting(m_session.option(name), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+        return box;
+    };
+    m_Checksums = remembered(QStringLiteral("Take each file's chec&ksums"), QStringLiteral("Checksums"),
+                             m_session.addDisk.checksums,
+                             QStringLiteral("CRC-32, MD5 and SHA-1 of every file, read once while it is logged"));
+    m_FileTypes = remembered(QStringLiteral("Record each file's &type"), QStringLiteral("FileTypes"),
+                             m_session.addDisk.types, QStringLiteral("The type its content tells, as `file` tells it"));
     auto *options = new QVBoxLayout(optionFrame);
     options->addWidget(m_GetZip);
     options->addWidget(m_AllLevels);
     options->addWidget(m_Descriptions);
+    options->addWidget(m_Checksums);
+    options->addWidget(m_FileTypes);
 
     m_btnAccept = commandButton(QStringLiteral("btnAccept"), QStringLiteral("&Accept"), this);
     m_btnAccept->setEnabled(false);

@@ -49,6 +49,8 @@ private:
     QCheckBox *m_GetZip;
     QCheckBox *m_Descriptions;
     QCheckBox *m_AllLevels;
+    QCheckBox *m_Checksums;
+    QCheckBox *m_FileTypes;
     QPushButton *m_btnAccept;
 };
 

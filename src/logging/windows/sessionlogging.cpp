@@ -11,8 +11,10 @@ LoggingContext loggingContext(Session &session, ProgressWindow &window)
 LoggingContext loggingContext(Session &session, ProgressWindow &window, Drives &drives)
 {
     Q_ASSERT(session.catalog());
-    return {*session.catalog(), drives, window.messages(),
-            [&session](SoundEvent event) { session.PlayEventSound(event); }, window.progress()};
+    return {*session.catalog(),   drives,
+            window.messages(),    [&session](SoundEvent event) { session.PlayEventSound(event); },
+            window.progress(),    session.addDisk.checksums,
+            session.addDisk.types};
 }
 
 void showDisk(Session &session, qint64 diskId, FileOrder fileOrder)
