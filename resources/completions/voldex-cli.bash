@@ -3,11 +3,10 @@
 
 _voldex_cli_commands() {
     # The lines under "Commands:" up to the first one that is not indented: each command's first
-    # line (its help lies deeper in), where "a | b ARG" names two.
+    # line starts with its name (its help lies deeper in).
     awk '/^Commands:/ { inside = 1; next }
          inside && !/^  / { exit }
-         inside && /^  [a-z]/ { n = split($0, parts, / \| /)
-                  for (i = 1; i <= n; i++) { split(parts[i], words, " "); if (words[1] ~ /^[a-z][a-z-]*$/) print words[1] } }'
+         inside && /^  [a-z]/ { print $1 }'
 }
 
 _voldex_cli() {
@@ -24,7 +23,7 @@ _voldex_cli() {
         return 0
         ;;
     --format)
-        mapfile -t COMPREPLY < <(compgen -W "tsv csv json html" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "tsv csv json html dfxml" -- "$cur")
         return 0
         ;;
     --name-from)
