@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the disk-image readers (FAT and CD-ROM) and of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers with clang
+# Builds the fuzz targets of the disk-image readers (FAT and CD-ROM, the containers' decoders) and of the ZIP, ARJ, ARC, CAB, 7z and RAR directory readers with clang
 # (libFuzzer, AddressSanitizer and UBSan) in build-fuzz/, seeds each with the images or archives
 # its tests make, and fuzzes each for a bounded time.
 #   scripts/fuzz.sh            60 seconds each
@@ -14,7 +14,8 @@ seconds="${1:-60}"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLDEX_WERROR=ON -DVOLDEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders
+cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders \
+    fuzz_imd fuzz_td0 fuzz_dsk fuzz_edsk fuzz_cqm fuzz_msa fuzz_containers tst_containers
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -50,3 +51,10 @@ fuzz archives/fuzz_arcdir archives/tst_archivereaders
 fuzz archives/fuzz_cabdir archives/tst_archivereaders
 fuzz archives/fuzz_7zdir archives/tst_archivereaders
 fuzz archives/fuzz_rardir archives/tst_archivereaders
+fuzz media/containers/fuzz_imd media/containers/tst_containers
+fuzz media/containers/fuzz_td0 media/containers/tst_containers
+fuzz media/containers/fuzz_dsk media/containers/tst_containers
+fuzz media/containers/fuzz_edsk media/containers/tst_containers
+fuzz media/containers/fuzz_cqm media/containers/tst_containers
+fuzz media/containers/fuzz_msa media/containers/tst_containers
+fuzz media/containers/fuzz_containers media/containers/tst_containers

@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-multimedia-dev qt6-svg-dev
     libsimpleini-dev libsqlite3-dev libarchive-dev liblzma-dev libpq-dev
+    zlib1g-dev
     fonts-liberation2
 )
 for option in "$@"; do
@@ -18,10 +19,13 @@ for option in "$@"; do
     # list CD-ROM images, the era's archivers and their listings (arj, arc, lha of jlha-utils, 7z of
     # p7zip-full, gcab, compress of ncompress) with bsdtar (libarchive-tools), and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev)
     # for scripts/fuzz.sh; a PostgreSQL 15 server (its programs, the client psql, and pg_trgm of its
-    # contrib modules) that the tests of catalogs on a server start for themselves.
+    # contrib modules) that the tests of catalogs on a server start for themselves; the writers of
+    # the diskette image containers the tests decode (dsktrans of libdsk-utils for IMD, Teledisk,
+    # CopyQM and the CPC DSKs, floptool of mame-tools, hmsa of hatari for MSA).
     --tests)
         packages+=(postgresql-15 postgresql-client-15 xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
-            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools)
+            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools
+            libdsk-utils mame-tools hatari)
         ;;
     # Only the benchmarks need this: libzip, the baseline the ZIP logging figure is measured against.
     --bench) packages+=(libzip-dev) ;;

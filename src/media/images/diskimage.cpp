@@ -1,7 +1,20 @@
 #include "media/images/diskimage.h"
 
+#include "media/containers/containers.h"
 #include "media/fat/fatimage.h"
 #include "media/iso/isoimage.h"
+#include "media/sectors/logicaldisk.h"
+
+#include <array>
+
+namespace {
+
+using DiskReader = std::optional<OpenedMedium> (*)(const std::shared_ptr<LogicalDisk> &disk);
+
+// The file system readers of a decoded disk, in the order they are asked.
+constexpr std::array<DiskReader, 1> diskReaders{openFatDisk};
+
+} // namespace
 
 std::optional<OpenedMedium> openDiskImage(const QString &file)
 {
@@ -10,5 +23,18 @@ std::optional<OpenedMedium> openDiskImage(const QString &file)
     if (std::optional<OpenedMedium> cd = openIsoImage(file)) {
         return cd;
     }
-    return openFatImage(file);
+    const std::shared_ptr<LogicalDisk> disk = openContainer(file);
+    if (!disk) {
+        return openFatImage(file); // a raw image
+    }
+    for (const DiskReader reader : diskReaders) {
+        if (std::optional<OpenedMedium> opened = reader(disk)) {
+            return opened;
+        }
+    }
+    if (disk->quality().isEmpty()) {
+        return std::nullopt; // packed, but no disk image
+    }
+    throw MediumError(QStringLiteral("%1 holds a disk (%2) whose file system Voldex does not read.")
+                          .arg(file, disk->quality().container));
 }

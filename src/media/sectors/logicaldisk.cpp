@@ -73,7 +73,8 @@ LogicalDisk::LogicalDisk(const SectorDisk &disk)
     QList<int> counts;
     QList<int> rates;
     QList<int> encodings;
-    int cylinders = 0;
+    int cylinders = std::clamp(disk.cylinders, 0, 256);
+    m_heads = std::clamp(disk.heads, 1, 2);
     for (const Track &track : disk.tracks()) {
         cylinders = std::max(cylinders, track.cylinder + 1);
         m_heads = std::max(m_heads, track.head + 1);

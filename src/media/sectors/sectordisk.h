@@ -47,6 +47,10 @@ public:
     QString container;
     // The dump's own words: its comment, or the program that wrote it.
     QString comment;
+    // The cylinders and heads the container says the disk has, where it says so; a dump cut off
+    // before its last tracks still has them, missing.
+    int cylinders = 0;
+    int heads = 0;
 
     const QString &name() const { return m_name; }
     const QList<Track> &tracks() const { return m_tracks; }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class LogicalDisk;
+
+// The disk image containers, each known by its content, never by its name: ImageDisk, Teledisk,
+// CPC DSK and Extended DSK, CopyQM, Atari MSA, and any of them or a raw image packed with gzip
+// (.img.gz, .ima.gz). Each format bids on the file's first bytes; the surest wins.
+
+// The disk the image file holds when a container takes it; nothing when none does (a raw image,
+// or no disk image at all), which the file system readers then read as it is. Throws MediumError
+// when a container takes the file but it is damaged, too large or of a kind not read, or when two
+// formats are equally sure of it, each naming the image.
+std::shared_ptr<LogicalDisk> openContainer(const QString &file);
+
+// The same for bytes already in memory; `name` names them in messages.
+std::shared_ptr<LogicalDisk> decodeContainer(const QByteArray &bytes, const QString &name);
+
+// The most a container file may hold: larger ones are no diskette's dump.
+constexpr qint64 maxContainerBytes = 64 << 20;

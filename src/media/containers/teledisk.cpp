@@ -1,0 +1,173 @@
+// Teledisk (.TD0), its plain form: a 12-byte header ("TD", volume sequence, check signature,
+// version as tens, data rate, drive type, stepping with bit 7 for a comment block, DOS-only flag,
+// sides, CRC of the ten bytes before), the comment block (CRC, length, date and time, lines
+// separated by NULs), then each track: sectors, cylinder, head, CRC; per sector cylinder, head,
+// ID, size code, flags, low byte of its data's CRC, and unless the flags say it has none, its
+// data: length, method (0 as is, 1 a repeated pair of bytes, 2 runs) and the encoded bytes. A
+// count of 0xFF ends the tracks. The "advanced compression" form ("td") packs everything after
+// the header with LZSS and adaptive Huffman coding.
+
+#include "media/containers/bytereader.h"
+#include "media/containers/containerformat.h"
+#include "media/sectors/sectordisk.h"
+
+namespace {
+
+// Teledisk's CRC-16: polynomial 0xA097, most significant bit first, starting from 0.
+quint16 crc16(QByteArrayView bytes)
+{
+    quint16 crc = 0;
+    for (const char byte : bytes) {
+        crc ^= quint16(quint8(byte) << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = crc & 0x8000 ? quint16((crc << 1) ^ 0xA097) : quint16(crc << 1);
+        }
+    }
+    return crc;
+}
+
+bool headerAgrees(QByteArrayView head)
+{
+    return head.size() >= 12 && crc16(head.first(10)) == qFromLittleEndian<quint16>(head.data() + 10);
+}
+
+int bid(QByteArrayView head, qint64)
+{
+    if (!head.startsWith("TD") && !head.startsWith("td")) {
+        return 0;
+    }
+    // A header whose CRC disagrees is a damaged Teledisk image: no FAT volume starts so.
+    return headerAgrees(head) ? 32 : 16;
+}
+
+// The sector's data as its method encodes it, `size` bytes. Throws MediumError when it does not
+// make exactly that many.
+QByteArray decodeData(ByteReader &in, int size)
+{
+    const int length = in.le16();
+    if (length < 1) {
+        in.fail(QStringLiteral("a sector's data has no method"));
+    }
+    const int method = in.u8();
+    ByteReader block(in.take(length - 1), QString());
+    QByteArray data;
+    data.reserve(size);
+    const auto badBlock = [&in] { in.fail(QStringLiteral("a sector's data does not decode")); };
+    try {
+        switch (method) {
+        case 0:
+            data = block.take(block.remaining()).toByteArray();
+            break;
+        case 1:
+            while (!block.atEnd() && data.size() <= size) {
+                const int count = block.le16();
+                const QByteArrayView pair = block.take(2);
+                for (int i = 0; i < count && data.size() <= size; ++i) {
+                    data.append(pair);
+                }
+            }
+            break;
+        case 2:
+            while (!block.atEnd() && data.size() <= size) {
+                const int kind = block.u8();
+                if (kind == 0) {
+                    data.append(block.take(block.u8()));
+                } else {
+                    // A pattern of 2 * kind bytes, repeated.
+                    const int count = block.u8();
+                    const QByteArrayView pattern = block.take(2 * kind);
+                    for (int i = 0; i < count && data.size() <= size; ++i) {
+                        data.append(pattern);
+                    }
+                }
+            }
+            break;
+        default:
+            badBlock();
+        }
+    } catch (const MediumError &) {
+        badBlock();
+    }
+    if (data.size() != size) {
+        badBlock();
+    }
+    return data;
+}
+
+void decode(QByteArrayView bytes, SectorDisk &disk)
+{
+    ByteReader in(bytes, disk.name());
+    const QByteArrayView header = in.take(12);
+    if (!headerAgrees(header)) {
+        in.fail(QStringLiteral("its header's CRC does not agree"));
+    }
+    const int version = quint8(header[4]);
+    disk.container = QStringLiteral("Teledisk %1.%2").arg(version / 10).arg(version % 10);
+    if (header.startsWith("td")) {
+        throw MediumError(
+            QStringLiteral("%1 is a Teledisk image with advanced compression, which Voldex does not read yet.")
+                .arg(disk.name()));
+    }
+    disk.heads = quint8(header[9]);
+    const int rate = quint8(header[5]);
+    static constexpr int rates[] = {250, 300, 500, 250};
+    if (quint8(header[7]) & 0x80) {
+        const qsizetype start = in.position();
+        const quint16 crc = in.le16();
+        const int length = in.le16();
+        in.skip(6); // the date and time of the dump
+        const QByteArrayView text = in.take(length);
+        if (crc16(bytes.sliced(start + 2, 8 + length)) != crc) {
+            in.fail(QStringLiteral("its comment's CRC does not agree"));
+        }
+        // Lines end with a NUL each.
+        disk.comment = QString::fromLatin1(text).replace(QChar(u'\0'), QChar(u'\n')).trimmed();
+    }
+
+    for (;;) {
+        const int count = in.u8();
+        if (count == 0xFF) {
+            break;
+        }
+        Track track;
+        track.cylinder = in.u8();
+        const int head = in.u8();
+        in.skip(1); // the CRC of the three bytes before, which the sectors' own checks make moot
+        track.head = head & 0x7F;
+        if (track.head > 1) {
+            in.fail(QStringLiteral("a track of cylinder %1 is on head %2").arg(track.cylinder).arg(track.head));
+        }
+        // Bit 7 of the data rate, or of a track's head, marks single density.
+        track.encoding = (rate & 0x80) || (head & 0x80) ? Encoding::FM : Encoding::MFM;
+        track.dataRateKbps = rates[rate & 0x03];
+        for (int i = 0; i < count; ++i) {
+            Sector sector;
+            sector.cylinder = in.u8();
+            sector.head = in.u8();
+            sector.id = in.u8();
+            const int sizeCode = in.u8();
+            const int flags = in.u8();
+            const int crc = in.u8();
+            // 0x10: not copied, as DOS did not use it; 0x20: an ID with no data after it.
+            if (flags & 0x30) {
+                sector.status = SectorStatus::Missing;
+            } else {
+                if (sizeCode > 6) {
+                    in.fail(
+                        QStringLiteral("a sector of cylinder %1 is of size code %2").arg(track.cylinder).arg(sizeCode));
+                }
+                sector.data = decodeData(in, 128 << sizeCode);
+                const bool crcAgrees = (crc16(sector.data) & 0xFF) == crc;
+                sector.status = (flags & 0x02) || !crcAgrees ? SectorStatus::DataCrcError
+                                : flags & 0x04               ? SectorStatus::DeletedData
+                                                             : SectorStatus::Good;
+            }
+            track.sectors.append(std::move(sector));
+        }
+        disk.addTrack(std::move(track));
+    }
+}
+
+} // namespace
+
+const ContainerFormat teledisk{"Teledisk", bid, decode};
