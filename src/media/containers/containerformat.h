@@ -23,3 +23,4 @@ extern const ContainerFormat cpcDsk;
 extern const ContainerFormat extendedCpcDsk;
 extern const ContainerFormat copyQm;
 extern const ContainerFormat atariMsa;
+extern const ContainerFormat diskCopy42;

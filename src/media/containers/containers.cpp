@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr std::array<const ContainerFormat *, 6> formats{&imageDisk, &cpcDsk, &extendedCpcDsk,
-                                                         &teledisk,  &copyQm, &atariMsa};
+constexpr std::array formats{&imageDisk, &cpcDsk, &extendedCpcDsk, &teledisk, &copyQm, &atariMsa, &diskCopy42};
 constexpr qsizetype headBytes = 512;
 
 bool isGzip(QByteArrayView head)

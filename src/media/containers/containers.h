@@ -8,7 +8,7 @@
 class LogicalDisk;
 
 // The disk image containers, each known by its content, never by its name: ImageDisk, Teledisk,
-// CPC DSK and Extended DSK, CopyQM, Atari MSA, and any of them or a raw image packed with gzip
+// CPC DSK and Extended DSK, CopyQM, Atari MSA, DiskCopy 4.2, and any of them or a raw image packed with gzip
 // (.img.gz, .ima.gz). Each format bids on the file's first bytes; the surest wins.
 
 // The disk the image file holds when a container takes it; nothing when none does (a raw image,

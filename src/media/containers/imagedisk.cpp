@@ -41,7 +41,7 @@ void decode(QByteArrayView bytes, SectorDisk &disk)
     const qsizetype lineEnd = header.indexOf(u'\n');
     const QString first = header.first(lineEnd < 0 ? header.size() : lineEnd).trimmed();
     // "IMD 1.18: date time": the version is what stands before the colon.
-    disk.container = QStringLiteral("ImageDisk ") + first.sliced(4).section(u':', 0, 0).trimmed();
+    disk.container = QStringLiteral("ImageDisk ") + first.mid(4).section(u':', 0, 0).trimmed();
     disk.comment = lineEnd < 0 ? QString() : header.sliced(lineEnd + 1).trimmed();
     disk.comment.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 

@@ -101,7 +101,18 @@ LogicalDisk::LogicalDisk(const SectorDisk &disk)
     if (m_sectorSize <= 0 || m_sectorsPerTrack <= 0) {
         throw MediumError(QStringLiteral("%1 holds no sectors.").arg(m_name));
     }
-    const qint64 sectors = qint64(cylinders) * m_heads * m_sectorsPerTrack;
+    // Where each track's sectors start on the disk: the container's own count of each track's
+    // sectors where its tracks differ (zoned GCR disks), the common count otherwise.
+    const qsizetype places = qsizetype(cylinders) * m_heads;
+    if (!disk.trackSectors.isEmpty() && disk.trackSectors.size() != places) {
+        throw MediumError(QStringLiteral("%1 holds no sectors.").arg(m_name));
+    }
+    m_trackStart.assign(places + 1, 0);
+    for (qsizetype place = 0; place < places; ++place) {
+        const int count = disk.trackSectors.isEmpty() ? m_sectorsPerTrack : disk.trackSectors[place];
+        m_trackStart[place + 1] = m_trackStart[place] + std::clamp(count, 0, 256);
+    }
+    const qint64 sectors = m_trackStart.back();
     if (sectors * m_sectorSize > SectorDisk::maxDecodedBytes) {
         throw MediumError(QStringLiteral("%1 describes more than a diskette holds.").arg(m_name));
     }
@@ -116,8 +127,9 @@ LogicalDisk::LogicalDisk(const SectorDisk &disk)
     QByteArray bytes(sectors * m_sectorSize, '\0');
     m_status.assign(sectors, SectorStatus::Good);
     for (qint64 n = 0; n < sectors; ++n) {
-        const Track *track = byPlace.value(int(n / m_sectorsPerTrack));
-        const Sector *sector = track ? findSector(*track, m_firstId + int(n % m_sectorsPerTrack)) : nullptr;
+        const auto [place, index] = placeOf(n);
+        const Track *track = byPlace.value(int(place));
+        const Sector *sector = track ? findSector(*track, m_firstId + index) : nullptr;
         SectorStatus &status = m_status[n];
         if (!sector || sector->data.size() != m_sectorSize) {
             status = SectorStatus::Missing;
@@ -151,8 +163,14 @@ LogicalDisk::LogicalDisk(const SectorDisk &disk)
 
     m_quality.container = disk.container;
     m_quality.comment = disk.comment;
+    // A zoned disk's tracks hold from so many sectors to so many: "80 x 2 x 8-12 x 512".
+    QString perTrack = QString::number(m_sectorsPerTrack);
+    if (!disk.trackSectors.isEmpty()) {
+        const auto [fewest, most] = std::minmax_element(disk.trackSectors.cbegin(), disk.trackSectors.cend());
+        perTrack = *fewest == *most ? QString::number(*most) : QStringLiteral("%1-%2").arg(*fewest).arg(*most);
+    }
     QStringList geometry{
-        QStringLiteral("%1 x %2 x %3 x %4").arg(cylinders).arg(m_heads).arg(m_sectorsPerTrack).arg(m_sectorSize)};
+        QStringLiteral("%1 x %2 x %3 x %4").arg(cylinders).arg(m_heads).arg(perTrack).arg(m_sectorSize)};
     const QString encoding = encodingName(Encoding(mostCommon(encodings)));
     if (!encoding.isEmpty()) {
         geometry.append(encoding);
@@ -170,6 +188,13 @@ LogicalDisk::LogicalDisk(const SectorDisk &disk)
 }
 
 LogicalDisk::~LogicalDisk() = default;
+
+std::pair<qint64, int> LogicalDisk::placeOf(qint64 sector) const
+{
+    const auto next = std::upper_bound(m_trackStart.cbegin(), m_trackStart.cend(), sector);
+    const qint64 place = next - m_trackStart.cbegin() - 1;
+    return {place, int(sector - m_trackStart[place])};
+}
 
 bool LogicalDisk::readable(qint64 offset, qint64 length) const
 {
@@ -196,10 +221,10 @@ bool LogicalDisk::read(qint64 offset, char *data, qint64 length)
         return false;
     }
     if (const qint64 missing = firstMissing(offset, length); missing >= 0) {
-        const qint64 track = missing / m_sectorsPerTrack;
+        const auto [track, index] = placeOf(missing);
         m_error = QStringLiteral("%1: sector %2 of cylinder %3, head %4 is missing")
                       .arg(m_name)
-                      .arg(m_firstId + missing % m_sectorsPerTrack)
+                      .arg(m_firstId + index)
                       .arg(track / m_heads)
                       .arg(track % m_heads);
         return false;

@@ -52,6 +52,8 @@ public:
 private:
     // The first missing sector of the range; -1 for none.
     qint64 firstMissing(qint64 offset, qint64 length) const;
+    // The track (cylinder * heads + head) a sector of a decoded disk lies on, and its place there.
+    std::pair<qint64, int> placeOf(qint64 sector) const;
 
     std::unique_ptr<QIODevice> m_device;
     QString m_name;
@@ -59,10 +61,12 @@ private:
     int m_sectorSize = 512;
     std::vector<SectorStatus> m_status; // empty when every sector is good
     int m_badCount = 0;
-    // Where each sector lies on the disk, for messages: cylinders, heads and sectors per track.
+    // Where each sector lies on the disk, for messages: the heads, the sectors most tracks hold,
+    // the first sector's ID, and the disk's first sector of each track.
     int m_heads = 1;
     int m_sectorsPerTrack = 1;
     int m_firstId = 1;
+    std::vector<qint64> m_trackStart;
     DumpQuality m_quality;
     QString m_error;
 };

@@ -51,6 +51,9 @@ public:
     // before its last tracks still has them, missing.
     int cylinders = 0;
     int heads = 0;
+    // The count of sectors of each track (cylinder * heads + head), for disks whose tracks differ
+    // (the zones of a GCR disk); empty where every track holds as many as most do.
+    QList<int> trackSectors;
 
     const QString &name() const { return m_name; }
     const QList<Track> &tracks() const { return m_tracks; }

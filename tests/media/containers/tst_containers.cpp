@@ -95,6 +95,26 @@ qsizetype teledSectorAt(const QByteArray &td0, int number)
     }
 }
 
+// A DiskCopy 4.2 image of a raw 720 KB or 1.44 MB image as its published description lays it
+// out (no tool here writes one of a PC diskette: floptool's are of Mac disks).
+QByteArray diskCopy42Of(const QByteArray &raw)
+{
+    QByteArray header(84, '\0');
+    header[0] = 7;
+    header.replace(1, 7, "VOLDEX1");
+    qToBigEndian<quint32>(quint32(raw.size()), header.data() + 0x40);
+    quint32 sum = 0;
+    for (qsizetype at = 0; at < raw.size(); at += 2) {
+        sum += qFromBigEndian<quint16>(raw.constData() + at);
+        sum = (sum >> 1) | (sum << 31);
+    }
+    qToBigEndian<quint32>(sum, header.data() + 0x48);
+    header[0x50] = raw.size() == 737280 ? 2 : 3;
+    header[0x51] = 0x22;
+    header[0x52] = 0x01;
+    return header + raw;
+}
+
 // DATA.BIN's first sector on the 720 KB diskette: the data area starts at sector 14, README.TXT
 // takes cluster 2 (two sectors), DATA.BIN follows.
 constexpr int dataBinSector = 16;
@@ -121,6 +141,9 @@ private:
             const QString st = local(QFileInfo(name).completeBaseName() + QStringLiteral(".st"));
             QFile::remove(st);
             made = QFile::copy(raw, st) && QProcess::execute(tool, {st}) >= 0;
+        } else if (tool == QLatin1String("dc42")) {
+            writeFile(out, diskCopy42Of(readFile(raw)));
+            made = true;
         } else if (tool == QLatin1String("gzip")) {
             made = QFile::copy(raw, local(QFileInfo(name).completeBaseName())) &&
                    runTool(tool, {"-f", "-9", local(QFileInfo(name).completeBaseName())}, m_dir.path());
@@ -176,6 +199,8 @@ private Q_SLOTS:
         QTest::newRow("CopyQM 720 KB")        << m_dd << "dsktrans" << "qm"   << "dd.cqm"    << "CopyQM"           << dd << "";
         QTest::newRow("CopyQM 1.44 MB")       << m_hd << "dsktrans" << "qm"   << "hd.cqm"    << "CopyQM"           << hd << "";
         QTest::newRow("MSA by hmsa")          << m_dd << "hmsa"     << ""     << "st.msa"    << "Atari MSA"        << "80 x 2 x 9 x 512, MFM" << "";
+        QTest::newRow("DiskCopy 4.2 720 KB")  << m_dd << "dc42"     << ""     << "dd.dc42"   << "DiskCopy 4.2"     << dd << "";
+        QTest::newRow("DiskCopy 4.2 1.44 MB") << m_hd << "dc42"     << ""     << "hd.dc42"   << "DiskCopy 4.2"     << hd << "";
         QTest::newRow("gzip of a raw image")  << m_hd << "gzip"     << ""     << "hd.img.gz" << ""                 << "" << "";
         // clang-format on
     }
@@ -316,11 +341,34 @@ private Q_SLOTS:
             << "dsktrans"
             << "qm"
             << "dd.cqm" << cut(700) << "" << QList<int>{0, -1, 0, 0} << -1;
+        QTest::newRow("DiskCopy 4.2 data disagreeing with its checksum")
+            << "dc42"
+            << ""
+            << "dd.dc42" << Patch([](QByteArray &b) { b[84 + 5000] ^= 1; })
+            << "dd.dc42 is damaged: its data does not agree with its checksum." << QList<int>{} << 0;
         QTest::newRow("gzip cut off") << "gzip"
                                       << ""
                                       << "dd.img.gz" << Patch([](QByteArray &b) { b.truncate(b.size() / 2); })
                                       << "dd.img.gz is damaged: its packed data is cut short or broken." << QList<int>{}
                                       << 0;
+    }
+
+    // floptool writes DiskCopy images of 800 KB Mac disks, their tags after the data: their
+    // checksum agrees and their zoned tracks lay out as the disk's 1,600 sectors.
+    void diskCopy42_readsFloptoolsMacDisk()
+    {
+        const QString image = local(QStringLiteral("mac.dc42"));
+        QFile::remove(image);
+        QVERIFY(runTool(QStringLiteral("floptool"), {"flopconvert", "pc", "dc42", m_dd, image}, m_dir.path()));
+        copyFuzzSeed(image);
+        const QByteArray bytes = readFile(image);
+        QCOMPARE(qFromBigEndian<quint32>(bytes.constData() + 0x44), 1600u * 12); // tags follow
+        const std::shared_ptr<LogicalDisk> disk = openContainer(image);
+        QVERIFY(disk);
+        QCOMPARE(disk->size(), 819200);
+        QVERIFY(logicalBytes(*disk) == bytes.sliced(84, 819200));
+        QCOMPARE(disk->quality().geometry, QStringLiteral("80 x 2 x 8-12 x 512, GCR"));
+        QCOMPARE(disk->quality().good, 1600);
     }
 
     // Damaged dumps give the marks of what their dump could not read, or a refusal naming the
