@@ -75,7 +75,7 @@ namespace {
 
 // The columns readFile() takes, in its order.
 const QString fileColumns =
-    QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc");
+    QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc, BadSectors");
 
 FileRecord readFile(const QSqlQuery &query)
 {
@@ -89,6 +89,7 @@ FileRecord readFile(const QSqlQuery &query)
     file.FoundOnUpdate = query.value(6).toBool();
     file.ZipInfo = query.value(7).toBool();
     file.FileDesc = query.value(8).toString();
+    file.BadSectors = query.value(9).toInt();
     return file;
 }
 
@@ -202,8 +203,9 @@ QList<FileRecord> Catalog::filesInOrder(const QList<qint64> &ids) const
 
 qint64 Catalog::addFile(const FileRecord &file)
 {
-    QSqlQuery query = prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
-                                             "FoundOnUpdate, ZipInfo, FileDesc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery query =
+        prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
+                               "FoundOnUpdate, ZipInfo, FileDesc, BadSectors) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(file.ID);
     query.addBindValue(text(file.FileName));
     query.addBindValue(text(file.FilePath));
@@ -212,8 +214,15 @@ qint64 Catalog::addFile(const FileRecord &file)
     query.addBindValue(file.FoundOnUpdate ? 1 : 0);
     query.addBindValue(file.ZipInfo ? 1 : 0);
     query.addBindValue(text(file.FileDesc));
+    query.addBindValue(file.BadSectors);
     execute(query);
     return query.lastInsertId().toLongLong();
+}
+
+void setBadSectors(Catalog &catalog, qint64 fileId, int badSectors)
+{
+    run(catalog, QStringLiteral("UPDATE Files SET BadSectors = ? WHERE FileID = ? AND BadSectors <> ?"),
+        {badSectors, fileId, badSectors});
 }
 
 void Catalog::setFileDescription(qint64 fileId, const QString &description)

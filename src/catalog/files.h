@@ -132,6 +132,9 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
+// Records how many sectors of the file's data its dump read with an error or not at all; a row
+// that holds that count already is not written.
+void setBadSectors(Catalog &catalog, qint64 fileId, int badSectors);
 // The same through one prepared statement, for a walk that logs many archives.
 class ZipInfoFlags final
 {

@@ -59,7 +59,7 @@ const char *const commandSummary =
     "  add-images [--zip] [--all-levels] [--no-descriptions] [--name-from label|file] IMAGE...\n"
     "  update DISK [--drive A|B | --medium PATH] [--zip] [--no-descriptions] [--yes] [--force]\n"
     "  delete DISK [--yes]\n"
-    "  disks | files DISK | entries DISK FILENAME\n"
+    "  disks | files DISK [--damaged] | entries DISK FILENAME\n"
     "  search (--name PATTERN | --note TEXT)\n"
     "  duplicates\n"
     "  stats | check | compact\n"
@@ -139,6 +139,8 @@ struct Options
                             QStringLiteral("CATALOG")};
     QCommandLineOption to{QStringLiteral("to"), QStringLiteral("Copy into this new catalog."),
                           QStringLiteral("CATALOG")};
+    QCommandLineOption damaged{QStringLiteral("damaged"),
+                               QStringLiteral("List only the files on sectors their dump could not read well.")};
 };
 
 // One run of a command: the parsed line, the catalog, the drives and the message boxes.
@@ -491,11 +493,19 @@ int Run::disks()
     view.refresh();
     Table table = tableOf(view);
     table.headings.prepend(QStringLiteral("ID"));
-    table.headings << QStringLiteral("Volume Label") << QStringLiteral("Volume Serial");
+    table.headings << QStringLiteral("Volume Label") << QStringLiteral("Volume Serial") << QStringLiteral("Container")
+                   << QStringLiteral("Geometry") << QStringLiteral("Sectors Good") << QStringLiteral("CRC Errors")
+                   << QStringLiteral("Missing") << QStringLiteral("Deleted") << QStringLiteral("Weak")
+                   << QStringLiteral("Dump Comment");
     for (int row = 0; row < view.rowCount(); ++row) {
         const DiskRecord &disk = view.at(row);
+        const DumpQuality &dump = disk.Dump;
         table.rows[row].prepend(QString::number(disk.ID));
-        table.rows[row] << disk.VolumeLabel << disk.VolumeSerial;
+        // A disk that is no dump has no counts, rather than counts of 0.
+        const auto count = [&dump](int value) { return dump.isEmpty() ? QString() : QString::number(value); };
+        table.rows[row] << disk.VolumeLabel << disk.VolumeSerial << dump.container << dump.geometry << count(dump.good)
+                        << count(dump.crcErrors) << count(dump.missing) << count(dump.deleted) << count(dump.weak)
+                        << dump.comment;
     }
     printTable(table, format);
     return CliDone;
@@ -510,7 +520,20 @@ int Run::files()
     view.setCatalog(&catalog());
     view.setSource(chosen.ID, FileOrder::Natural);
     view.refresh();
-    printTable(tableOf(view), format);
+    if (!m_parser.isSet(m_options.damaged)) {
+        printTable(tableOf(view), format);
+        return CliDone;
+    }
+    // The files whose data lies on sectors the dump read with an error or not at all, each with
+    // the count of those sectors.
+    const Table all = tableOf(view);
+    Table table{all.headings + QStringList{QStringLiteral("Bad Sectors")}, {}};
+    for (int row = 0; row < view.rowCount(); ++row) {
+        if (const int bad = view.at(row).BadSectors; bad > 0) {
+            table.rows.append(all.rows.at(row) + QStringList{QString::number(bad)});
+        }
+    }
+    printTable(table, format);
     return CliDone;
 }
 
@@ -768,7 +791,7 @@ int runCli(const QStringList &arguments)
     const Options options;
     parser.addOptions({options.catalog, options.drive, options.medium, options.zip, options.allLevels,
                        options.noDescriptions, options.yes, options.force, options.nameFrom, options.name, options.note,
-                       options.format, options.disk, options.output, options.from, options.to});
+                       options.format, options.disk, options.output, options.from, options.to, options.damaged});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("COMMAND [ARGUMENT...]"));
     if (!parser.parse(arguments)) {

@@ -1,6 +1,7 @@
 #include "logging/logdiskfiles.h"
 
 #include "archives/archivenames.h"
+#include "catalog/disks.h"
 #include "catalog/files.h"
 #include "catalog/namematch.h"
 #include "catalog/searchindex.h"
@@ -107,6 +108,12 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     context.progress.restart();
     DiskDescriptions descriptions(context.catalog, walk->medium(), diskId, options.descriptions);
     WalkZipLogger zipLogger(context.catalog, context.messages, context.progress);
+    // Only a dump tells of its quality and of bad sectors: the disk's row records what the medium
+    // says (nothing for any other, which an update of a disk once read from a dump records too),
+    // and the walk of any other medium writes no file's count.
+    const DumpQuality quality = walk->medium().dumpQuality();
+    const bool dump = !quality.isEmpty();
+    setDumpQuality(context.catalog, diskId, quality);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -136,6 +143,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     const bool archive = isArchiveName(file.name);
                     if (const std::optional<FileRows::Found> &row = found.at(at - first)) {
                         rows.markFound(*row, filePath, file.name, file.modified, file.size);
+                        if (dump) {
+                            setBadSectors(context.catalog, row->FileID, file.badSectors);
+                        }
                         descriptions.fileLogged(row->FileID, file.name, false, archive);
                         if (options.updateInProgress && row->ZipInfo && archive) {
                             transaction.rowsComing();
@@ -144,6 +154,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                         continue;
                     }
                     const qint64 fileId = addedIds.at(nextAdded++);
+                    if (file.badSectors > 0) {
+                        setBadSectors(context.catalog, fileId, file.badSectors);
+                    }
                     descriptions.fileLogged(fileId, file.name, true, archive);
                     if (options.getZip && archive) {
                         transaction.rowsComing();

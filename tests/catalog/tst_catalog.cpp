@@ -89,10 +89,11 @@ private Q_SLOTS:
         auto catalog = Catalog::create(path(QStringLiteral("new.mdb")));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("DISKS")),
                  QStringList({"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description", "AllLevels",
-                              "VolumeLabel", "VolumeSerial"}));
+                              "VolumeLabel", "VolumeSerial", "DumpContainer", "DumpGeometry", "SectorsGood",
+                              "SectorsCrcError", "SectorsMissing", "SectorsDeleted", "SectorsWeak", "DumpComment"}));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("Files")),
                  QStringList({"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate",
-                              "ZipInfo", "FileDesc"}));
+                              "ZipInfo", "FileDesc", "BadSectors"}));
         const QStringList zipInfo = columnsOf(*catalog, QStringLiteral("ZipInfo"));
         for (const char *field : {"FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed",
                                   "ItemUncompressed", "ItemMethod", "ItemComments", "FoundOnUpdate", "ItemCRC"}) {
@@ -406,6 +407,8 @@ private Q_SLOTS:
         QCOMPARE(disks.first().Description, QStringLiteral("box 3"));
         QCOMPARE(disks.first().AllLevels, false);
         QCOMPARE(disks.first().VolumeLabel, QString());
+        QCOMPARE(disks.first().Dump, DumpQuality());
+        QCOMPARE(catalog->files(1, FileOrder::Natural).value(0).BadSectors, 0);
         QSqlQuery entry(catalog->database());
         QVERIFY(entry.exec(QStringLiteral("SELECT ItemFileName, ItemCRC FROM ZipInfo")) && entry.next());
         QCOMPARE(entry.value(0).toString(), QStringLiteral("DOOM.EXE"));

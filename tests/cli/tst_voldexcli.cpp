@@ -313,6 +313,62 @@ private Q_SLOTS:
         QVERIFY(files.out.contains(QLatin1String("A:\\README.TXT\t")));
     }
 
+    // A dump added as an image records what it says of itself, and the file on its bad sector is
+    // the one --damaged lists.
+    void addImages_ofADumpWithABadSector()
+    {
+        const QString folder = m_dir.filePath(testCaseName() + QStringLiteral("/images"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString raw = folder + QStringLiteral("/raw.img");
+        const QString dump = folder + QStringLiteral("/dump.imd");
+        writeMediumFile(folder + QStringLiteral("/BAD.DAT"), QByteArray(1024, 'Q'));
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("720"),
+                          QStringLiteral("-i"), raw, QStringLiteral("::")},
+              QStringList{QStringLiteral("mcopy"), QStringLiteral("-i"), raw, m_medium + QStringLiteral("/README.TXT"),
+                          folder + QStringLiteral("/BAD.DAT"), QStringLiteral("::")},
+              QStringList{QStringLiteral("dsktrans"), QStringLiteral("-itype"), QStringLiteral("raw"),
+                          QStringLiteral("-otype"), QStringLiteral("imd"), raw, dump}}) {
+            QProcess tool;
+            tool.start(command.first(), command.mid(1));
+            QVERIFY2(tool.waitForFinished(60000) && tool.exitCode() == 0, qPrintable(command.join(u' ')));
+        }
+        // BAD.DAT's two sectors, each one fill byte (type 2): the first read with a data error
+        // (type 6).
+        QFile file(dump);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\x02Q\x02Q"));
+        QVERIFY(at > 0 && bytes.indexOf(QByteArray("\x02Q\x02Q"), at + 1) < 0);
+        bytes[at] = 6;
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+
+        QCOMPARE(
+            run({QStringLiteral("add-images"), QStringLiteral("--name-from"), QStringLiteral("file"), dump}).status, 0);
+        const QJsonArray disks =
+            QJsonDocument::fromJson(
+                run({QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("json")}).out.toUtf8())
+                .array();
+        QCOMPARE(disks.size(), 1);
+        const QJsonObject disk = disks.at(0).toObject();
+        QCOMPARE(disk.value(QLatin1String("Container")).toString(), QStringLiteral("ImageDisk LibDsk 1.5.9"));
+        QCOMPARE(disk.value(QLatin1String("Geometry")).toString(), QStringLiteral("80 x 2 x 9 x 512, MFM, 250 kbit/s"));
+        QCOMPARE(disk.value(QLatin1String("Sectors Good")).toString(), QStringLiteral("1439"));
+        QCOMPARE(disk.value(QLatin1String("CRC Errors")).toString(), QStringLiteral("1"));
+        QCOMPARE(disk.value(QLatin1String("Missing")).toString(), QStringLiteral("0"));
+        QCOMPARE(disk.value(QLatin1String("Capacity")).toString(), QStringLiteral("720 KB"));
+
+        const Result all = run({QStringLiteral("files"), QStringLiteral("1")});
+        QCOMPARE(linesOf(all.out).size(), 3); // the headings, README.TXT, BAD.DAT
+        const Result damaged = run({QStringLiteral("files"), QStringLiteral("1"), QStringLiteral("--damaged")});
+        QCOMPARE(damaged.status, 0);
+        const QStringList lines = linesOf(damaged.out);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(1).startsWith(QLatin1String("A:\\BAD.DAT\t")), qPrintable(damaged.out));
+        QVERIFY2(lines.at(1).endsWith(QLatin1String("\t1")), qPrintable(damaged.out));
+    }
+
     void update()
     {
         addMedium(QStringLiteral("Games 1"));
@@ -437,8 +493,9 @@ private Q_SLOTS:
         QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Games"), QStringLiteral("--medium"), games1}).status, 0);
         const QStringList disks = linesOf(run({QStringLiteral("disks")}).out);
         QCOMPARE(disks.size(), 2);
-        QVERIFY2(disks.at(0).endsWith(QLatin1String("\tVolume Label\tVolume Serial")), qPrintable(disks.at(0)));
-        QVERIFY2(disks.at(1).endsWith(QLatin1String("\tGAMES1\t5E6F-7A8B")), qPrintable(disks.at(1)));
+        QVERIFY2(disks.at(0).contains(QLatin1String("\tVolume Label\tVolume Serial\t")), qPrintable(disks.at(0)));
+        // A disk that is no dump has nothing in the dump's columns.
+        QVERIFY2(disks.at(1).endsWith(QLatin1String("\tGAMES1\t5E6F-7A8B\t\t\t\t\t\t\t\t")), qPrintable(disks.at(1)));
         const QStringList before = dumpRows(catalogPath());
 
         const QStringList command{QStringLiteral("update"), QStringLiteral("Games"), QStringLiteral("--medium"), games2,
@@ -452,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(dumpRows(catalogPath()), before);
 
         QCOMPARE(run(command + QStringList{QStringLiteral("--force")}).status, 0);
-        QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).endsWith(QLatin1String("\tGAMES2\t1A2B-3C4D")));
+        QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).contains(QLatin1String("\tGAMES2\t1A2B-3C4D\t")));
         // The same diskette again: no refusal.
         QCOMPARE(run(command).status, 0);
     }
@@ -635,7 +692,8 @@ private Q_SLOTS:
         QCOMPARE(csv.status, 0);
         const QStringList lines = csv.out.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.at(0),
-                 QStringLiteral("ID,Disk Title,Format,Capacity,Space Available,Volume Label,Volume Serial"));
+                 QStringLiteral("ID,Disk Title,Format,Capacity,Space Available,Volume Label,Volume Serial,Container,"
+                                "Geometry,Sectors Good,CRC Errors,Missing,Deleted,Weak,Dump Comment"));
         QVERIFY2(lines.at(1).startsWith(QLatin1String("1,\"Games, \"\"one\"\"\",")), qPrintable(lines.at(1)));
 
         const Result json =
