@@ -31,6 +31,7 @@
 #include "search/searchresultmodel.h"
 #include "search/searchrun.h"
 #include "views/diskview.h"
+#include "views/displayformats.h"
 #include "views/fileview.h"
 #include "views/zipentryview.h"
 
@@ -493,19 +494,12 @@ int Run::disks()
     view.refresh();
     Table table = tableOf(view);
     table.headings.prepend(QStringLiteral("ID"));
-    table.headings << QStringLiteral("Volume Label") << QStringLiteral("Volume Serial") << QStringLiteral("Container")
-                   << QStringLiteral("Geometry") << QStringLiteral("Sectors Good") << QStringLiteral("CRC Errors")
-                   << QStringLiteral("Missing") << QStringLiteral("Deleted") << QStringLiteral("Weak")
-                   << QStringLiteral("Dump Comment");
+    table.headings << QStringLiteral("Volume Label") << QStringLiteral("Volume Serial")
+                   << DisplayFormats::dumpHeadings();
     for (int row = 0; row < view.rowCount(); ++row) {
         const DiskRecord &disk = view.at(row);
-        const DumpQuality &dump = disk.Dump;
         table.rows[row].prepend(QString::number(disk.ID));
-        // A disk that is no dump has no counts, rather than counts of 0.
-        const auto count = [&dump](int value) { return dump.isEmpty() ? QString() : QString::number(value); };
-        table.rows[row] << disk.VolumeLabel << disk.VolumeSerial << dump.container << dump.geometry << count(dump.good)
-                        << count(dump.crcErrors) << count(dump.missing) << count(dump.deleted) << count(dump.weak)
-                        << dump.comment;
+        table.rows[row] << disk.VolumeLabel << disk.VolumeSerial << DisplayFormats::dumpFields(disk.Dump);
     }
     printTable(table, format);
     return CliDone;

@@ -32,14 +32,20 @@ struct ExportRow
     QString compressed;
     QString method;
     QString notes;
+    QString badSectors;
 
-    QStringList fields() const { return {archive, name, date, time, size, bytes, stamp, compressed, method, notes}; }
+    QStringList fields() const
+    {
+        return {archive, name, date, time, size, bytes, stamp, compressed, method, notes, badSectors};
+    }
 };
 
-const QStringList diskHeadings{QStringLiteral("Disk Title"),   QStringLiteral("Format"),
-                               QStringLiteral("Capacity"),     QStringLiteral("Space Available"),
-                               QStringLiteral("Volume Label"), QStringLiteral("Volume Serial"),
-                               QStringLiteral("Disk Notes")};
+// The disk's own fields, then what its dump says of itself.
+const QStringList diskHeadings =
+    QStringList{QStringLiteral("Disk Title"),      QStringLiteral("Format"),       QStringLiteral("Capacity"),
+                QStringLiteral("Space Available"), QStringLiteral("Volume Label"), QStringLiteral("Volume Serial"),
+                QStringLiteral("Disk Notes")} +
+    DisplayFormats::dumpHeadings();
 constexpr qsizetype labelField = 4;
 constexpr qsizetype notesField = 6;
 const QStringList rowHeadings{QStringLiteral("Archive"),
@@ -51,12 +57,15 @@ const QStringList rowHeadings{QStringLiteral("Archive"),
                               QStringLiteral("Time Stamp"),
                               QStringLiteral("Compressed Size"),
                               QStringLiteral("Compression Method"),
-                              QStringLiteral("Notes")};
+                              QStringLiteral("Notes"),
+                              QStringLiteral("Bad Sectors")};
 
 QStringList diskFields(const DiskRecord &disk)
 {
-    return {disk.DiskName,    disk.Format,       disk.Capacity,   DisplayFormats::kilobytes(disk.SpaceAvailable),
-            disk.VolumeLabel, disk.VolumeSerial, disk.Description};
+    return QStringList{
+               disk.DiskName,    disk.Format,       disk.Capacity,   DisplayFormats::kilobytes(disk.SpaceAvailable),
+               disk.VolumeLabel, disk.VolumeSerial, disk.Description} +
+           DisplayFormats::dumpFields(disk.Dump);
 }
 
 ExportRow fileRow(const FileRecord &file)
@@ -70,7 +79,8 @@ ExportRow fileRow(const FileRecord &file)
             file.TimeStamp.isValid() ? file.TimeStamp.toString(isoFormat) : QString(),
             QString(),
             QString(),
-            file.FileDesc};
+            file.FileDesc,
+            DisplayFormats::badSectors(file.BadSectors)};
 }
 
 // An entry's "mm/dd/yy" and "hh:nn:ss" as one ISO 8601 stamp; archive dates start in 1980, so
@@ -99,7 +109,8 @@ ExportRow entryRow(const QString &archive, const ZipEntryRecord &entry)
             entryStamp(entry),
             DisplayFormats::count(entry.ItemCompressed),
             entry.ItemMethod,
-            entry.ItemComments};
+            entry.ItemComments,
+            QString()};
 }
 
 // Where the rows go, a disk at a time. A failed write is seen by the reader between pages.
@@ -224,6 +235,16 @@ public:
         }
         m_out << "<h2>" << htmlEscaped(disk.DiskName) << "</h2>\n<p>" << details.join(QStringLiteral(" &#183; "))
               << "</p>\n";
+        // What a dump says of itself, on a line of its own.
+        QStringList dump;
+        for (qsizetype i = notesField + 1; i < fields.size(); ++i) {
+            if (!fields.at(i).isEmpty()) {
+                dump.append(htmlEscaped(diskHeadings.at(i)) + QStringLiteral(": ") + htmlEscaped(fields.at(i)));
+            }
+        }
+        if (!dump.isEmpty()) {
+            m_out << "<p class=\"dump\">" << dump.join(QStringLiteral(" &#183; ")) << "</p>\n";
+        }
         if (!disk.Description.isEmpty()) {
             m_out << "<p class=\"notes\">" << htmlEscaped(disk.Description) << "</p>\n";
         }

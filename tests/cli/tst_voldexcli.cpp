@@ -728,11 +728,13 @@ private Q_SLOTS:
         QCOMPARE(records->size(), 1 + 2 + 2);
         const QStringList readme = records->at(4);
         QCOMPARE(readme.at(0), QStringLiteral("Games, \"2\""));
-        QCOMPARE(readme.at(8), QStringLiteral("A:\\README.TXT"));
-        QCOMPARE(readme.at(9), QStringLiteral("07-Mar-98"));
-        QCOMPARE(readme.at(12), QStringLiteral("6"));
-        QCOMPARE(readme.at(13), QStringLiteral("1998-03-07T14:07:08"));
-        QCOMPARE(readme.last(), note);
+        // The disk's seven fields and its dump's eight come before the file's.
+        QCOMPARE(readme.at(16), QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(readme.at(17), QStringLiteral("07-Mar-98"));
+        QCOMPARE(readme.at(20), QStringLiteral("6"));
+        QCOMPARE(readme.at(21), QStringLiteral("1998-03-07T14:07:08"));
+        QCOMPARE(readme.at(24), note);
+        QCOMPARE(readme.last(), QString()); // no bad sectors
 
         const QString page = m_dir.filePath(testCaseName() + QStringLiteral("/page.html"));
         const Result html = run({QStringLiteral("export"), QStringLiteral("--disk"), QStringLiteral("Games, \"2\""),

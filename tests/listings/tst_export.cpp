@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/disks.h"
 #include "listings/export.h"
 #include "support/catalogfixtures.h"
 #include "support/csvreader.h"
@@ -40,9 +41,10 @@ QByteArray exported(const Catalog &catalog, const ExportRequest &request, Export
 }
 
 // A row of the CSV: the disk's five fields, then the row's ten.
+// A line of a disk that is no dump (its dump's fields empty) and a row with no bad sectors.
 QStringList line(const QStringList &disk, const QStringList &row)
 {
-    return disk + row;
+    return disk + QStringList(8, QString()) + row + QStringList{QString()};
 }
 
 // The texts of an HTML page read back by an XML reader: each disk's heading and its table's rows.
@@ -268,9 +270,13 @@ private Q_SLOTS:
         const std::optional<QList<QStringList>> records = readCsv(QString::fromUtf8(csv));
         QVERIFY2(records, csv.constData());
         QCOMPARE(records->value(0),
-                 (QStringList{"Disk Title", "Format", "Capacity", "Space Available", "Volume Label", "Volume Serial",
-                              "Disk Notes", "Archive", "File", "File Date", "File Time", "File Size", "Size (Bytes)",
-                              "Time Stamp", "Compressed Size", "Compression Method", "Notes"}));
+                 (QStringList{"Disk Title",   "Format",        "Capacity",        "Space Available",
+                              "Volume Label", "Volume Serial", "Disk Notes",      "Container",
+                              "Geometry",     "Sectors Good",  "CRC Errors",      "Missing",
+                              "Deleted",      "Weak",          "Dump Comment",    "Archive",
+                              "File",         "File Date",     "File Time",       "File Size",
+                              "Size (Bytes)", "Time Stamp",    "Compressed Size", "Compression Method",
+                              "Notes",        "Bad Sectors"}));
         QCOMPARE(records->mid(1), rows);
     }
 
@@ -296,11 +302,11 @@ private Q_SLOTS:
         QCOMPARE(diskOrder, byName);
         const auto empty = std::find_if(records.cbegin(), records.cend(),
                                         [](const QStringList &record) { return record.first() == "Empty"; });
-        QCOMPARE(*empty, (QStringList{"Empty", "", "", " 0 Kb", "", "", ""} + QStringList(10, QString())));
+        QCOMPARE(*empty, (QStringList{"Empty", "", "", " 0 Kb", "", "", ""} + QStringList(8 + 11, QString())));
         QStringList bigFiles;
         for (const QStringList &record : records) {
             if (record.first() == QLatin1String("big")) {
-                bigFiles.append(record.at(8));
+                bigFiles.append(record.at(16));
             }
         }
         QCOMPARE(bigFiles.size(), 300);
@@ -335,9 +341,39 @@ private Q_SLOTS:
         // The parser reads a CR in a text as a line break, as HTML does.
         QStringList games = m_gamesRow;
         games.last().replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        QCOMPARE(unicodeTable, (QList<QStringList>{m_readMeRow, games, m_zipRow}));
+        // Each row ends with its count of bad sectors, empty for none.
+        QCOMPARE(unicodeTable, (QList<QStringList>{m_readMeRow + QStringList{QString()}, games + QStringList{QString()},
+                                                   m_zipRow + QStringList{QString()}}));
         QCOMPARE(page.tables.at(byName.indexOf(QStringLiteral("Empty"))), QList<QStringList>());
         QCOMPARE(page.tables.at(byName.indexOf(QStringLiteral("big"))).size(), 300);
+    }
+
+    // A disk read from a dump exports what the dump says of itself, and each file its count of
+    // bad sectors: in the CSV's columns and on a line under the disk's name in the page.
+    void dumpQuality_isExported()
+    {
+        auto catalog = Catalog::create(m_dir.filePath(QStringLiteral("dump.mdb")));
+        const qint64 disk = catalog->addDisk(
+            {0, QStringLiteral("Dumped"), QStringLiteral("3½\""), QStringLiteral("720 KB"), 700, QString()});
+        setDumpQuality(*catalog, disk,
+                       {QStringLiteral("ImageDisk 1.18"), QStringLiteral("80 x 2 x 9 x 512, MFM, 250 kbit/s"), 1438, 1,
+                        1, 0, 0, QStringLiteral("Dumped <by> Jo")});
+        FileRecord hit{0, disk, QStringLiteral("HIT.DAT"), QStringLiteral("A:\\"), 100, {}, true, false, QString()};
+        hit.BadSectors = 2;
+        catalog->addFile(hit);
+        const QList<QStringList> records =
+            readCsv(QString::fromUtf8(exported(*catalog, requestOf(ExportScope::Catalog, ExportFormat::Csv)))).value();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(1).mid(7, 8), (QStringList{"ImageDisk 1.18", "80 x 2 x 9 x 512, MFM, 250 kbit/s", "1438",
+                                                       "1", "1", "0", "0", "Dumped <by> Jo"}));
+        QCOMPARE(records.at(1).at(16), QStringLiteral("A:\\HIT.DAT"));
+        QCOMPARE(records.at(1).last(), QStringLiteral("2"));
+        const QByteArray html = exported(*catalog, requestOf(ExportScope::Catalog, ExportFormat::Html));
+        QVERIFY2(html.contains("<p class=\"dump\">Container: ImageDisk 1.18 &#183; Geometry: 80 x 2 x 9 x 512, MFM, "
+                               "250 kbit/s &#183; Sectors Good: 1438 &#183; CRC Errors: 1 &#183; Missing: 1 &#183; "
+                               "Deleted: 0 &#183; Weak: 0 &#183; Dump Comment: Dumped &lt;by&gt; Jo</p>"),
+                 html.constData());
+        QCOMPARE(readHtml(html).tables.value(0).value(0).last(), QStringLiteral("2"));
     }
 
     void failures()
