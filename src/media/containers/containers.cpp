@@ -1,5 +1,6 @@
 #include "media/containers/containers.h"
 
+#include "media/containers/archivedimage.h"
 #include "media/containers/containerformat.h"
 #include "media/sectors/logicaldisk.h"
 #include "media/sectors/sectordisk.h"
@@ -87,8 +88,12 @@ std::shared_ptr<LogicalDisk> decodeWith(const ContainerFormat &format, QByteArra
 std::shared_ptr<LogicalDisk> decodeContainer(const QByteArray &bytes, const QString &name)
 {
     const QByteArrayView head = QByteArrayView(bytes).first(std::min(bytes.size(), headBytes));
-    if (isGzip(head)) {
-        const QByteArray unpacked = gunzip(bytes, name);
+    if (isGzip(head) || isImageArchive(head)) {
+        // Packed: what it unpacks to is a container or a raw image.
+        const QByteArray unpacked = isGzip(head) ? gunzip(bytes, name) : archivedImage(bytes, name, maxContainerBytes);
+        if (isGzip(unpacked) || isImageArchive(unpacked)) {
+            throw MediumError(QStringLiteral("%1 is packed twice over, which no diskette's image is.").arg(name));
+        }
         if (std::shared_ptr<LogicalDisk> inner = decodeContainer(unpacked, name)) {
             return inner;
         }
@@ -105,7 +110,7 @@ std::shared_ptr<LogicalDisk> openContainer(const QString &file)
 {
     const std::unique_ptr<QIODevice> device = openImageFile(file);
     const QByteArray head = device->read(headBytes);
-    if (!isGzip(head) && !surest(head, device->size(), file)) {
+    if (!isGzip(head) && !isImageArchive(head) && !surest(head, device->size(), file)) {
         return nullptr; // a raw image, read in place rather than in memory
     }
     if (device->size() > maxContainerBytes) {

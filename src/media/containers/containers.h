@@ -9,7 +9,8 @@ class LogicalDisk;
 
 // The disk image containers, each known by its content, never by its name: ImageDisk, Teledisk,
 // CPC DSK and Extended DSK, CopyQM, Atari MSA, DiskCopy 4.2, and any of them or a raw image packed with gzip
-// (.img.gz, .ima.gz). Each format bids on the file's first bytes; the surest wins.
+// (.img.gz, .ima.gz) or alone in a ZIP, 7z or RAR archive (.IMZ, a preservation set's .zip). Each format bids on the
+// file's first bytes; the surest wins.
 
 // The disk the image file holds when a container takes it; nothing when none does (a raw image,
 // or no disk image at all), which the file system readers then read as it is. Throws MediumError

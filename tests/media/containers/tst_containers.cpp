@@ -144,6 +144,13 @@ private:
         } else if (tool == QLatin1String("dc42")) {
             writeFile(out, diskCopy42Of(readFile(raw)));
             made = true;
+        } else if (tool == QLatin1String("zip") || tool == QLatin1String("7z")) {
+            // The raw image, or its dump by dsktrans of that type, alone in the archive.
+            const QString inner =
+                type.isEmpty() ? raw : converted(raw, QStringLiteral("dsktrans"), type, name + ".inner");
+            const QStringList arguments = tool == QLatin1String("zip") ? QStringList{"-q", "-j", out, inner}
+                                                                       : QStringList{"a", "-bd", "-bso0", out, inner};
+            made = !inner.isEmpty() && runTool(tool, arguments, m_dir.path());
         } else if (tool == QLatin1String("gzip")) {
             made = QFile::copy(raw, local(QFileInfo(name).completeBaseName())) &&
                    runTool(tool, {"-f", "-9", local(QFileInfo(name).completeBaseName())}, m_dir.path());
@@ -202,6 +209,9 @@ private Q_SLOTS:
         QTest::newRow("DiskCopy 4.2 720 KB")  << m_dd << "dc42"     << ""     << "dd.dc42"   << "DiskCopy 4.2"     << dd << "";
         QTest::newRow("DiskCopy 4.2 1.44 MB") << m_hd << "dc42"     << ""     << "hd.dc42"   << "DiskCopy 4.2"     << hd << "";
         QTest::newRow("gzip of a raw image")  << m_hd << "gzip"     << ""     << "hd.img.gz" << ""                 << "" << "";
+        QTest::newRow("IMZ: a zipped image")  << m_hd << "zip"      << ""     << "hd.imz"    << ""                 << "" << "";
+        QTest::newRow("ZIP of an IMD")        << m_dd << "zip"      << "imd"  << "dd.zip"    << imd                << dd << "";
+        QTest::newRow("7z of a Teledisk")     << m_hd << "7z"       << "tele" << "hd.7z"     << td                 << hd << "";
         // clang-format on
     }
 
@@ -346,6 +356,19 @@ private Q_SLOTS:
             << ""
             << "dd.dc42" << Patch([](QByteArray &b) { b[84 + 5000] ^= 1; })
             << "dd.dc42 is damaged: its data does not agree with its checksum." << QList<int>{} << 0;
+        QTest::newRow("ZIP of two images")
+            << "zip"
+            << ""
+            << "two.zip" << Patch([this](QByteArray &b) {
+                   QFile::remove(local("two.zip"));
+                   QVERIFY(runTool("zip", {"-q", "-j", local("two.zip"), m_dd, m_hd}, m_dir.path()));
+                   b = readFile(local("two.zip"));
+               })
+            << "two.zip holds more than one file" << QList<int>{} << 0;
+        QTest::newRow("ZIP cut off") << "zip"
+                                     << ""
+                                     << "cut.zip" << Patch([](QByteArray &b) { b.truncate(b.size() / 2); })
+                                     << "cut.zip is a damaged archive" << QList<int>{} << 0;
         QTest::newRow("gzip cut off") << "gzip"
                                       << ""
                                       << "dd.img.gz" << Patch([](QByteArray &b) { b.truncate(b.size() / 2); })
