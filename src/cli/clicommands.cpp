@@ -19,6 +19,7 @@
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "logging/volumecheck.h"
+#include "media/containers/containers.h"
 #include "media/driveprobe.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
@@ -41,6 +42,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -378,31 +380,89 @@ QString imageDiskName(Medium &medium, const QString &image, bool fromFile)
     return visibleLeft(name, longestDiskName);
 }
 
+// An image add-images reads: a file named on the command line, or an image of an archive of
+// several unpacked into a file of its own.
+struct ImageToAdd
+{
+    QString shown; // the file as given, or "SET.ZIP: GAME1.IMD"
+    QString file;
+    bool member = false;
+};
+
+// The images the file given holds: itself, or each file of an archive of several, unpacked into
+// the folder. Throws MediumError.
+QList<ImageToAdd> imagesToAdd(const QString &argument, const QTemporaryDir &unpacked)
+{
+    const std::optional<QList<ArchivedFile>> members =
+        QFileInfo(argument).isFile() ? imagesInArchive(argument) : std::nullopt;
+    if (!members) {
+        return {{argument, argument, false}};
+    }
+    if (!unpacked.isValid()) {
+        throw MediumError(QStringLiteral("Cannot unpack %1: %2").arg(argument, unpacked.errorString()));
+    }
+    QList<ImageToAdd> images;
+    const QString archive = QFileInfo(argument).fileName();
+    for (const ArchivedFile &member : *members) {
+        // A folder of its own for each, as two members may share a name in different folders.
+        const QString folder = unpacked.filePath(
+            QString::number(QDir(unpacked.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
+        const QString file = folder + u'/' + QFileInfo(member.name).fileName();
+        QFile out(file);
+        if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) ||
+            out.write(member.bytes) != member.bytes.size()) {
+            throw MediumError(QStringLiteral("Cannot unpack %1: %2").arg(argument, out.errorString()));
+        }
+        images.append({archive + QStringLiteral(": ") + member.name, file, true});
+    }
+    return images;
+}
+
 int Run::addImages()
 {
-    const QStringList images = arguments();
-    if (images.isEmpty()) {
+    const QStringList arguments = this->arguments();
+    if (arguments.isEmpty()) {
         throw UsageError{QStringLiteral("Missing the images to add.")};
     }
     const QString nameFrom = m_parser.value(m_options.nameFrom);
     if (nameFrom != QLatin1String("label") && nameFrom != QLatin1String("file")) {
         throw UsageError{QStringLiteral("--name-from takes label or file.")};
     }
-    LoggingContext logging = context();
+    // An archive of several images, as preservation sets ship, is one disk an image: each is
+    // unpacked into a folder of its own and named "SET.ZIP: GAME1.IMD".
+    QTemporaryDir unpacked;
+    QList<ImageToAdd> images;
     int failed = 0;
+    for (const QString &argument : arguments) {
+        try {
+            images.append(imagesToAdd(argument, unpacked));
+        } catch (const MediumError &error) {
+            m_messages.setPrefix(argument + QStringLiteral(": "));
+            showFailure(m_messages, error.text());
+            ++failed;
+        }
+    }
+    LoggingContext logging = context();
     for (qsizetype index = 0; index < images.size(); ++index) {
-        const QString &image = images.at(index);
-        begin(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image));
-        m_messages.setPrefix(image + QStringLiteral(": "));
+        const ImageToAdd &image = images.at(index);
+        begin(QStringLiteral("[%1/%2] %3").arg(index + 1).arg(images.size()).arg(image.shown));
+        m_messages.setPrefix(image.shown + QStringLiteral(": "));
         QString name;
-        const DriveEntryCheck check = checkDriveEntry(image, openDiskImage);
+        const DriveEntryCheck check = checkDriveEntry(image.file, openDiskImage);
         try {
             std::optional<OpenedMedium> opened =
                 check.usable && check.text != QLatin1String("Folder") ? openDiskImage(check.entry) : std::nullopt;
-            if (!opened) {
-                throw MediumError(check.usable ? QStringLiteral("%1 is not a diskette image").arg(image) : check.text);
+            if (!opened && image.member) {
+                m_progress.clear();
+                writeError(QStringLiteral("%1 is no disk image; skipped.").arg(image.shown));
+                continue; // a set's notes or pictures beside its images
             }
-            name = imageDiskName(*opened->medium, image, nameFrom == QLatin1String("file"));
+            if (!opened) {
+                throw MediumError(check.usable ? QStringLiteral("%1 is not a diskette image").arg(image.shown)
+                                               : check.text);
+            }
+            name = image.member ? visibleLeft(image.shown, longestDiskName)
+                                : imageDiskName(*opened->medium, image.file, nameFrom == QLatin1String("file"));
         } catch (const MediumError &error) {
             m_progress.clear();
             showFailure(m_messages, error.text());
@@ -417,7 +477,7 @@ int Run::addImages()
         if (!added) {
             ++failed;
         } else {
-            writeLine(QStringLiteral("%1\t%2\t%3").arg(image).arg(added->ID).arg(name));
+            writeLine(QStringLiteral("%1\t%2\t%3").arg(image.shown).arg(added->ID).arg(name));
         }
     }
     m_messages.setPrefix(QString());

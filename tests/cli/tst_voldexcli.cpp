@@ -369,6 +369,50 @@ private Q_SLOTS:
         QVERIFY2(lines.at(1).endsWith(QLatin1String("\t1")), qPrintable(damaged.out));
     }
 
+    // A preservation set's zip of several images adds one disk an image, named after the archive
+    // and the image; its other files are gone past.
+    void addImages_ofASetOfImages()
+    {
+        const QString folder = m_dir.filePath(testCaseName() + QStringLiteral("/set"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/disks")));
+        const QString first = folder + QStringLiteral("/disks/game1.img");
+        const QString second = folder + QStringLiteral("/disks/game2.imd");
+        const QString set = folder + QStringLiteral("/SET.ZIP");
+        writeMediumFile(folder + QStringLiteral("/disks/README.TXT"), "two disks");
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("720"),
+                          QStringLiteral("-i"), first, QStringLiteral("::")},
+              QStringList{QStringLiteral("mcopy"), QStringLiteral("-i"), first,
+                          m_medium + QStringLiteral("/README.TXT"), QStringLiteral("::")},
+              QStringList{QStringLiteral("dsktrans"), QStringLiteral("-itype"), QStringLiteral("raw"),
+                          QStringLiteral("-otype"), QStringLiteral("imd"), first, second},
+              QStringList{QStringLiteral("zip"), QStringLiteral("-q"), set, QStringLiteral("disks/README.TXT"),
+                          QStringLiteral("disks/game1.img"), QStringLiteral("disks/game2.imd")}}) {
+            QProcess tool;
+            tool.setWorkingDirectory(folder);
+            tool.start(command.first(), command.mid(1));
+            QVERIFY2(tool.waitForFinished(60000) && tool.exitCode() == 0, qPrintable(command.join(u' ')));
+        }
+        const Result result = run({QStringLiteral("add-images"), set});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(linesOf(result.out),
+                 (QStringList{QStringLiteral("SET.ZIP: disks/game1.img\t1\tSET.ZIP: disks/game1.img"),
+                              QStringLiteral("SET.ZIP: disks/game2.imd\t2\tSET.ZIP: disks/game2.imd")}));
+        QVERIFY2(result.err.contains(QLatin1String("SET.ZIP: disks/README.TXT is no disk image; skipped.")),
+                 qPrintable(result.err));
+        const QJsonArray disks =
+            QJsonDocument::fromJson(
+                run({QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("json")}).out.toUtf8())
+                .array();
+        QCOMPARE(disks.size(), 2);
+        QCOMPARE(disks.at(0).toObject().value(QLatin1String("Container")).toString(), QString());
+        QCOMPARE(disks.at(1).toObject().value(QLatin1String("Container")).toString(),
+                 QStringLiteral("ImageDisk LibDsk 1.5.9"));
+        for (const QString id : {"1", "2"}) {
+            QVERIFY(run({QStringLiteral("files"), id}).out.contains(QLatin1String("A:\\README.TXT\t")));
+        }
+    }
+
     void update()
     {
         addMedium(QStringLiteral("Games 1"));

@@ -2,16 +2,26 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
-#include <optional>
-
-// An image shipped in an archive, as preservation sets and WinImage's .IMZ ship them: a ZIP, 7z or
-// RAR archive that holds one file.
+// Images shipped in an archive, as preservation sets and WinImage's .IMZ ship them: a ZIP, 7z or
+// RAR archive that holds one disk image, or one each of several disks.
 
 // Whether the bytes start as one of those archives do.
 bool isImageArchive(QByteArrayView head);
 
-// The one file the archive holds, unpacked, at most maxBytes of it. Throws MediumError naming the
-// archive when it is damaged, holds more than one file or none, or its file is larger.
+// A file of such an archive, unpacked.
+struct ArchivedFile
+{
+    QString name; // its path in the archive, "disks/GAME1.IMD"
+    QByteArray bytes;
+};
+
+// Every file the archive holds, in its order, each of at most maxBytes and all of them of at most
+// maxTotal. Throws MediumError naming the archive when it is damaged, holds no file, or more.
+QList<ArchivedFile> archivedFiles(const QByteArray &archive, const QString &name, qint64 maxBytes, qint64 maxTotal);
+
+// The one file the archive holds. Throws MediumError as archivedFiles() does, and when it holds
+// more than one file.
 QByteArray archivedImage(const QByteArray &archive, const QString &name, qint64 maxBytes);

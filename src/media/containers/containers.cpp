@@ -122,3 +122,17 @@ std::shared_ptr<LogicalDisk> openContainer(const QString &file)
     }
     return decodeContainer(bytes, file);
 }
+
+std::optional<QList<ArchivedFile>> imagesInArchive(const QString &file)
+{
+    const std::unique_ptr<QIODevice> device = openImageFile(file);
+    if (!isImageArchive(device->peek(headBytes)) || device->size() > maxContainerBytes) {
+        return std::nullopt;
+    }
+    // A set of several disks may unpack to several times a diskette's image.
+    QList<ArchivedFile> files = archivedFiles(device->readAll(), file, maxContainerBytes, 4 * maxContainerBytes);
+    if (files.size() < 2) {
+        return std::nullopt;
+    }
+    return files;
+}

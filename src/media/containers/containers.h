@@ -1,9 +1,12 @@
 #pragma once
 
+#include "media/containers/archivedimage.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class LogicalDisk;
 
@@ -20,6 +23,12 @@ std::shared_ptr<LogicalDisk> openContainer(const QString &file);
 
 // The same for bytes already in memory; `name` names them in messages.
 std::shared_ptr<LogicalDisk> decodeContainer(const QByteArray &bytes, const QString &name);
+
+// The files of an image file that is an archive of several, each one disk's image: a
+// preservation set's zip. Nothing for any other file, an archive of one image included, which
+// openContainer() reads as that image. Throws MediumError when the archive is damaged or its
+// files are larger than diskettes' images.
+std::optional<QList<ArchivedFile>> imagesInArchive(const QString &file);
 
 // The most a container file may hold: larger ones are no diskette's dump.
 constexpr qint64 maxContainerBytes = 64 << 20;
