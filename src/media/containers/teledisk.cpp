@@ -5,10 +5,11 @@
 // ID, size code, flags, low byte of its data's CRC, and unless the flags say it has none, its
 // data: length, method (0 as is, 1 a repeated pair of bytes, 2 runs) and the encoded bytes. A
 // count of 0xFF ends the tracks. The "advanced compression" form ("td") packs everything after
-// the header with LZSS and adaptive Huffman coding.
+// the header with LZHUF (see lzhuf.h).
 
 #include "media/containers/bytereader.h"
 #include "media/containers/containerformat.h"
+#include "media/containers/lzhuf.h"
 #include "media/sectors/sectordisk.h"
 
 namespace {
@@ -94,20 +95,25 @@ QByteArray decodeData(ByteReader &in, int size)
     return data;
 }
 
-void decode(QByteArrayView bytes, SectorDisk &disk)
+void decode(QByteArrayView file, SectorDisk &disk)
 {
-    ByteReader in(bytes, disk.name());
-    const QByteArrayView header = in.take(12);
+    ByteReader headerReader(file, disk.name());
+    const QByteArrayView header = headerReader.take(12);
     if (!headerAgrees(header)) {
-        in.fail(QStringLiteral("its header's CRC does not agree"));
+        headerReader.fail(QStringLiteral("its header's CRC does not agree"));
     }
     const int version = quint8(header[4]);
     disk.container = QStringLiteral("Teledisk %1.%2").arg(version / 10).arg(version % 10);
+    // The advanced form packs all that follows the header; unpacked, it reads as the plain form.
+    QByteArray unpacked;
+    QByteArrayView bytes = file;
     if (header.startsWith("td")) {
-        throw MediumError(
-            QStringLiteral("%1 is a Teledisk image with advanced compression, which Voldex does not read yet.")
-                .arg(disk.name()));
+        disk.container += QStringLiteral(", advanced compression");
+        unpacked = header.toByteArray() + unpackLzhuf(file.sliced(12), SectorDisk::maxDecodedBytes);
+        bytes = unpacked;
     }
+    ByteReader in(bytes, disk.name());
+    in.skip(12);
     disk.heads = quint8(header[9]);
     const int rate = quint8(header[5]);
     static constexpr int rates[] = {250, 300, 500, 250};

@@ -1,3 +1,4 @@
+#include "lzhufpacker.h"
 #include "media/containers/containers.h"
 #include "media/fat/fatimage.h"
 #include "media/images/diskimage.h"
@@ -115,6 +116,24 @@ QByteArray diskCopy42Of(const QByteArray &raw)
     return header + raw;
 }
 
+// The plain Teledisk image in its advanced form, as the published description has it: "td", the
+// header's CRC (polynomial 0xA097) made again, and all that follows packed.
+QByteArray advancedTeledisk(const QByteArray &plain)
+{
+    QByteArray header = plain.first(12);
+    header[0] = 't';
+    header[1] = 'd';
+    quint16 crc = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        crc ^= quint16(quint8(header[i]) << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = crc & 0x8000 ? quint16((crc << 1) ^ 0xA097) : quint16(crc << 1);
+        }
+    }
+    qToLittleEndian<quint16>(crc, header.data() + 10);
+    return header + packLzhuf(QByteArrayView(plain).sliced(12));
+}
+
 // DATA.BIN's first sector on the 720 KB diskette: the data area starts at sector 14, README.TXT
 // takes cluster 2 (two sectors), DATA.BIN follows.
 constexpr int dataBinSector = 16;
@@ -141,6 +160,10 @@ private:
             const QString st = local(QFileInfo(name).completeBaseName() + QStringLiteral(".st"));
             QFile::remove(st);
             made = QFile::copy(raw, st) && QProcess::execute(tool, {st}) >= 0;
+        } else if (tool == QLatin1String("tdpack")) {
+            const QString plain = converted(raw, QStringLiteral("dsktrans"), QStringLiteral("tele"), name + ".plain");
+            made = !plain.isEmpty();
+            writeFile(out, advancedTeledisk(readFile(plain)));
         } else if (tool == QLatin1String("dc42")) {
             writeFile(out, diskCopy42Of(readFile(raw)));
             made = true;
@@ -201,6 +224,8 @@ private Q_SLOTS:
         QTest::newRow("IMD 1.44 MB")          << m_hd << "dsktrans" << "imd"  << "hd.imd"    << imd                << hd << "imd";
         QTest::newRow("Teledisk 720 KB")      << m_dd << "dsktrans" << "tele" << "dd.td0"    << td                 << dd << "td0";
         QTest::newRow("Teledisk 1.44 MB")     << m_hd << "dsktrans" << "tele" << "hd.td0"    << td                 << hd << "td0";
+        QTest::newRow("Teledisk advanced 720 KB") << m_dd << "tdpack" << "" << "dda.td0" << td + ", advanced compression" << dd << "td0";
+        QTest::newRow("Teledisk advanced 1.44 MB") << m_hd << "tdpack" << "" << "hda.td0" << td + ", advanced compression" << hd << "td0";
         QTest::newRow("CPC DSK 720 KB")       << m_dd << "dsktrans" << "dsk"  << "dd.dsk"    << "CPC DSK"          << "80 x 2 x 9 x 512" << "dsk";
         QTest::newRow("Extended DSK 1.44 MB") << m_hd << "dsktrans" << "edsk" << "hd.edsk"   << "Extended CPC DSK" << hd << "";
         QTest::newRow("CopyQM 720 KB")        << m_dd << "dsktrans" << "qm"   << "dd.cqm"    << "CopyQM"           << dd << "";
@@ -310,6 +335,10 @@ private Q_SLOTS:
             << "dsktrans"
             << "tele"
             << "dd.td0" << Patch([](QByteArray &b) { b[12] = char(0xFE); }) << "dd.td0 is damaged" << QList<int>{} << 0;
+        QTest::newRow("Teledisk advanced, cut off")
+            << "tdpack"
+            << ""
+            << "dda.td0" << cut(1500) << "dda.td0 is damaged: it is cut short." << QList<int>{} << 0;
         QTest::newRow("Teledisk cut off")
             << "dsktrans"
             << "tele"
