@@ -24,3 +24,4 @@ extern const ContainerFormat extendedCpcDsk;
 extern const ContainerFormat copyQm;
 extern const ContainerFormat atariMsa;
 extern const ContainerFormat diskCopy42;
+extern const ContainerFormat d88;

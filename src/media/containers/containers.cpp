@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::array formats{&imageDisk, &cpcDsk, &extendedCpcDsk, &teledisk, &copyQm, &atariMsa, &diskCopy42};
+constexpr std::array formats{&imageDisk, &cpcDsk, &extendedCpcDsk, &teledisk, &copyQm, &atariMsa, &diskCopy42, &d88};
 constexpr qsizetype headBytes = 512;
 
 bool isGzip(QByteArrayView head)

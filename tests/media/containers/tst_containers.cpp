@@ -134,6 +134,32 @@ QByteArray advancedTeledisk(const QByteArray &plain)
     return header + packLzhuf(QByteArrayView(plain).sliced(12));
 }
 
+// A D88 image of a raw 720 KB or 1.44 MB image as the format's published description lays it
+// out (no Debian tool writes one; floptool reads it): a 0x2B0-byte header, then each track's
+// sectors with a 16-byte header each.
+QByteArray d88Of(const QByteArray &raw)
+{
+    const int perTrack = raw.size() == 737280 ? 9 : 18;
+    QByteArray image(0x2B0, '\0');
+    image.replace(0, 7, "VOLDEX1");
+    image[0x1B] = raw.size() == 737280 ? 0x10 : 0x20;
+    for (int track = 0; track < 160; ++track) {
+        qToLittleEndian<quint32>(quint32(image.size()), image.data() + 0x20 + 4 * track);
+        for (int s = 0; s < perTrack; ++s) {
+            QByteArray record(16, '\0');
+            record[0] = char(track / 2);
+            record[1] = char(track % 2);
+            record[2] = char(s + 1);
+            record[3] = 2; // 512 bytes
+            qToLittleEndian<quint16>(quint16(perTrack), record.data() + 4);
+            qToLittleEndian<quint16>(512, record.data() + 14);
+            image += record + raw.sliced((qsizetype(track) * perTrack + s) * 512, 512);
+        }
+    }
+    qToLittleEndian<quint32>(quint32(image.size()), image.data() + 0x1C);
+    return image;
+}
+
 // DATA.BIN's first sector on the 720 KB diskette: the data area starts at sector 14, README.TXT
 // takes cluster 2 (two sectors), DATA.BIN follows.
 constexpr int dataBinSector = 16;
@@ -164,6 +190,9 @@ private:
             const QString plain = converted(raw, QStringLiteral("dsktrans"), QStringLiteral("tele"), name + ".plain");
             made = !plain.isEmpty();
             writeFile(out, advancedTeledisk(readFile(plain)));
+        } else if (tool == QLatin1String("d88")) {
+            writeFile(out, d88Of(readFile(raw)));
+            made = true;
         } else if (tool == QLatin1String("dc42")) {
             writeFile(out, diskCopy42Of(readFile(raw)));
             made = true;
@@ -226,6 +255,9 @@ private Q_SLOTS:
         QTest::newRow("Teledisk 1.44 MB")     << m_hd << "dsktrans" << "tele" << "hd.td0"    << td                 << hd << "td0";
         QTest::newRow("Teledisk advanced 720 KB") << m_dd << "tdpack" << "" << "dda.td0" << td + ", advanced compression" << dd << "td0";
         QTest::newRow("Teledisk advanced 1.44 MB") << m_hd << "tdpack" << "" << "hda.td0" << td + ", advanced compression" << hd << "td0";
+        QTest::newRow("D88 2DD") << m_dd << "d88" << "" << "dd.d88" << "D88" << dd << "d88";
+        // floptool lays 2HD tracks out as PC-98 ones (8 sectors of 1 KB): it reads only the 2DD one.
+        QTest::newRow("D88 2HD") << m_hd << "d88" << "" << "hd.d88" << "D88" << hd << "";
         QTest::newRow("CPC DSK 720 KB")       << m_dd << "dsktrans" << "dsk"  << "dd.dsk"    << "CPC DSK"          << "80 x 2 x 9 x 512" << "dsk";
         QTest::newRow("Extended DSK 1.44 MB") << m_hd << "dsktrans" << "edsk" << "hd.edsk"   << "Extended CPC DSK" << hd << "";
         QTest::newRow("CopyQM 720 KB")        << m_dd << "dsktrans" << "qm"   << "dd.cqm"    << "CopyQM"           << dd << "";
@@ -398,6 +430,17 @@ private Q_SLOTS:
                                      << ""
                                      << "cut.zip" << Patch([](QByteArray &b) { b.truncate(b.size() / 2); })
                                      << "cut.zip is a damaged archive" << QList<int>{} << 0;
+        QTest::newRow("D88 sector with a data CRC error")
+            << "d88"
+            << ""
+            << "dd.d88"
+            << Patch([](QByteArray &b) { b[0x2B0 + (9 + dataBinSector - 9) * (16 + 512) + 8] = char(0xB0); }) << ""
+            << QList<int>{1, 0, 0, 0} << 1;
+        QTest::newRow("D88 track outside the file")
+            << "d88"
+            << ""
+            << "dd.d88" << Patch([](QByteArray &b) { qToLittleEndian<quint32>(0x7FFFFFF0, b.data() + 0x24); })
+            << "dd.d88 is damaged: track 1 lies outside the file." << QList<int>{} << 0;
         QTest::newRow("gzip cut off") << "gzip"
                                       << ""
                                       << "dd.img.gz" << Patch([](QByteArray &b) { b.truncate(b.size() / 2); })
