@@ -440,6 +440,17 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
     const double adding = timeAdd(work, drive, messages, files, rounds * 4);
     Bench::printRatio(QStringLiteral("add a full 1.44 MB FAT12 image of %1 files (vs listing it)").arg(files), adding,
                       listing, 2.0);
+
+    // The same diskette's dumps, decoded on each add, against the raw image's add.
+    for (const auto &[type, name] : {std::pair{"imd", "ImageDisk"}, std::pair{"tele", "Teledisk"}}) {
+        const QString dump = work + QStringLiteral("/full.") + QLatin1String(type);
+        tool(QStringLiteral("dsktrans"),
+             {QStringLiteral("-itype"), QStringLiteral("raw"), QStringLiteral("-otype"), QLatin1String(type), image, dump});
+        Drive dumped(work, QStringLiteral("dump"), dump, openDiskImage);
+        const double addingDump = timeAdd(work, dumped, messages, files, rounds * 4);
+        Bench::printRatio(QStringLiteral("add the same image as a %1 dump (vs the raw image)").arg(QLatin1String(name)),
+                          addingDump, adding, 1.5);
+    }
 }
 
 void copyFile(const QString &from, const QString &to)
