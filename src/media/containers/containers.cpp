@@ -9,6 +9,7 @@
 #include <QBuffer>
 
 #include <array>
+#include <mutex>
 
 #include <zlib.h>
 
@@ -109,18 +110,41 @@ std::shared_ptr<LogicalDisk> decodeContainer(const QByteArray &bytes, const QStr
 std::shared_ptr<LogicalDisk> openContainer(const QString &file)
 {
     const std::unique_ptr<QIODevice> device = openImageFile(file);
-    const QByteArray head = device->read(headBytes);
+    const QByteArray head = device->peek(headBytes);
     if (!isGzip(head) && !isImageArchive(head) && !surest(head, device->size(), file)) {
         return nullptr; // a raw image, read in place rather than in memory
     }
     if (device->size() > maxContainerBytes) {
         throw MediumError(QStringLiteral("%1 is larger than any diskette's image.").arg(file));
     }
-    QByteArray bytes = head + device->readAll();
+    const QByteArray bytes = device->readAll();
     if (bytes.size() != device->size()) {
         throw MediumError(QStringLiteral("Cannot read %1: %2").arg(file, device->errorString()));
     }
-    return decodeContainer(bytes, file);
+    // The drives ask for one image several times in a command (its format, free space, label
+    // and files): the last one decoded is kept, and given again while its file holds the same
+    // bytes. Reading them costs little beside decoding them.
+    struct Decoded
+    {
+        QString file;
+        QByteArray bytes;
+        std::shared_ptr<LogicalDisk> disk;
+    };
+    static std::mutex lastMutex;
+    static Decoded last;
+    {
+        const std::lock_guard lock(lastMutex);
+        if (last.disk && last.file == file && last.bytes == bytes) {
+            return last.disk->copy();
+        }
+    }
+    std::shared_ptr<LogicalDisk> disk = decodeContainer(bytes, file);
+    // A packed raw image has no dump to keep: it is read from its unpacked bytes each time.
+    if (!disk->quality().isEmpty()) {
+        const std::lock_guard lock(lastMutex);
+        last = {file, bytes, disk->copy()};
+    }
+    return disk;
 }
 
 std::optional<QList<ArchivedFile>> imagesInArchive(const QString &file)

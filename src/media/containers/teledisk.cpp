@@ -12,17 +12,32 @@
 #include "media/containers/lzhuf.h"
 #include "media/sectors/sectordisk.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
-// Teledisk's CRC-16: polynomial 0xA097, most significant bit first, starting from 0.
-quint16 crc16(QByteArrayView bytes)
+// Teledisk's CRC-16: polynomial 0xA097, most significant bit first, starting from 0; a byte at a
+// time through a table, as every sector's data is checked.
+constexpr std::array<quint16, 256> crcTable()
 {
-    quint16 crc = 0;
-    for (const char byte : bytes) {
-        crc ^= quint16(quint8(byte) << 8);
+    std::array<quint16, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        quint16 crc = quint16(byte << 8);
         for (int bit = 0; bit < 8; ++bit) {
             crc = crc & 0x8000 ? quint16((crc << 1) ^ 0xA097) : quint16(crc << 1);
         }
+        table[byte] = crc;
+    }
+    return table;
+}
+
+quint16 crc16(QByteArrayView bytes)
+{
+    static constexpr std::array<quint16, 256> table = crcTable();
+    quint16 crc = 0;
+    for (const char byte : bytes) {
+        crc = quint16((crc << 8) ^ table[(crc >> 8) ^ quint8(byte)]);
     }
     return crc;
 }
@@ -51,46 +66,50 @@ QByteArray decodeData(ByteReader &in, int size)
     }
     const int method = in.u8();
     ByteReader block(in.take(length - 1), QString());
-    QByteArray data;
-    data.reserve(size);
-    const auto badBlock = [&in] { in.fail(QStringLiteral("a sector's data does not decode")); };
+    QByteArray data(size, Qt::Uninitialized);
+    qsizetype at = 0;
+    bool fits = true;
+    // The pattern `count` times over, as far as the sector holds it.
+    const auto repeat = [&](QByteArrayView pattern, int count) {
+        for (int i = 0; i < count && fits; ++i) {
+            fits = at + pattern.size() <= size;
+            if (fits) {
+                std::copy(pattern.begin(), pattern.end(), data.begin() + at);
+                at += pattern.size();
+            }
+        }
+    };
     try {
         switch (method) {
         case 0:
-            data = block.take(block.remaining()).toByteArray();
+            repeat(block.take(block.remaining()), 1);
             break;
         case 1:
-            while (!block.atEnd() && data.size() <= size) {
+            while (!block.atEnd() && fits) {
                 const int count = block.le16();
-                const QByteArrayView pair = block.take(2);
-                for (int i = 0; i < count && data.size() <= size; ++i) {
-                    data.append(pair);
-                }
+                repeat(block.take(2), count);
             }
             break;
         case 2:
-            while (!block.atEnd() && data.size() <= size) {
+            while (!block.atEnd() && fits) {
                 const int kind = block.u8();
                 if (kind == 0) {
-                    data.append(block.take(block.u8()));
+                    repeat(block.take(block.u8()), 1);
                 } else {
                     // A pattern of 2 * kind bytes, repeated.
                     const int count = block.u8();
-                    const QByteArrayView pattern = block.take(2 * kind);
-                    for (int i = 0; i < count && data.size() <= size; ++i) {
-                        data.append(pattern);
-                    }
+                    repeat(block.take(2 * kind), count);
                 }
             }
             break;
         default:
-            badBlock();
+            fits = false;
         }
     } catch (const MediumError &) {
-        badBlock();
+        fits = false;
     }
-    if (data.size() != size) {
-        badBlock();
+    if (!fits || at != size) {
+        in.fail(QStringLiteral("a sector's data does not decode"));
     }
     return data;
 }

@@ -189,6 +189,23 @@ LogicalDisk::LogicalDisk(const SectorDisk &disk)
 
 LogicalDisk::~LogicalDisk() = default;
 
+std::shared_ptr<LogicalDisk> LogicalDisk::copy() const
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(qobject_cast<const QBuffer *>(m_device.get())->data()); // shared, not copied
+    buffer->open(QIODevice::ReadOnly);
+    std::shared_ptr<LogicalDisk> other(new LogicalDisk(std::move(buffer), m_name));
+    other->m_sectorSize = m_sectorSize;
+    other->m_status = m_status;
+    other->m_badCount = m_badCount;
+    other->m_heads = m_heads;
+    other->m_sectorsPerTrack = m_sectorsPerTrack;
+    other->m_firstId = m_firstId;
+    other->m_trackStart = m_trackStart;
+    other->m_quality = m_quality;
+    return other;
+}
+
 std::pair<qint64, int> LogicalDisk::placeOf(qint64 sector) const
 {
     const auto next = std::upper_bound(m_trackStart.cbegin(), m_trackStart.cend(), sector);

@@ -29,6 +29,10 @@ public:
     explicit LogicalDisk(const SectorDisk &disk);
     ~LogicalDisk();
 
+    // Another reader of a decoded disk, sharing its bytes: the drives ask one image several
+    // times in a command, and decoding it once is enough. Not for a raw image.
+    std::shared_ptr<LogicalDisk> copy() const;
+
     const QString &name() const { return m_name; }
     qint64 size() const { return m_size; }
     int sectorSize() const { return m_sectorSize; }
