@@ -11,6 +11,7 @@
 #include "cli/climessages.h"
 #include "cli/clioutput.h"
 #include "cli/diskchoice.h"
+#include "cli/imagestoadd.h"
 #include "listings/export.h"
 #include "listings/statistics.h"
 #include "logging/adddiskflow.h"
@@ -19,7 +20,6 @@
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "logging/volumecheck.h"
-#include "media/containers/containers.h"
 #include "media/driveprobe.h"
 #include "media/images/diskimage.h"
 #include "media/systemdrives.h"
@@ -378,44 +378,6 @@ QString imageDiskName(Medium &medium, const QString &image, bool fromFile)
         name = QFileInfo(image).completeBaseName();
     }
     return visibleLeft(name, longestDiskName);
-}
-
-// An image add-images reads: a file named on the command line, or an image of an archive of
-// several unpacked into a file of its own.
-struct ImageToAdd
-{
-    QString shown; // the file as given, or "SET.ZIP: GAME1.IMD"
-    QString file;
-    bool member = false;
-};
-
-// The images the file given holds: itself, or each file of an archive of several, unpacked into
-// the folder. Throws MediumError.
-QList<ImageToAdd> imagesToAdd(const QString &argument, const QTemporaryDir &unpacked)
-{
-    const std::optional<QList<ArchivedFile>> members =
-        QFileInfo(argument).isFile() ? imagesInArchive(argument) : std::nullopt;
-    if (!members) {
-        return {{argument, argument, false}};
-    }
-    if (!unpacked.isValid()) {
-        throw MediumError(QStringLiteral("Cannot unpack %1: %2").arg(argument, unpacked.errorString()));
-    }
-    QList<ImageToAdd> images;
-    const QString archive = QFileInfo(argument).fileName();
-    for (const ArchivedFile &member : *members) {
-        // A folder of its own for each, as two members may share a name in different folders.
-        const QString folder = unpacked.filePath(
-            QString::number(QDir(unpacked.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
-        const QString file = folder + u'/' + QFileInfo(member.name).fileName();
-        QFile out(file);
-        if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) ||
-            out.write(member.bytes) != member.bytes.size()) {
-            throw MediumError(QStringLiteral("Cannot unpack %1: %2").arg(argument, out.errorString()));
-        }
-        images.append({archive + QStringLiteral(": ") + member.name, file, true});
-    }
-    return images;
 }
 
 int Run::addImages()
