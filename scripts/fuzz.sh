@@ -15,7 +15,7 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLDEX_WERROR=ON -DVOLDEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build "$build" --target fuzz_fatimage tst_fatimage fuzz_isoimage tst_isoimage fuzz_zipdir tst_zipdir tst_logzipentries tst_badinput fuzz_arjdir fuzz_arcdir fuzz_cabdir fuzz_7zdir fuzz_rardir tst_archivereaders \
-    fuzz_imd fuzz_td0 fuzz_dsk fuzz_edsk fuzz_cqm fuzz_msa fuzz_dc42 fuzz_d88 fuzz_containers tst_containers
+    fuzz_imd fuzz_td0 fuzz_dsk fuzz_edsk fuzz_cqm fuzz_msa fuzz_dc42 fuzz_d88 fuzz_dmk fuzz_containers tst_containers
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -59,4 +59,5 @@ fuzz media/containers/fuzz_cqm media/containers/tst_containers
 fuzz media/containers/fuzz_msa media/containers/tst_containers
 fuzz media/containers/fuzz_dc42 media/containers/tst_containers
 fuzz media/containers/fuzz_d88 media/containers/tst_containers
+fuzz media/containers/fuzz_dmk media/containers/tst_containers
 fuzz media/containers/fuzz_containers media/containers/tst_containers

@@ -25,3 +25,4 @@ extern const ContainerFormat copyQm;
 extern const ContainerFormat atariMsa;
 extern const ContainerFormat diskCopy42;
 extern const ContainerFormat d88;
+extern const ContainerFormat dmk;

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr std::array formats{&imageDisk, &cpcDsk, &extendedCpcDsk, &teledisk, &copyQm, &atariMsa, &diskCopy42, &d88};
+constexpr std::array formats{&imageDisk, &cpcDsk, &extendedCpcDsk, &teledisk, &copyQm, &atariMsa, &diskCopy42,
+                             &d88,       &dmk};
 constexpr qsizetype headBytes = 512;
 
 bool isGzip(QByteArrayView head)

@@ -11,7 +11,7 @@
 class LogicalDisk;
 
 // The disk image containers, each known by its content, never by its name: ImageDisk, Teledisk,
-// CPC DSK and Extended DSK, CopyQM, D88, Atari MSA, DiskCopy 4.2, and any of them or a raw image packed with gzip
+// CPC DSK and Extended DSK, CopyQM, D88, DMK, Atari MSA, DiskCopy 4.2, and any of them or a raw image packed with gzip
 // (.img.gz, .ima.gz) or alone in a ZIP, 7z or RAR archive (.IMZ, a preservation set's .zip). Each format bids on the
 // file's first bytes; the surest wins.
 

@@ -68,3 +68,55 @@ QByteArray d88Of(const QByteArray &raw)
     qToLittleEndian<quint32>(quint32(image.size()), image.data() + 0x1C);
     return image;
 }
+
+namespace {
+
+// CRC-CCITT (polynomial 0x1021, from 0xFFFF) of the bytes, as the controller writes it.
+quint16 ccitt(const QByteArray &bytes)
+{
+    quint16 crc = 0xFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint16(quint8(byte) << 8);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = crc & 0x8000 ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+        }
+    }
+    return crc;
+}
+
+// A field after its three sync bytes, with its CRC high byte first.
+QByteArray marked(const QByteArray &field)
+{
+    const QByteArray synced = QByteArray("\xA1\xA1\xA1") + field;
+    const quint16 crc = ccitt(synced);
+    return synced + char(crc >> 8) + char(crc & 0xFF);
+}
+
+} // namespace
+
+QByteArray dmkOf(const QByteArray &raw)
+{
+    const bool dd = raw.size() == 737280;
+    const int perTrack = dd ? 9 : 18;
+    const int trackBytes = dd ? 0x1900 : 0x3200;
+    QByteArray image(16, '\0');
+    image[1] = 80;
+    qToLittleEndian<quint16>(quint16(trackBytes), image.data() + 2);
+    for (int track = 0; track < 160; ++track) {
+        QByteArray table(128, '\0');
+        QByteArray bytes =
+            QByteArray(80, '\x4E') + QByteArray(12, '\0') + QByteArray("\xC2\xC2\xC2\xFC") + QByteArray(50, '\x4E');
+        for (int s = 0; s < perTrack; ++s) {
+            bytes += QByteArray(12, '\0');
+            // The ID mark's place, past the table and the sync bytes, flagged as MFM.
+            qToLittleEndian<quint16>(quint16(0x8000 | (128 + bytes.size() + 3)), table.data() + 2 * s);
+            const char id[] = {'\xFE', char(track / 2), char(track % 2), char(s + 1), 2};
+            bytes += marked(QByteArray(id, 5)) + QByteArray(22, '\x4E') + QByteArray(12, '\0');
+            bytes += marked(QByteArray(1, '\xFB') + raw.sliced((qsizetype(track) * perTrack + s) * 512, 512));
+            bytes += QByteArray(84, '\x4E');
+        }
+        bytes.resize(trackBytes - 128, '\x4E');
+        image += table + bytes;
+    }
+    return image;
+}

@@ -12,3 +12,5 @@ QByteArray diskCopy42Of(const QByteArray &raw);
 QByteArray advancedTeledisk(const QByteArray &plain);
 // D88, every sector good.
 QByteArray d88Of(const QByteArray &raw);
+// DMK: each track's bytes as an MFM controller reads them, gaps, marks and CRCs included.
+QByteArray dmkOf(const QByteArray &raw);

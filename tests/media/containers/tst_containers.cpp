@@ -126,6 +126,9 @@ private:
             const QString plain = converted(raw, QStringLiteral("dsktrans"), QStringLiteral("tele"), name + ".plain");
             made = !plain.isEmpty();
             writeFile(out, advancedTeledisk(readFile(plain)));
+        } else if (tool == QLatin1String("dmk")) {
+            writeFile(out, dmkOf(readFile(raw)));
+            made = true;
         } else if (tool == QLatin1String("d88")) {
             writeFile(out, d88Of(readFile(raw)));
             made = true;
@@ -194,6 +197,8 @@ private Q_SLOTS:
         QTest::newRow("D88 2DD") << m_dd << "d88" << "" << "dd.d88" << "D88" << dd << "d88";
         // floptool lays 2HD tracks out as PC-98 ones (8 sectors of 1 KB): it reads only the 2DD one.
         QTest::newRow("D88 2HD") << m_hd << "d88" << "" << "hd.d88" << "D88" << hd << "";
+        QTest::newRow("DMK 720 KB") << m_dd << "dmk" << "" << "dd.dmk" << "DMK" << "80 x 2 x 9 x 512, MFM" << "dmk";
+        QTest::newRow("DMK 1.44 MB") << m_hd << "dmk" << "" << "hd.dmk" << "DMK" << "80 x 2 x 18 x 512, MFM" << "dmk";
         QTest::newRow("CPC DSK 720 KB")       << m_dd << "dsktrans" << "dsk"  << "dd.dsk"    << "CPC DSK"          << "80 x 2 x 9 x 512" << "dsk";
         QTest::newRow("Extended DSK 1.44 MB") << m_hd << "dsktrans" << "edsk" << "hd.edsk"   << "Extended CPC DSK" << hd << "";
         QTest::newRow("CopyQM 720 KB")        << m_dd << "dsktrans" << "qm"   << "dd.cqm"    << "CopyQM"           << dd << "";
@@ -377,6 +382,27 @@ private Q_SLOTS:
             << ""
             << "dd.d88" << Patch([](QByteArray &b) { qToLittleEndian<quint32>(0x7FFFFFF0, b.data() + 0x24); })
             << "dd.d88 is damaged: track 1 lies outside the file." << QList<int>{} << 0;
+        // DMK tracks of 0x1900 bytes after the 16-byte header: their 128-byte table, 146 bytes of
+        // gaps, then 658 bytes a sector, its data 60 bytes in.
+        const auto dmkData = [](int sector) {
+            return 16 + (sector / 9) * 0x1900 + 128 + 146 + (sector % 9) * 658 + 60;
+        };
+        QTest::newRow("DMK data disagreeing with its CRC")
+            << "dmk"
+            << ""
+            << "dd.dmk" << Patch([dmkData](QByteArray &b) { b[dmkData(dataBinSector)] ^= 0x40; }) << ""
+            << QList<int>{1, 0, 0, 0} << 1;
+        // The ID's cylinder byte changed: the sector is still found by its place, its ID marked bad.
+        QTest::newRow("DMK ID field disagreeing with its CRC")
+            << "dmk"
+            << ""
+            << "dd.dmk" << Patch([dmkData](QByteArray &b) { b[dmkData(dataBinSector) - 60 + 12 + 3 + 1] ^= 0x01; })
+            << "" << QList<int>{1, 0, 0, 0} << 1;
+        QTest::newRow("DMK sector without its data mark")
+            << "dmk"
+            << ""
+            << "dd.dmk" << Patch([dmkData](QByteArray &b) { b[dmkData(dataBinSector + 1) - 1] = 0x4E; }) << ""
+            << QList<int>{0, 1, 0, 0} << -1;
         QTest::newRow("gzip cut off") << "gzip"
                                       << ""
                                       << "dd.img.gz" << Patch([](QByteArray &b) { b.truncate(b.size() / 2); })
