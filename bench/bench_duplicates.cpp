@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     }
     const auto catalog = Catalog::open(path);
     qsizetype groups = 0;
-    const double ms = Bench::medianMs(3, [&] { groups = findDuplicates(*catalog).size(); });
+    const double ms = Bench::medianMs(Bench::absoluteRounds, [&] { groups = findDuplicates(*catalog).size(); });
     std::printf("%d files, as many entries: %lld groups\n", files, static_cast<long long>(groups));
     const bool met = Bench::printAbsolute(
         QStringLiteral("duplicates, %1 files").arg(files == 1000000 ? QStringLiteral("1M") : QString::number(files)),

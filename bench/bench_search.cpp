@@ -25,9 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListView>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -69,6 +70,7 @@ public:
 // ends, raises peak.
 double startUp(const QString &home, const QString &catalog, qsizetype disks, double &peak)
 {
+    Bench::figureBegins();
     QElapsedTimer timer;
     timer.start();
     QProcess window;
@@ -101,8 +103,9 @@ int main(int argc, char *argv[])
     QTemporaryDir temporary;
     const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
     SearchResultModel model;
-    QListView list;
-    list.setUniformItemSizes(true);
+    // As the results window shows them: a grid whose rows' details are read as they are shown.
+    QTableView list;
+    list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list.setModel(&model);
     list.resize(440, 320);
     list.show();
@@ -140,7 +143,8 @@ int main(int argc, char *argv[])
         };
         for (const auto &search : whole) {
             qsizetype hits = 0;
-            const double ms = Bench::medianMs(rounds, [&] { hits = findHits(*catalog, search.request).size(); });
+            const double ms = Bench::medianMs(Bench::roundsForAbsolute(rounds),
+                                              [&] { hits = findHits(*catalog, search.request).size(); });
             met &= Bench::printAbsolute(at + QLatin1String(search.label) + QStringLiteral(" (%1 hits)").arg(hits), ms,
                                         search.targetMs);
         }
@@ -150,13 +154,14 @@ int main(int argc, char *argv[])
         QList<double> all;
         double peak = 0;
         qsizetype hits = 0;
-        for (int round = 0; round < rounds; ++round) {
+        Bench::figureBegins();
+        for (int round = 0; round < Bench::roundsForAbsolute(rounds); ++round) {
             model.clear();
             Bench::resetPeak();
             QElapsedTimer timer;
             timer.start();
             SearchRun run = runSearch(*catalog, {QStringLiteral("*"), SearchField::Name}, messages, [](SoundEvent) {});
-            model.setHits(std::move(run.hits), std::move(run.rest));
+            model.setHits(std::move(run.hits), std::move(run.rest), catalog.get());
             list.viewport()->repaint();
             first.append(double(timer.nsecsElapsed()) / 1e6);
             model.readAll();
@@ -169,6 +174,14 @@ int main(int argc, char *argv[])
         met &= Bench::printAbsolute(every + QStringLiteral("first lines shown"), Bench::median(first), 100);
         met &= Bench::printAbsolute(every + QStringLiteral("all shown"), Bench::median(all), 1000);
         met &= Bench::printLimit(every + QStringLiteral("peak memory"), QStringLiteral("mib"), peak, 300);
+        // A click on the Size heading: every hit's details read, a few thousand at a time, then ordered;
+        // a fifth of a second for 40,000 hits.
+        QElapsedTimer sorting;
+        sorting.start();
+        model.sort(SearchResultModel::Size);
+        list.viewport()->repaint();
+        met &= Bench::printAbsolute(every + QStringLiteral("sorted by size"), double(sorting.nsecsElapsed()) / 1e6,
+                                    double(hits) / 200);
         model.clear();
 
         const double withIndex = double(QFileInfo(path).size());

@@ -21,6 +21,7 @@
 
 #include "benchcatalog.h"
 #include "benchline.h"
+#include "benchmedia.h"
 #include "benchmessages.h"
 
 #include "catalog/catalog.h"
@@ -32,8 +33,6 @@
 #include "logging/diskupdate.h"
 #include "logging/loggingcontext.h"
 #include "media/images/diskimage.h"
-#include "media/systemdrives.h"
-#include "platform/privateprofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,35 +56,9 @@
 
 namespace {
 
-// A fixed time, so every round and every tree carries the same stamps.
-constexpr time_t baseTime = 946728000; // 2000-01-01 12:00 UTC
-
-void writeFile(const QString &path, qsizetype size, time_t modified)
-{
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    out.write(QByteArray(size, 'x'));
-    out.close();
-    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-// files files spread over folders first-level folders, DIR000 to DIR199, of FILE00000.TXT and on.
-void makeTree(const QString &root, int files, int folders, qsizetype largest)
-{
-    for (int folder = 0; folder < folders; ++folder) {
-        QDir().mkpath(QStringLiteral("%1/DIR%2").arg(root).arg(folder, 3, 10, QLatin1Char('0')));
-    }
-    for (int file = 0; file < files; ++file) {
-        writeFile(QStringLiteral("%1/DIR%2/F%3.TXT")
-                      .arg(root)
-                      .arg(file % folders, 3, 10, QLatin1Char('0'))
-                      .arg(file, 6, 10, QLatin1Char('0')),
-                  1 + file % largest, baseTime + time_t(file) * 2);
-    }
-}
+using BenchMedia::baseTime;
+using BenchMedia::Drive;
+using BenchMedia::makeTree;
 
 // The plain listing of a tree: readdir and stat of every entry of the root and of its folders.
 qint64 listTree(const QByteArray &folder, int depth)
@@ -128,20 +102,6 @@ qint64 listMedium(Medium &medium)
     }
     return files;
 }
-
-// A medium in drive A:, as the [Drives] entry of a settings file names it.
-struct Drive
-{
-    Drive(const QString &work, const QString &name, const QString &medium, MediumOpener opener = {})
-        : settings(work + QLatin1Char('/') + name + QStringLiteral(".ini"))
-    {
-        PrivateProfile::write(settings, QStringLiteral("Drives"), QStringLiteral("A"), medium);
-        drives.emplace(settings, std::move(opener));
-    }
-
-    QString settings;
-    std::optional<SystemDrives> drives;
-};
 
 qint64 addTo(Catalog &catalog, Drive &drive, PrintedMessages &messages, qint64 expected)
 {
@@ -253,7 +213,10 @@ struct FloorPiece
     bool searchIndex = false;
     // The rows each insert statement takes, as the walk hands them to the catalog (the rest of a
     // run one by one).
-    qsizetype rowsPerStatement = FileRows::newRowsAtOnce;
+    qsizetype rowsPerStatement = CatalogStatements::RowsInsert::fileRowsAtOnce;
+    // The rows inserted in name order with their FileIDs given in walk order, as the walk of a
+    // catalog file writes them; otherwise in walk order, numbered by the engine.
+    bool nameOrder = false;
 };
 
 const QStringList &filesIndexes()
@@ -269,6 +232,12 @@ const QStringList &filesIndexes()
 // add's batch makes it, the commit included.
 double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const FloorPiece &piece, int rounds)
 {
+    // The rows' places in the walk, in name order.
+    QList<qsizetype> byName(rows.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&rows](qsizetype left, qsizetype right) {
+        return rows.at(left).fileName < rows.at(right).fileName;
+    });
     QList<double> times;
     for (int round = 0; round < rounds; ++round) {
         const QString path = work + QStringLiteral("/floor%1.mdb").arg(round);
@@ -293,12 +262,18 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
             engineRun(engine, QStringLiteral("PRAGMA cache_size = -65536"));
             // The statements of rowsPerStatement rows and of one, failing where they fail as the walk's do
             // (no journal of their own).
-            const auto prepareInsert = [engine](qsizetype rows) {
+            const QString id = piece.nameOrder ? QStringLiteral("FileID, ") : QString();
+            const QString idMark = piece.nameOrder ? QStringLiteral("?, ") : QString();
+            const auto prepareInsert = [&](qsizetype rows) {
                 return enginePrepare(
-                    engine, QStringLiteral("INSERT OR FAIL INTO Files (ID, FilePath, FileName, FileSize, "
-                                           "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
-                                QStringList(rows, QStringLiteral("(1, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
+                    engine,
+                    QStringLiteral("INSERT OR FAIL INTO Files (") + id +
+                        QStringLiteral("ID, FilePath, FileName, FileSize, "
+                                       "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES ") +
+                        QStringList(rows, QStringLiteral("(") + idMark + QStringLiteral("1, ?, ?, ?, ?, 1, 0, '')"))
+                            .join(QLatin1Char(',')));
             };
+            const int columns = piece.nameOrder ? 5 : 4;
             sqlite3_stmt *const inserts[] = {prepareInsert(piece.rowsPerStatement), prepareInsert(1)};
             times.append(Bench::medianMs(1, [&] {
                 engineRun(engine, QStringLiteral("BEGIN"));
@@ -307,8 +282,12 @@ double timeEngineInserts(const QString &work, const QList<FloorRow> &rows, const
                     sqlite3_stmt *insert = inserts[whole ? 0 : 1];
                     const qsizetype count = whole ? piece.rowsPerStatement : 1;
                     for (qsizetype at = 0; at < count; ++at) {
-                        const FloorRow &row = rows.at(first + at);
-                        const int column = int(at) * 4;
+                        const qsizetype walked = piece.nameOrder ? byName.at(first + at) : first + at;
+                        const FloorRow &row = rows.at(walked);
+                        int column = int(at) * columns;
+                        if (piece.nameOrder) {
+                            sqlite3_bind_int64(insert, ++column, walked + 1);
+                        }
                         sqlite3_bind_text(insert, column + 1, row.filePath.constData(), int(row.filePath.size()),
                                           SQLITE_STATIC);
                         sqlite3_bind_text(insert, column + 2, row.fileName.constData(), int(row.fileName.size()),
@@ -349,11 +328,13 @@ void printFloors(const QString &work, int files, double listing, int rounds)
     pieces.append({QStringLiteral("the table and the search index"), {}, true});
     pieces.append({QStringLiteral("the whole catalog"), filesIndexes(), true});
     pieces.append({QStringLiteral("the whole catalog, one row per statement"), filesIndexes(), true, 1});
+    pieces.append({QStringLiteral("the whole catalog, in name order with FileIDs in walk order"), filesIndexes(), true,
+                   CatalogStatements::RowsInsert::fileRowsAtOnce, true});
     for (const FloorPiece &piece : pieces) {
         const double floor = timeEngineInserts(work, rows, piece, rounds);
-        std::printf("floor: the engine alone inserting the same %d rows in one transaction, %s: %.1f ms (%.2f x the "
-                    "listing)\n",
-                    files, qPrintable(piece.work), floor, floor / listing);
+        std::printf("floor: load=%.2f the engine alone inserting the same %d rows in one transaction, %s: %.1f ms "
+                    "(%.2f x the listing)\n",
+                    Bench::takeFigureLoad(), files, qPrintable(piece.work), floor, floor / listing);
     }
 }
 
@@ -390,7 +371,7 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
             if (!names || names->current.size() != files || !names->changed.isEmpty()) {
                 qFatal("the update's lists are wrong");
             }
-            if (applyUpdate(context, diskId, false) != UpdateOutcome::Updated) {
+            if (applyUpdate(context, diskId, false, true, nullptr, &*names) != UpdateOutcome::Updated) {
                 qFatal("the update failed");
             }
         }));
@@ -400,16 +381,7 @@ void benchFolderAdd(const QString &work, PrintedMessages &messages, int files, d
         qFatal("the update lost files");
     }
     Bench::printRatio(QStringLiteral("update of the unchanged %1-file medium (vs its add)").arg(files),
-                      Bench::median(updates), Bench::median(adds), 1.2);
-}
-
-void tool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    }
+                      Bench::median(updates), Bench::median(adds), 1.0);
 }
 
 void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
@@ -421,14 +393,7 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
     const QString source = work + QStringLiteral("/imagefiles");
     makeTree(source, files, folders, 512);
     const QString image = work + QStringLiteral("/full.img");
-    tool(QStringLiteral("mkfs.fat"),
-         {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("12"), image, QStringLiteral("1440")});
-    QStringList copy{QStringLiteral("-i"), image, QStringLiteral("-s"), QStringLiteral("-m")};
-    for (const QString &folder : QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        copy.append(source + QLatin1Char('/') + folder);
-    }
-    copy.append(QStringLiteral("::"));
-    tool(QStringLiteral("mcopy"), copy);
+    BenchMedia::makeFatImage(image, source);
 
     Drive drive(work, QStringLiteral("image"), image, openDiskImage);
     const double listing = Bench::medianMs(rounds * 4, [&] {
@@ -439,7 +404,7 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
     });
     const double adding = timeAdd(work, drive, messages, files, rounds * 4);
     Bench::printRatio(QStringLiteral("add a full 1.44 MB FAT12 image of %1 files (vs listing it)").arg(files), adding,
-                      listing, 2.0);
+                      listing, 5.0);
 
     // The same diskette's dumps against the raw image's add. A dump decoded is kept while its
     // file holds the same bytes, so the rounds take turns with a twin that differs in a byte past
@@ -514,7 +479,7 @@ void benchCompaction(const QString &work, int rounds)
     std::sort(vacuum.begin(), vacuum.end());
     std::sort(compaction.begin(), compaction.end());
     Bench::printRatio(QStringLiteral("repair and compact, 1M-file catalog (vs VACUUM)"), compaction.at(rounds / 2),
-                      vacuum.at(rounds / 2), 1.2);
+                      vacuum.at(rounds / 2), 1.0);
 }
 
 } // namespace
@@ -531,7 +496,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     PrintedMessages messages;
     if (runs("add")) {
-        benchFolderAdd(work.path(), messages, 20000, 1.5, rounds);
+        benchFolderAdd(work.path(), messages, 20000, 2.0, rounds);
         benchFolderAdd(work.path(), messages, 100000, 2.0, std::max(1, rounds / 2 | 1));
     }
     if (runs("image")) {

@@ -3,9 +3,11 @@
 // What every benchmark prints: one line a figure, Voldex's time beside its baseline's measured in
 // the same run, so that a busy machine slows both alike and the ratio still says something.
 //
-//   bench: <work> voldex_ms=<m> baseline_ms=<b> ratio=<r> target=<t> ok|MISSED
+//   bench: <work> load=<l> voldex_ms=<m> baseline_ms=<b> ratio=<r> target=<t> ok|MISSED
 //
-// A figure with an absolute target has no baseline: baseline_ms=0, ratio=0.
+// A figure with an absolute target has no baseline: baseline_ms=0, ratio=0. load is the machine's
+// load average over a minute when the figure's first timing began: a line measured on a busy
+// machine says so.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +42,50 @@ inline int roundsArgument(const QStringList &arguments, const char *usage)
     return rounds;
 }
 
+// A time against an absolute target is the median of at least this many rounds.
+constexpr int absoluteRounds = 7;
+
+inline int roundsForAbsolute(int rounds)
+{
+    return std::max(rounds, absoluteRounds);
+}
+
+// The load average over the last minute, -1 where it cannot be read.
+inline double loadAverage()
+{
+    QFile loads(QStringLiteral("/proc/loadavg"));
+    if (!loads.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    bool read = false;
+    const double load = loads.readLine().split(' ').first().toDouble(&read);
+    return read ? load : -1;
+}
+
+// The load when the figure being measured began, -1 before its first timing.
+inline double &figureStartLoad()
+{
+    static double load = -1;
+    return load;
+}
+
+// Called as a timing begins: the first since the last line printed begins a figure.
+inline void figureBegins()
+{
+    if (figureStartLoad() < 0) {
+        figureStartLoad() = loadAverage();
+    }
+}
+
+// The load a line prints: at its figure's start (now, for a figure timed without figureBegins()).
+// The next timing begins the next figure.
+inline double takeFigureLoad()
+{
+    const double load = figureStartLoad() < 0 ? loadAverage() : figureStartLoad();
+    figureStartLoad() = -1;
+    return load;
+}
+
 // The median of times, 0 for none.
 inline double median(QList<double> times)
 {
@@ -52,6 +98,7 @@ template <typename Work>
 double medianMs(int rounds, Work &&work)
 {
     QList<double> times;
+    figureBegins();
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -66,8 +113,8 @@ inline bool printRatio(const QString &work, double voldexMs, double baselineMs, 
 {
     const double ratio = baselineMs > 0 ? voldexMs / baselineMs : 0.0;
     const bool met = baselineMs > 0 && ratio <= targetRatio;
-    std::printf("bench: %s voldex_ms=%.1f baseline_ms=%.1f ratio=%.2f target=<=%.2f %s\n", qPrintable(work), voldexMs,
-                baselineMs, ratio, targetRatio, met ? "ok" : "MISSED");
+    std::printf("bench: %s load=%.2f voldex_ms=%.1f baseline_ms=%.1f ratio=%.2f target=<=%.2f %s\n", qPrintable(work),
+                takeFigureLoad(), voldexMs, baselineMs, ratio, targetRatio, met ? "ok" : "MISSED");
     std::fflush(stdout);
     return met;
 }
@@ -76,8 +123,8 @@ inline bool printRatio(const QString &work, double voldexMs, double baselineMs, 
 inline bool printAbsolute(const QString &work, double voldexMs, double targetMs)
 {
     const bool met = voldexMs <= targetMs;
-    std::printf("bench: %s voldex_ms=%.1f baseline_ms=0 ratio=0 target=<=%.0fms %s\n", qPrintable(work), voldexMs,
-                targetMs, met ? "ok" : "MISSED");
+    std::printf("bench: %s load=%.2f voldex_ms=%.1f baseline_ms=0 ratio=0 target=<=%.0fms %s\n", qPrintable(work),
+                takeFigureLoad(), voldexMs, targetMs, met ? "ok" : "MISSED");
     std::fflush(stdout);
     return met;
 }
@@ -87,8 +134,9 @@ inline bool printFigure(const QString &work, const QString &unit, double voldex,
 {
     const double ratio = baseline > 0 ? voldex / baseline : 0.0;
     const bool met = baseline > 0 && ratio <= targetRatio;
-    std::printf("bench: %s voldex_%s=%.1f baseline_%s=%.1f ratio=%.2f target=<=%.2f %s\n", qPrintable(work),
-                qPrintable(unit), voldex, qPrintable(unit), baseline, ratio, targetRatio, met ? "ok" : "MISSED");
+    std::printf("bench: %s load=%.2f voldex_%s=%.1f baseline_%s=%.1f ratio=%.2f target=<=%.2f %s\n", qPrintable(work),
+                takeFigureLoad(), qPrintable(unit), voldex, qPrintable(unit), baseline, ratio, targetRatio,
+                met ? "ok" : "MISSED");
     std::fflush(stdout);
     return met;
 }
@@ -97,8 +145,9 @@ inline bool printFigure(const QString &work, const QString &unit, double voldex,
 inline bool printLimit(const QString &work, const QString &unit, double voldex, double target)
 {
     const bool met = voldex <= target;
-    std::printf("bench: %s voldex_%s=%.1f baseline_%s=0 ratio=0 target=<=%.0f%s %s\n", qPrintable(work),
-                qPrintable(unit), voldex, qPrintable(unit), target, qPrintable(unit), met ? "ok" : "MISSED");
+    std::printf("bench: %s load=%.2f voldex_%s=%.1f baseline_%s=0 ratio=0 target=<=%.0f%s %s\n", qPrintable(work),
+                takeFigureLoad(), qPrintable(unit), voldex, qPrintable(unit), target, qPrintable(unit),
+                met ? "ok" : "MISSED");
     std::fflush(stdout);
     return met;
 }

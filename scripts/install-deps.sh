@@ -19,13 +19,18 @@ for option in "$@"; do
     # list CD-ROM images, the era's archivers and their listings (arj, arc, lha of jlha-utils, 7z of
     # p7zip-full, gcab, compress of ncompress) with bsdtar (libarchive-tools), and clang 14 with its libFuzzer and sanitizer runtimes (libclang-rt-14-dev)
     # for scripts/fuzz.sh; a PostgreSQL 15 server (its programs, the client psql, and pg_trgm of its
-    # contrib modules) that the tests of catalogs on a server start for themselves; the writers of
-    # the diskette image containers the tests decode (dsktrans of libdsk-utils for IMD, Teledisk,
-    # CopyQM and the CPC DSKs, floptool of mame-tools, hmsa of hatari for MSA).
+    # contrib modules) that the tests of catalogs on a server start for themselves; python3 for
+    # CI's include check (scripts/check-includes.py); the makers and listers of other machines'
+    # disks the file-system readers are checked against: cc1541 (Commodore 1541, 1571 and 1581
+    # disks), hfsutils (Macintosh HFS volumes), unadf (Amiga diskettes, which it only reads: test
+    # support writes them), cpmtools (CP/M disks), hatari (hmsa formats Atari ST diskettes) and
+    # mame-tools (floptool lists ProDOS volumes); the writers of the diskette image containers the
+    # tests decode (dsktrans of libdsk-utils for IMD, Teledisk, CopyQM and the CPC DSKs, floptool
+    # of mame-tools, hmsa of hatari for MSA).
     --tests)
         packages+=(postgresql-15 postgresql-client-15 xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
-            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools
-            libdsk-utils mame-tools hatari)
+            libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools python3 cc1541 hfsutils unadf cpmtools
+            hatari mame-tools libdsk-utils)
         ;;
     # Only the benchmarks need this: libzip, the baseline the ZIP logging figure is measured against.
     --bench) packages+=(libzip-dev) ;;

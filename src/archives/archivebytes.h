@@ -147,6 +147,7 @@ public:
     {}
 
     qint64 size() const { return m_size; }
+    QIODevice &device() const { return m_device; }
 
     // The bytes at offset; nothing when they do not lie inside the archive. Throws DeviceFailed.
     std::optional<Block> read(quint64 offset, quint64 length)

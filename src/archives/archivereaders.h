@@ -16,21 +16,40 @@ ArchiveListing readArchiveListing(QIODevice &archive, ArchiveFormat format);
 ArchiveListing readArjDirectory(QIODevice &archive);
 // The reader of ARC's (and PAK's) headers, one before each entry's data.
 ArchiveListing readArcDirectory(QIODevice &archive);
-// LZH, CAB, 7z, RAR and TAR (compressed or not) through libarchive, every entry's header read
-// and its data passed over.
+// The reader of RAR's headers (versions 1.5 to 4, and 5), one before each entry's data.
+ArchiveListing readRarDirectory(QIODevice &archive);
+// The reader of 7z's header (unpacked in memory when it is packed with LZMA, LZMA2 or Copy, as
+// 7-Zip packs it; through libarchive when it is packed otherwise).
+ArchiveListing readSevenZipDirectory(QIODevice &archive);
+// A listing of that result and those entries.
+ArchiveListing listingOf(ZipDir::Result result, QList<ZipDirEntry> entries = {});
+// Runs a reader of the format's own over the archive's bytes; a device that fails is a drive
+// that is not ready.
+ArchiveListing readArchiveBytes(QIODevice &archive, ArchiveListing (*reader)(ArchiveBytes &));
+// LZH, CAB, TAR (compressed or not) and a 7z whose header only libarchive unpacks, through
+// libarchive, every entry's header read and its data passed over.
 ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format);
-// The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
-// one in a folder), unpacked in memory, at most limit bytes of it; through libarchive, so of a
-// ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the archive holds no such
-// entry or it cannot be read (damaged, encrypted, the device failing).
-std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit);
+// How far readLibarchiveEntry looks for its entry: past at most `entries` other entries, whose
+// data (the sizes their headers give) add up to at most `bytes`. Passing an entry unpacks its
+// data (a compressed TAR or a solid archive is one stream), but in a ZIP, whose directory says
+// where each entry lies: there neither bound counts.
+struct EntrySearchBound
+{
+    qint64 entries;
+    qint64 bytes;
+};
 
-// What CAB's, 7z's and RAR's own headers say of an entry that libarchive does not tell: its
-// method in the format's terms ("MSZIP", "LZX:21"; "LZMA2:24", "BCJ LZMA:24"; "m5:22",
-// "v6:m5:4M" as 7-Zip names RAR's) and the size of its compressed data. CAB and 7z may compress
-// several entries together, in a folder: the folder's compressed size is given on its first
-// entry, and 0 on the others.
+// The data of the archive's first file entry named name (letter case ignored; "DIR/NAME" for
+// one in a folder) within the bound, unpacked in memory, at most limit bytes of it; through
+// libarchive, so of a ZIP, LZH, CAB, 7z, RAR or TAR, never of an ARJ or ARC. Nothing when the
+// archive holds no such entry there or it cannot be read (damaged, encrypted, the device failing).
+std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
+                                              qint64 limit, EntrySearchBound bound);
+
+// What CAB's own headers say of an entry that libarchive does not tell: its method in the
+// format's terms ("MSZIP", "LZX:21") and the size of its compressed data. CAB compresses several
+// entries together, in a folder: the folder's compressed size is given on its first entry, and
+// 0 on the others.
 struct EntryPacking
 {
     QString method;
@@ -40,6 +59,17 @@ struct EntryPacking
 // Each file's packing, in the order of the archive's file headers; nothing when the headers do
 // not hold together. Throws DeviceFailed.
 std::optional<QList<EntryPacking>> readCabPacking(ArchiveBytes &bytes);
-std::optional<QList<EntryPacking>> readRarPacking(ArchiveBytes &bytes);
-// An empty list for a 7z whose header is packed by a method other than LZMA, LZMA2 or Copy.
-std::optional<QList<EntryPacking>> readSevenZipPacking(ArchiveBytes &bytes);
+
+// The times of an uncompressed TAR's pax headers that libarchive does not apply: a global
+// header's (type 'g') holds for every entry after it that has none in its own header (type 'x'),
+// over the time its TAR header gives. Asked entry after entry, in order.
+class TarPaxTimes final
+{
+public:
+    // The time for the entry whose headers start at offset, when the pax headers give it one
+    // that libarchive does not. Throws DeviceFailed.
+    std::optional<qint64> modifiedAt(ArchiveBytes &bytes, quint64 at);
+
+private:
+    std::optional<qint64> m_global;
+};

@@ -272,6 +272,17 @@ QString nameText(const QByteArray &stored, bool flaggedUtf8)
     return decodeCp437(stored, nulSymbol);
 }
 
+QString unicodeNameText(const QString &name)
+{
+    QString text = name;
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            c = decodeCp437(QByteArray(1, char(c.unicode())), nulSymbol).at(0);
+        }
+    }
+    return text;
+}
+
 ArchiveListing readCentralDirectory(QIODevice &archive)
 {
     ArchiveBytes bytes(archive);

@@ -30,3 +30,6 @@ ArchiveListing readCentralDirectory(QIODevice &archive);
 // control code and is valid UTF-8 (tools wrote UTF-8 long before the flag), and code page 437
 // otherwise, whose glyphs stand in for control codes. A NUL is shown, never a blank or the end.
 QString nameText(const QByteArray &stored, bool flaggedUtf8);
+// A name stored as Unicode (7z's, RAR's) as text: its control codes as the glyphs of code page
+// 437 that nameText shows them as, never raw.
+QString unicodeNameText(const QString &name);

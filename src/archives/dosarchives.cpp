@@ -7,30 +7,11 @@
 
 namespace {
 
-ArchiveListing withResult(ZipDir::Result result)
-{
-    ArchiveListing listing;
-    listing.result = result;
-    return listing;
-}
-
 // The bytes before the first NUL (all of them when there is none).
 QByteArray untilNul(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     return nul < 0 ? bytes : bytes.left(nul);
-}
-
-// Runs a reader over the archive's bytes; a device that fails is a drive that is not ready.
-template <typename Reader>
-ArchiveListing readWith(QIODevice &device, Reader reader)
-{
-    ArchiveBytes archive(device);
-    try {
-        return reader(archive);
-    } catch (const DeviceFailed &) {
-        return withResult(ZipDir::DriveNotReady);
-    }
 }
 
 // ARJ: each header is 0x60 0xEA, the length of its basic header (at most 2600 bytes; 0 ends the
@@ -101,7 +82,7 @@ ArchiveListing readArj(ArchiveBytes &archive)
     bool end = false;
     const std::optional<ArjHeader> main = arjHeaderAt(archive, 0, end);
     if (!main) {
-        return withResult(ZipDir::NotAZipFile);
+        return listingOf(ZipDir::NotAZipFile);
     }
     ArchiveListing listing;
     quint64 at = main->next;
@@ -111,17 +92,17 @@ ArchiveListing readArj(ArchiveBytes &archive)
             break;
         }
         if (!header) {
-            return withResult(ZipDir::Corrupt);
+            return listingOf(ZipDir::Corrupt);
         }
         const Block &basic = header->basic;
         const quint8 firstLength = basic.field<quint8>(0);
         if (firstLength < 20) {
-            return withResult(ZipDir::Corrupt);
+            return listingOf(ZipDir::Corrupt);
         }
         const quint32 compressed = basic.field<quint32>(12);
         const quint64 data = header->next;
         if (compressed > quint64(archive.size()) - qMin(quint64(archive.size()), data)) {
-            return withResult(ZipDir::Corrupt);
+            return listingOf(ZipDir::Corrupt);
         }
         at = data + compressed;
         const quint8 type = basic.field<quint8>(6);
@@ -202,7 +183,7 @@ bool arcSignature(ArchiveBytes &archive)
 ArchiveListing readArc(ArchiveBytes &archive)
 {
     if (!arcSignature(archive)) {
-        return withResult(ZipDir::NotAZipFile);
+        return listingOf(ZipDir::NotAZipFile);
     }
     ArchiveListing listing;
     quint64 at = 0;
@@ -210,7 +191,7 @@ ArchiveListing readArc(ArchiveBytes &archive)
     while (at < quint64(archive.size())) {
         const std::optional<Block> start = archive.read(at, 2);
         if (!start || start->field<quint8>(0) != 0x1A) {
-            return withResult(ZipDir::Corrupt);
+            return listingOf(ZipDir::Corrupt);
         }
         const quint8 method = start->field<quint8>(1);
         if (method == 0) {
@@ -219,12 +200,12 @@ ArchiveListing readArc(ArchiveBytes &archive)
         const qint64 headerSize = method == arcOldStored ? arcHeaderSize - 4 : arcHeaderSize;
         const std::optional<Block> header = archive.read(at, quint64(headerSize));
         if (!header) {
-            return withResult(ZipDir::Corrupt);
+            return listingOf(ZipDir::Corrupt);
         }
         const quint32 compressed = header->field<quint32>(15);
         const quint64 data = at + quint64(headerSize);
         if (compressed > quint64(archive.size()) - data) {
-            return withResult(ZipDir::Corrupt);
+            return listingOf(ZipDir::Corrupt);
         }
         at = data + compressed;
         if (method >= 20 && method < arcFolder) {
@@ -250,10 +231,10 @@ ArchiveListing readArc(ArchiveBytes &archive)
 
 ArchiveListing readArjDirectory(QIODevice &archive)
 {
-    return readWith(archive, readArj);
+    return readArchiveBytes(archive, readArj);
 }
 
 ArchiveListing readArcDirectory(QIODevice &archive)
 {
-    return readWith(archive, readArc);
+    return readArchiveBytes(archive, readArc);
 }

@@ -10,14 +10,19 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <algorithm>
+#include <clocale>
 #include <memory>
 
 namespace {
 
-// What libarchive reads the device through; a device that fails is remembered.
+// What libarchive reads the device through; a device that fails is remembered. libarchive's
+// stream keeps a position of its own: the program's own header reads move the device between two
+// of libarchive's reads.
 struct Source
 {
     QIODevice &device;
+    qint64 position = 0;
     QByteArray buffer = QByteArray(64 * 1024, Qt::Uninitialized);
     bool failed = false;
 };
@@ -25,38 +30,70 @@ struct Source
 la_ssize_t readCallback(struct archive *, void *data, const void **block)
 {
     auto &source = *static_cast<Source *>(data);
+    if (source.device.pos() != source.position && !source.device.seek(source.position)) {
+        source.failed = true;
+        return -1;
+    }
     const qint64 got = source.device.read(source.buffer.data(), source.buffer.size());
     if (got < 0) {
         source.failed = true;
         return -1;
     }
+    source.position += got;
     *block = source.buffer.constData();
     return got;
 }
 
+// The offset comes from the archive's fields, and may be anything: it is bounded by the
+// archive's ends, never added where the sum could overflow. Before the start is damage; past
+// the end is the end.
 la_int64_t seekCallback(struct archive *, void *data, la_int64_t offset, int whence)
 {
     auto &source = *static_cast<Source *>(data);
-    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.device.pos() : source.device.size();
-    const qint64 to = base + offset;
-    if (to < 0 || !source.device.seek(qMin(to, source.device.size()))) {
-        source.failed = true;
+    const qint64 size = source.device.size();
+    const qint64 base = qBound<qint64>(0, whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source.position : size, size);
+    if (offset < -base) {
         return ARCHIVE_FATAL;
     }
-    return source.device.pos();
+    source.position = offset > size - base ? size : base + offset;
+    return source.position;
 }
 
 la_int64_t skipCallback(struct archive *handle, void *data, la_int64_t request)
 {
     auto &source = *static_cast<Source *>(data);
-    const qint64 before = source.device.pos();
+    const qint64 before = source.position;
     const la_int64_t after = seekCallback(handle, data, request, SEEK_CUR);
     return after < 0 ? 0 : after - before;
 }
 
-// Whether the archive starts as the format's archives do. A TAR may be compressed with gzip or
-// compress; an uncompressed one has no signature that every TAR holds, but the checksum of its
-// first header.
+// libarchive makes wide characters of an LZH entry's name in the thread's locale, and gives up on
+// the archive at a name the locale cannot hold (a DOS name in code page 437 in a UTF-8 locale,
+// any byte past ASCII in the C locale). Its reads run in a UTF-8 locale, an LZH's names read as
+// Latin-1, every byte a character, and the bytes are taken back from them (entryName).
+class Utf8Locale final
+{
+public:
+    Utf8Locale()
+        : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr)))
+        , m_previous(m_locale ? uselocale(m_locale) : locale_t(nullptr))
+    {}
+    ~Utf8Locale()
+    {
+        if (m_locale) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(Utf8Locale)
+
+private:
+    locale_t m_locale;
+    locale_t m_previous;
+};
+
+// Whether the archive starts as the format's archives do (of those libarchive lists). A TAR may be compressed with gzip
+// or compress; an uncompressed one has no signature that every TAR holds, but the checksum of its first header.
 bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
 {
     const std::optional<Block> start = bytes.read(0, qMin<qint64>(bytes.size(), 512));
@@ -70,8 +107,6 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
         return start->hasSignature(0, "MSCF");
     case ArchiveFormat::SevenZip:
         return start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6);
-    case ArchiveFormat::Rar:
-        return start->hasSignature(0, "Rar!\x1A\x07\x00", 7) || start->hasSignature(0, "Rar!\x1A\x07\x01\x00", 8);
     case ArchiveFormat::Tar: {
         if (start->hasSignature(0, "\x1F\x8B", 2) || start->hasSignature(0, "\x1F\x9D", 2)) {
             return true;
@@ -91,6 +126,7 @@ bool hasSignature(ArchiveBytes &bytes, ArchiveFormat format)
     case ArchiveFormat::Zip:
     case ArchiveFormat::Arj:
     case ArchiveFormat::Arc:
+    case ArchiveFormat::Rar: // read by readers of their own
         break;
     }
     return false;
@@ -101,6 +137,7 @@ void supportFormat(struct archive *handle, ArchiveFormat format)
     switch (format) {
     case ArchiveFormat::Lzh:
         archive_read_support_format_lha(handle);
+        archive_read_set_format_option(handle, "lha", "hdrcharset", "ISO-8859-1");
         break;
     case ArchiveFormat::Cab:
         archive_read_support_format_cab(handle);
@@ -140,24 +177,35 @@ Handle newReader(ArchiveFormat format, Source &source)
     return handle;
 }
 
-// The entry's name: 7z and RAR hold Unicode names, the others the bytes DOS or Unix wrote.
+// The entry's name: 7z and RAR hold Unicode names, the others the bytes DOS or Unix wrote; an
+// LZH's come as Latin-1 (Utf8Locale), unless its header names their code page.
 QString entryName(struct archive_entry *entry, ArchiveFormat format)
 {
-    const bool unicode = format == ArchiveFormat::SevenZip || format == ArchiveFormat::Rar;
-    if (const char *utf8 = unicode ? archive_entry_pathname_utf8(entry) : nullptr) {
-        return QString::fromUtf8(utf8);
+    const auto utf8 = [entry]() -> std::optional<QString> {
+        const char *text = archive_entry_pathname_utf8(entry);
+        return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+    };
+    if (format == ArchiveFormat::SevenZip || format == ArchiveFormat::Rar) {
+        if (const std::optional<QString> name = utf8()) {
+            return unicodeNameText(*name);
+        }
+    } else if (format == ArchiveFormat::Lzh) {
+        if (const std::optional<QString> name = utf8()) {
+            const bool latin1 = std::all_of(name->cbegin(), name->cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+            return latin1 ? nameText(name->toLatin1(), false) : unicodeNameText(*name);
+        }
     }
     if (const char *stored = archive_entry_pathname(entry)) {
         return nameText(QByteArray(stored), false);
     }
-    const char *utf8 = archive_entry_pathname_utf8(entry);
-    return utf8 ? QString::fromUtf8(utf8) : QString();
+    return unicodeNameText(utf8().value_or(QString()));
 }
 
 // What an LZH header says of its entry: its method ("-lh5-"), the size of its compressed data,
-// and for headers of levels 0 and 1 the DOS date and time as stored. Level 1 counts its extended
-// headers in the compressed size; they are taken off.
-void completeLzhEntry(ArchiveBytes &bytes, qint64 at, ZipDirEntry &entry)
+// for headers of levels 0 and 1 the DOS date and time as stored, and a link's original size,
+// which libarchive does not give. Level 1 counts its extended headers in the compressed size;
+// they are taken off.
+void completeLzhEntry(ArchiveBytes &bytes, qint64 at, bool link, ZipDirEntry &entry)
 {
     const std::optional<Block> header = at < 0 ? std::nullopt : bytes.read(quint64(at), 22);
     if (!header) {
@@ -165,6 +213,9 @@ void completeLzhEntry(ArchiveBytes &bytes, qint64 at, ZipDirEntry &entry)
     }
     entry.methodName = QString::fromLatin1(header->bytes(2, 5));
     qint64 compressed = header->field<quint32>(7);
+    if (link) {
+        entry.uncompressedSize = header->field<quint32>(11);
+    }
     const quint8 level = header->field<quint8>(20);
     if (level < 2) {
         entry.dosTime = header->field<quint16>(15);
@@ -181,6 +232,18 @@ void completeLzhEntry(ArchiveBytes &bytes, qint64 at, ZipDirEntry &entry)
         }
     }
     entry.compressedSize = qMax<qint64>(0, compressed);
+}
+
+// Whether a 7z's or a RAR's own headers, listed by their own readers before libarchive reads
+// them, hold together: ones that do not (a size past the archive's end) are damage, never given
+// to libarchive, which takes a damaged header's sizes at their word (asking for gigabytes of
+// memory, or 2^63 bytes for a RAR's service header). The other formats are not checked here.
+bool headersHoldTogether(QIODevice &archive, ArchiveFormat format)
+{
+    if (format != ArchiveFormat::SevenZip && format != ArchiveFormat::Rar) {
+        return true;
+    }
+    return readArchiveListing(archive, format).result == ZipDir::Read;
 }
 
 // Whether libarchive gave up for want of a password. Before the archive is open no format has
@@ -204,19 +267,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     if (!hasSignature(bytes, format)) {
         return listed(ZipDir::NotAZipFile);
     }
-    // A 7z's own header is read before libarchive reads it: one that does not hold together is
-    // damage, and is not given to libarchive, which takes a damaged header's sizes at their word
-    // (asking for gigabytes of memory).
-    std::optional<QList<EntryPacking>> packing;
-    if (format == ArchiveFormat::SevenZip) {
-        packing = readSevenZipPacking(bytes);
-        if (!packing) {
-            return listed(ZipDir::Corrupt);
-        }
-    }
-    if (!device.seek(0)) {
-        throw DeviceFailed{};
-    }
+    const Utf8Locale locale;
     Source source{device};
     const Handle handle = newReader(format, source);
     bool opened = false;
@@ -233,6 +284,7 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
     const bool compressedTar =
         format == ArchiveFormat::Tar && archive_filter_code(handle.get(), 0) != ARCHIVE_FILTER_NONE;
     QList<ZipDirEntry> entries;
+    TarPaxTimes paxTimes;
     for (;;) {
         struct archive_entry *header = nullptr;
         const int read = archive_read_next_header(handle.get(), &header);
@@ -249,19 +301,28 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             entry.name += QLatin1Char('/');
         }
         entry.uncompressedSize = archive_entry_size_is_set(header) ? archive_entry_size(header) : 0;
+        const bool link = archive_entry_filetype(header) == AE_IFLNK;
+        if (link && entry.uncompressedSize == 0 && format == ArchiveFormat::SevenZip) {
+            // libarchive sizes a 7z's link as 0; 7z stores its target as its data.
+            const char *target = archive_entry_symlink_utf8(header);
+            entry.uncompressedSize = target ? qint64(qstrlen(target)) : 0;
+        }
         if (archive_entry_mtime_is_set(header)) {
             entry.setModified(archive_entry_mtime(header));
         }
         if (format == ArchiveFormat::Lzh) {
-            completeLzhEntry(bytes, at, entry);
+            completeLzhEntry(bytes, at, link, entry);
         } else if (format == ArchiveFormat::Tar) {
+            if (const std::optional<qint64> time = compressedTar ? std::nullopt : paxTimes.modifiedAt(bytes, at)) {
+                entry.setModified(*time);
+            }
             // A TAR stores its entries as they are; a compressed one is compressed as a whole, so
             // no entry has a compressed size of its own.
             entry.methodName =
                 compressedTar ? QString::fromLatin1(archive_filter_name(handle.get(), 0)) : QStringLiteral("Stored");
             entry.compressedSize = compressedTar ? 0 : entry.uncompressedSize;
         } else {
-            // CAB, 7z and RAR are completed from their own headers below.
+            // CAB's are completed from its own headers below; a 7z's keeps an unknown method.
             entry.methodName = QStringLiteral("Unknown");
         }
         entries.append(std::move(entry));
@@ -269,15 +330,13 @@ ArchiveListing readWithLibarchive(QIODevice &device, ArchiveBytes &bytes, Archiv
             return failure();
         }
     }
-    // libarchive tells neither the method nor the compressed size of a CAB's, 7z's or RAR's entry;
-    // their own headers do, one file an entry in the same order.
-    if (format == ArchiveFormat::Cab || format == ArchiveFormat::Rar) {
-        packing = format == ArchiveFormat::Cab ? readCabPacking(bytes) : readRarPacking(bytes);
+    // libarchive tells neither the method nor the compressed size of a CAB's entry; its own
+    // headers do, one file an entry in the same order.
+    if (format == ArchiveFormat::Cab) {
+        const std::optional<QList<EntryPacking>> packing = readCabPacking(bytes);
         if (!packing) {
             return listed(ZipDir::Corrupt);
         }
-    }
-    if (packing) {
         for (qsizetype i = 0; i < qMin(entries.size(), packing->size()); ++i) {
             entries[i].methodName = packing->at(i).method;
             entries[i].compressedSize = packing->at(i).compressedSize;
@@ -299,11 +358,12 @@ ArchiveListing readLibarchiveDirectory(QIODevice &archive, ArchiveFormat format)
 }
 
 std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat format, const QString &name,
-                                              qint64 limit)
+                                              qint64 limit, EntrySearchBound bound)
 {
-    if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc || !archive.seek(0)) {
+    if (format == ArchiveFormat::Arj || format == ArchiveFormat::Arc || !headersHoldTogether(archive, format)) {
         return std::nullopt;
     }
+    const Utf8Locale locale;
     Source source{archive};
     const Handle handle = newReader(format, source);
     if (archive_read_open1(handle.get()) != ARCHIVE_OK) {
@@ -319,6 +379,12 @@ std::optional<QByteArray> readLibarchiveEntry(QIODevice &archive, ArchiveFormat 
             entry.remove(0, 2);
         }
         if (archive_entry_filetype(header) != AE_IFREG || entry.compare(name, Qt::CaseInsensitive) != 0) {
+            if (format != ArchiveFormat::Zip) {
+                bound.bytes -= qMax<la_int64_t>(0, archive_entry_size(header));
+                if (--bound.entries < 0 || bound.bytes < 0) {
+                    return std::nullopt; // too far in to unpack the way there
+                }
+            }
             if (archive_read_data_skip(handle.get()) < ARCHIVE_WARN) {
                 return std::nullopt;
             }

@@ -13,383 +13,33 @@
 // entry's data; a solid archive packs many entries in one folder), then the entries, in the
 // order of their streams. An entry without data (a folder, an empty file) has no stream.
 
-#include "archives/archivebytes.h"
 #include "archives/archivereaders.h"
+#include "archives/sevenzipstreams.h"
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
-enum Property : quint64 {
-    End = 0x00,
-    Header = 0x01,
-    ArchiveProperties = 0x02,
-    AdditionalStreams = 0x03,
-    MainStreams = 0x04,
-    FilesInfo = 0x05,
-    PackInfo = 0x06,
-    UnpackInfo = 0x07,
-    SubStreamsInfo = 0x08,
-    Size = 0x09,
-    Crc = 0x0A,
-    Folder = 0x0B,
-    CodersUnpackSize = 0x0C,
-    UnpackStreamCount = 0x0D,
-    EmptyStream = 0x0E,
-    EncodedHeader = 0x17,
-};
+using namespace SevenZip;
 
-constexpr qint64 signatureHeaderBytes = 32;
 // Far beyond the header of any real archive (a hundred thousand entries take a few megabytes).
 constexpr quint64 longestHeader = 32 * 1024 * 1024;
-// The most streams a folder's coders have between them; 7-Zip's longest chain (BCJ2 and three
-// LZMA) has seven.
-constexpr quint64 mostFolderStreams = 32;
 // An encoded header whose unpacked bytes are again an encoded header, at most this many times.
 constexpr int mostEncodings = 4;
-
-struct Coder
-{
-    QByteArray id;
-    QByteArray properties;
-};
-
-struct SevenZipFolder
-{
-    QList<Coder> coders;
-    quint64 packStreams = 1;
-    quint64 outputs = 1;
-    quint64 mainOutput = 0; // the output bound to no coder: the folder's unpacked bytes
-    quint64 unpackSize = 0;
-    std::optional<quint32> crc;
-    quint64 packedSize = 0;
-    quint64 streams = 1; // the entries' streams the unpacked bytes hold
-};
-
-struct Streams
-{
-    quint64 packPosition = 0;
-    QList<quint64> packSizes;
-    QList<SevenZipFolder> folders;
-};
-
-// The size of a dictionary or of memory as 7-Zip shows it: a power of two by its exponent
-// ("24"), another size in megabytes, kilobytes or bytes ("3m", "96k", "1000b").
-QString sizeText(quint64 bytes)
-{
-    if (bytes != 0 && (bytes & (bytes - 1)) == 0) {
-        int exponent = 0;
-        while ((quint64(1) << exponent) != bytes) {
-            ++exponent;
-        }
-        return QString::number(exponent);
-    }
-    if (bytes % (1024 * 1024) == 0) {
-        return QStringLiteral("%1m").arg(bytes / (1024 * 1024));
-    }
-    if (bytes % 1024 == 0) {
-        return QStringLiteral("%1k").arg(bytes / 1024);
-    }
-    return QStringLiteral("%1b").arg(bytes);
-}
-
-quint32 littleEndian32(const QByteArray &bytes, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-// A coder by 7-Zip's name for it and its properties: "LZMA:24" (a dictionary of 2^24 bytes, with
-// lc, lp and pb when they are not the usual 3, 0 and 2), "LZMA2:96k", "PPMD:o6:mem24", "Delta:4",
-// "7zAES:19"; a coder 7-Zip has no name for by its ID in hexadecimal.
-QString coderName(const Coder &coder)
-{
-    const QByteArray &id = coder.id;
-    const QByteArray &properties = coder.properties;
-    if (id == QByteArray("\x03\x01\x01")) {
-        if (properties.size() != 5) {
-            return QStringLiteral("LZMA");
-        }
-        const quint8 bits = quint8(properties.at(0));
-        const int lc = bits % 9;
-        const int lp = (bits / 9) % 5;
-        const int pb = bits / 45;
-        return QStringLiteral("LZMA:") + sizeText(littleEndian32(properties, 1)) +
-               (lc != 3 ? QStringLiteral(":lc%1").arg(lc) : QString()) +
-               (lp != 0 ? QStringLiteral(":lp%1").arg(lp) : QString()) +
-               (pb != 2 ? QStringLiteral(":pb%1").arg(pb) : QString());
-    }
-    if (id == QByteArray("\x21")) {
-        const quint8 bits = properties.size() == 1 ? quint8(properties.at(0)) : 40;
-        return bits < 40 ? QString(QStringLiteral("LZMA2:") + sizeText(quint64(2 | (bits & 1)) << (bits / 2 + 11)))
-                         : QStringLiteral("LZMA2");
-    }
-    if (id == QByteArray("\x03\x04\x01")) {
-        return properties.size() == 5 ? QStringLiteral("PPMD:o%1:mem%2")
-                                            .arg(quint8(properties.at(0)))
-                                            .arg(sizeText(littleEndian32(properties, 1)))
-                                      : QStringLiteral("PPMD");
-    }
-    if (id == QByteArray("\x03")) {
-        return properties.size() == 1 ? QStringLiteral("Delta:%1").arg(quint8(properties.at(0)) + 1)
-                                      : QStringLiteral("Delta");
-    }
-    if (id == QByteArray("\x06\xF1\x07\x01")) {
-        return properties.isEmpty() ? QStringLiteral("7zAES")
-                                    : QStringLiteral("7zAES:%1").arg(quint8(properties.at(0)) & 0x3F);
-    }
-    static const QList<std::pair<QByteArray, QString>> plain{
-        {QByteArray(1, '\0'), QStringLiteral("Copy")}, {"\x04\x02\x02", QStringLiteral("BZip2")},
-        {"\x04\x01\x08", QStringLiteral("Deflate")},   {"\x04\x01\x09", QStringLiteral("Deflate64")},
-        {"\x03\x03\x01\x03", QStringLiteral("BCJ")},   {"\x03\x03\x01\x1B", QStringLiteral("BCJ2")},
-        {"\x03\x03\x02\x05", QStringLiteral("PPC")},   {"\x03\x03\x04\x01", QStringLiteral("IA64")},
-        {"\x03\x03\x05\x01", QStringLiteral("ARM")},   {"\x03\x03\x07\x01", QStringLiteral("ARMT")},
-        {"\x03\x03\x08\x05", QStringLiteral("SPARC")}, {"\x0A", QStringLiteral("ARM64")},
-    };
-    for (const auto &[known, name] : plain) {
-        if (id == known) {
-            return name;
-        }
-    }
-    return QString::fromLatin1(id.toHex().toUpper());
-}
-
-// A folder's method: its coders' names from the last stored to the first, as 7-Zip lists them
-// (a filter before the compressor it feeds: "BCJ LZMA:24"; the encryption after: "LZMA2:24
-// 7zAES:19").
-QString folderMethod(const SevenZipFolder &folder)
-{
-    QStringList names;
-    for (auto coder = folder.coders.crbegin(); coder != folder.coders.crend(); ++coder) {
-        names.append(coderName(*coder));
-    }
-    return names.join(QLatin1Char(' '));
-}
-
-// A count of things each described in a byte or more, which the fields left can hold.
-quint64 countOf(BlockFields &fields)
-{
-    const quint64 count = fields.sevenZipNumber();
-    if (count > quint64(fields.left())) {
-        fields.fail();
-        return 0;
-    }
-    return count;
-}
-
-// A vector of bits, the first the highest of its first byte.
-QList<bool> bitVector(BlockFields &fields, quint64 count)
-{
-    const QByteArray bytes = fields.bytes(qint64((count + 7) / 8));
-    QList<bool> bits;
-    for (quint64 i = 0; i < count && !fields.failed(); ++i) {
-        bits.append(quint8(bytes.at(qsizetype(i / 8))) & (0x80 >> (i % 8)));
-    }
-    return bits;
-}
-
-// The CRCs of that many things: a byte saying whether all are there, or a vector of which are,
-// then each CRC there.
-QList<std::optional<quint32>> digests(BlockFields &fields, quint64 count)
-{
-    const bool all = fields.field<quint8>() != 0;
-    if (all && count > quint64(fields.left()) / 4) {
-        fields.fail();
-        return {};
-    }
-    const QList<bool> defined = all ? QList<bool>(qsizetype(count), true) : bitVector(fields, count);
-    QList<std::optional<quint32>> crcs;
-    for (const bool there : defined) {
-        crcs.append(there ? std::optional<quint32>(fields.field<quint32>()) : std::nullopt);
-    }
-    return crcs;
-}
-
-void readFolder(BlockFields &fields, SevenZipFolder &folder)
-{
-    const quint64 coders = fields.sevenZipNumber();
-    if (coders == 0 || coders > mostFolderStreams) {
-        fields.fail();
-        return;
-    }
-    quint64 inputs = 0;
-    quint64 outputs = 0;
-    for (quint64 i = 0; i < coders && !fields.failed(); ++i) {
-        const quint8 flags = fields.field<quint8>();
-        Coder coder;
-        coder.id = fields.bytes(flags & 0x0F);
-        const bool complex = flags & 0x10;
-        const quint64 coderInputs = complex ? fields.sevenZipNumber() : 1;
-        const quint64 coderOutputs = complex ? fields.sevenZipNumber() : 1;
-        if (flags & 0x20) {
-            coder.properties = fields.bytes(qint64(qMin<quint64>(fields.sevenZipNumber(), quint64(fields.left()) + 1)));
-        }
-        inputs += qMin(coderInputs, mostFolderStreams + 1);
-        outputs += qMin(coderOutputs, mostFolderStreams + 1);
-        // Alternative methods (the high bit) are described but never written.
-        if ((flags & 0x80) || inputs > mostFolderStreams || outputs > mostFolderStreams) {
-            fields.fail();
-        }
-        folder.coders.append(coder);
-    }
-    // Every output but the folder's own feeds an input; the inputs left over are packed streams.
-    const quint64 bindPairs = outputs - 1;
-    if (fields.failed() || outputs == 0 || bindPairs >= inputs) {
-        fields.fail();
-        return;
-    }
-    QList<bool> bound(qsizetype(outputs), false);
-    for (quint64 i = 0; i < bindPairs; ++i) {
-        fields.sevenZipNumber(); // the input
-        const quint64 output = fields.sevenZipNumber();
-        if (output >= outputs) {
-            fields.fail();
-            return;
-        }
-        bound[qsizetype(output)] = true;
-    }
-    folder.outputs = outputs;
-    folder.mainOutput = quint64(bound.indexOf(false));
-    folder.packStreams = inputs - bindPairs;
-    if (folder.packStreams > 1) {
-        for (quint64 i = 0; i < folder.packStreams; ++i) {
-            fields.sevenZipNumber(); // which input the packed stream feeds
-        }
-    }
-}
-
-void readPackInfo(BlockFields &fields, Streams &streams)
-{
-    streams.packPosition = fields.sevenZipNumber();
-    const quint64 count = countOf(fields);
-    streams.packSizes = QList<quint64>(qsizetype(count), 0);
-    for (quint64 id = fields.sevenZipNumber(); id != End && !fields.failed(); id = fields.sevenZipNumber()) {
-        if (id == Size) {
-            for (quint64 &size : streams.packSizes) {
-                size = fields.sevenZipNumber();
-            }
-        } else if (id == Crc) {
-            digests(fields, count);
-        } else {
-            fields.fail();
-        }
-    }
-}
-
-void readUnpackInfo(BlockFields &fields, Streams &streams)
-{
-    if (fields.sevenZipNumber() != Folder) {
-        fields.fail();
-        return;
-    }
-    const quint64 count = countOf(fields);
-    // Folders kept in a stream of their own (external) are described but never written.
-    if (fields.field<quint8>() != 0) {
-        fields.fail();
-        return;
-    }
-    for (quint64 i = 0; i < count && !fields.failed(); ++i) {
-        SevenZipFolder folder;
-        readFolder(fields, folder);
-        streams.folders.append(folder);
-    }
-    if (fields.sevenZipNumber() != CodersUnpackSize) {
-        fields.fail();
-        return;
-    }
-    for (SevenZipFolder &folder : streams.folders) {
-        for (quint64 output = 0; output < folder.outputs; ++output) {
-            const quint64 size = fields.sevenZipNumber();
-            folder.unpackSize = output == folder.mainOutput ? size : folder.unpackSize;
-        }
-    }
-    for (quint64 id = fields.sevenZipNumber(); id != End && !fields.failed(); id = fields.sevenZipNumber()) {
-        if (id != Crc) {
-            fields.fail();
-            break;
-        }
-        const QList<std::optional<quint32>> crcs = digests(fields, count);
-        for (qsizetype i = 0; i < qMin(crcs.size(), streams.folders.size()); ++i) {
-            streams.folders[i].crc = crcs.at(i);
-        }
-    }
-}
-
-void readSubStreamsInfo(BlockFields &fields, Streams &streams)
-{
-    for (quint64 id = fields.sevenZipNumber(); id != End && !fields.failed(); id = fields.sevenZipNumber()) {
-        if (id == UnpackStreamCount) {
-            for (SevenZipFolder &folder : streams.folders) {
-                folder.streams = countOf(fields);
-            }
-        } else if (id == Size) {
-            // The sizes of every stream of a folder but its last, which holds the rest.
-            for (const SevenZipFolder &folder : streams.folders) {
-                for (quint64 i = 1; i < folder.streams && !fields.failed(); ++i) {
-                    fields.sevenZipNumber();
-                }
-            }
-        } else if (id == Crc) {
-            // The CRCs of the streams whose folder does not give it: all but the only stream
-            // of a folder with a CRC.
-            quint64 count = 0;
-            for (const SevenZipFolder &folder : streams.folders) {
-                count += (folder.streams == 1 && folder.crc) ? 0 : folder.streams;
-            }
-            digests(fields, count);
-        } else {
-            fields.fail();
-        }
-    }
-}
-
-// The pack, folder and stream descriptions up to their end, each folder given the size of its
-// packed streams, which must lie in the archive.
-std::optional<Streams> readStreams(BlockFields &fields, const ArchiveBytes &bytes)
-{
-    Streams streams;
-    for (quint64 id = fields.sevenZipNumber(); id != End && !fields.failed(); id = fields.sevenZipNumber()) {
-        if (id == PackInfo) {
-            readPackInfo(fields, streams);
-        } else if (id == UnpackInfo) {
-            readUnpackInfo(fields, streams);
-        } else if (id == SubStreamsInfo) {
-            readSubStreamsInfo(fields, streams);
-        } else {
-            fields.fail();
-        }
-    }
-    if (fields.failed()) {
-        return std::nullopt;
-    }
-    quint64 end = quint64(signatureHeaderBytes) + streams.packPosition;
-    if (streams.packPosition > quint64(bytes.size())) {
-        return std::nullopt;
-    }
-    qsizetype pack = 0;
-    for (SevenZipFolder &folder : streams.folders) {
-        for (quint64 i = 0; i < folder.packStreams; ++i, ++pack) {
-            if (pack >= streams.packSizes.size()) {
-                return std::nullopt;
-            }
-            const quint64 size = streams.packSizes.at(pack);
-            if (size > quint64(bytes.size()) || end + size > quint64(bytes.size())) {
-                return std::nullopt;
-            }
-            folder.packedSize += size;
-            end += size;
-        }
-    }
-    return streams;
-}
+// The most entries listed: a header a few bytes long can unpack to megabytes of entries without
+// data, whose listing would take gigabytes.
+constexpr quint64 mostEntries = 1'000'000;
 
 // The bytes an encoded header's folder unpacks to: nothing when they do not hold together, and
 // unread when the folder's coders are other than the one LZMA, LZMA2 or Copy 7-Zip packs its
 // headers with.
 struct Unpacked
 {
-    enum { Done, Damaged, Unread } state = Damaged;
+    enum { Done, Damaged, Encrypted, Unread } state = Damaged;
     QByteArray bytes;
 };
 
@@ -437,6 +87,9 @@ Unpacked unpackHeader(ArchiveBytes &bytes, const Streams &streams)
     if (folder.packedSize > longestHeader || folder.unpackSize > longestHeader) {
         return {};
     }
+    if (std::any_of(folder.coders.cbegin(), folder.coders.cend(), isEncryption)) {
+        return {Unpacked::Encrypted, {}};
+    }
     if (folder.coders.size() != 1 || folder.packStreams != 1) {
         return {Unpacked::Unread, {}};
     }
@@ -472,33 +125,112 @@ void skipArchiveProperties(BlockFields &fields)
     }
 }
 
-// The entries, each given its folder's method, and the folder's packed size on the first entry
-// of the folder (as 7-Zip lists a solid folder: its other entries have no packed size of their
-// own). An entry without data is stored, with nothing packed.
-std::optional<QList<EntryPacking>> readFilesInfo(BlockFields &fields, const Streams &streams)
+// What the files' properties say of them, each property a vector of one value a file (or an
+// empty stream), stored in the header itself (7-Zip never stores one elsewhere, "external").
+struct FileProperties
 {
-    const quint64 count = countOf(fields);
-    QList<bool> empty(qsizetype(count), false);
+    QList<bool> emptyStream;
+    QList<bool> emptyFile; // of the empty streams: a file, not a folder
+    QStringList names;
+    QList<std::optional<qint64>> modified; // seconds since 1970
+};
+
+// The names, in UTF-16 (low byte first), each ended by a NUL.
+QStringList namesOf(BlockFields &fields, quint64 count)
+{
+    const QByteArray bytes = fields.bytes(fields.left());
+    QStringList names;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at + 1 < bytes.size() && quint64(names.size()) < count; at += 2) {
+        if (bytes.at(at) == '\0' && bytes.at(at + 1) == '\0') {
+            names.append(
+                QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + start), (at - start) / 2));
+            start = at + 2;
+        }
+    }
+    if (quint64(names.size()) != count) {
+        fields.fail();
+    }
+    return names;
+}
+
+// The times defined, each a Windows FILETIME (100 ns since 1601).
+QList<std::optional<qint64>> timesOf(BlockFields &fields, quint64 count)
+{
+    constexpr qint64 ticksPerSecond = 10'000'000;
+    constexpr qint64 windowsEpochSeconds = 11'644'473'600;
+    const QList<bool> defined = definedVector(fields, count);
+    QList<std::optional<qint64>> times;
+    if (fields.field<quint8>() != 0) {
+        fields.fail();
+    }
+    for (const bool there : defined) {
+        const quint64 ticks = there ? fields.field<quint64>() : 0;
+        times.append(there ? std::optional<qint64>(qint64(ticks / ticksPerSecond) - windowsEpochSeconds)
+                           : std::nullopt);
+    }
+    return times;
+}
+
+std::optional<FileProperties> readFileProperties(BlockFields &fields, quint64 count)
+{
+    FileProperties files;
+    files.emptyStream = QList<bool>(qsizetype(count), false);
     for (quint64 type = fields.sevenZipNumber(); type != End && !fields.failed(); type = fields.sevenZipNumber()) {
         const quint64 size = fields.sevenZipNumber();
         const Block property(fields.bytes(qint64(qMin<quint64>(size, quint64(fields.left()) + 1))));
+        BlockFields values(property);
         if (type == EmptyStream) {
-            BlockFields bits(property);
-            empty = bitVector(bits, count);
-            if (bits.failed()) {
+            files.emptyStream = bitVector(values, count);
+        } else if (type == EmptyFile) {
+            files.emptyFile = bitVector(values, quint64(files.emptyStream.count(true)));
+        } else if (type == Name) {
+            if (values.field<quint8>() != 0) {
                 return std::nullopt;
             }
+            files.names = namesOf(values, count);
+        } else if (type == ModifiedTime) {
+            files.modified = timesOf(values, count);
+        }
+        if (values.failed()) {
+            return std::nullopt;
         }
     }
     if (fields.failed()) {
         return std::nullopt;
     }
-    QList<EntryPacking> entries;
+    return files;
+}
+
+// The entries, each given its stream's size and CRC, its folder's method, and the folder's
+// packed size on the first entry of the folder (as 7-Zip lists a solid folder: its other
+// entries have no packed size of their own). An entry without data is stored, with nothing
+// packed: a folder, unless the header says it is an empty file.
+std::optional<QList<ZipDirEntry>> readFilesInfo(BlockFields &fields, const Streams &streams)
+{
+    const quint64 count = countOf(fields);
+    const std::optional<FileProperties> files = count <= mostEntries ? readFileProperties(fields, count) : std::nullopt;
+    if (!files) {
+        return std::nullopt;
+    }
+    QList<ZipDirEntry> entries;
     qsizetype folder = 0;
     quint64 stream = 0;
-    for (const bool none : empty) {
-        if (none) {
-            entries.append(EntryPacking{QStringLiteral("Stored"), 0});
+    qsizetype empties = 0;
+    for (qsizetype i = 0; i < qsizetype(count); ++i) {
+        ZipDirEntry entry;
+        entry.name = i < files->names.size() ? unicodeNameText(files->names.at(i)) : QString();
+        if (i < files->modified.size() && files->modified.at(i)) {
+            entry.setModified(*files->modified.at(i));
+        }
+        if (files->emptyStream.at(i)) {
+            const bool emptyFile = empties < files->emptyFile.size() && files->emptyFile.at(empties);
+            ++empties;
+            if (!emptyFile && !entry.name.endsWith(QLatin1Char('/'))) {
+                entry.name += QLatin1Char('/');
+            }
+            entry.methodName = QStringLiteral("Stored");
+            entries.append(entry);
             continue;
         }
         while (folder < streams.folders.size() && stream == streams.folders.at(folder).streams) {
@@ -509,16 +241,25 @@ std::optional<QList<EntryPacking>> readFilesInfo(BlockFields &fields, const Stre
             return std::nullopt;
         }
         const SevenZipFolder &holder = streams.folders.at(folder);
-        entries.append(EntryPacking{folderMethod(holder), stream == 0 ? qint64(holder.packedSize) : 0});
+        const quint64 size = holder.streamSizes.at(qsizetype(stream));
+        if (size > quint64(std::numeric_limits<qint64>::max()) ||
+            holder.packedSize > quint64(std::numeric_limits<qint64>::max())) {
+            return std::nullopt;
+        }
+        entry.uncompressedSize = qint64(size);
+        entry.compressedSize = stream == 0 ? qint64(holder.packedSize) : 0;
+        entry.methodName = folderMethod(holder);
+        entry.crc = holder.streamCrcs.at(qsizetype(stream));
+        entries.append(entry);
         ++stream;
     }
     return entries;
 }
 
-std::optional<QList<EntryPacking>> readHeader(BlockFields &fields, const ArchiveBytes &bytes)
+std::optional<QList<ZipDirEntry>> readHeader(BlockFields &fields, const ArchiveBytes &bytes)
 {
     Streams streams;
-    std::optional<QList<EntryPacking>> entries = QList<EntryPacking>();
+    std::optional<QList<ZipDirEntry>> entries = QList<ZipDirEntry>();
     for (quint64 id = fields.sevenZipNumber(); id != End && !fields.failed() && entries; id = fields.sevenZipNumber()) {
         if (id == ArchiveProperties) {
             skipArchiveProperties(fields);
@@ -537,26 +278,26 @@ std::optional<QList<EntryPacking>> readHeader(BlockFields &fields, const Archive
     return fields.failed() ? std::nullopt : entries;
 }
 
-} // namespace
-
-std::optional<QList<EntryPacking>> readSevenZipPacking(ArchiveBytes &bytes)
+ArchiveListing readSevenZip(ArchiveBytes &bytes)
 {
     const std::optional<Block> start = bytes.read(0, signatureHeaderBytes);
-    if (!start || !start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6) ||
-        crc32Of(start->bytes(12, 20)) != start->field<quint32>(8)) {
-        return std::nullopt;
+    if (!start || !start->hasSignature(0, "7z\xBC\xAF\x27\x1C", 6)) {
+        return listingOf(ZipDir::NotAZipFile);
+    }
+    if (crc32Of(start->bytes(12, 20)) != start->field<quint32>(8)) {
+        return listingOf(ZipDir::Corrupt);
     }
     const quint64 offset = start->field<quint64>(12);
     const quint64 size = start->field<quint64>(20);
     if (size == 0) {
-        return QList<EntryPacking>(); // an archive of no entries
+        return listingOf(ZipDir::Read); // an archive of no entries
     }
     if (size > longestHeader || offset > quint64(bytes.size())) {
-        return std::nullopt;
+        return listingOf(ZipDir::Corrupt);
     }
     const std::optional<Block> end = bytes.read(quint64(signatureHeaderBytes) + offset, size);
     if (!end || crc32Of(end->bytes(0, end->size())) != start->field<quint32>(28)) {
-        return std::nullopt;
+        return listingOf(ZipDir::Corrupt);
     }
     QByteArray header = end->bytes(0, end->size());
     for (int encodings = 0; encodings <= mostEncodings; ++encodings) {
@@ -564,21 +305,33 @@ std::optional<QList<EntryPacking>> readSevenZipPacking(ArchiveBytes &bytes)
         BlockFields fields(block);
         const quint64 id = fields.sevenZipNumber();
         if (id == Header) {
-            return readHeader(fields, bytes);
+            std::optional<QList<ZipDirEntry>> entries = readHeader(fields, bytes);
+            return entries ? listingOf(ZipDir::Read, std::move(*entries)) : listingOf(ZipDir::Corrupt);
         }
         const std::optional<Streams> streams = id == EncodedHeader ? readStreams(fields, bytes) : std::nullopt;
         if (!streams) {
-            return std::nullopt;
+            return listingOf(ZipDir::Corrupt);
         }
         Unpacked unpacked = unpackHeader(bytes, *streams);
-        if (unpacked.state == Unpacked::Damaged) {
-            return std::nullopt;
+        switch (unpacked.state) {
+        case Unpacked::Done:
+            header = std::move(unpacked.bytes);
+            continue;
+        case Unpacked::Damaged:
+            return listingOf(ZipDir::Corrupt);
+        case Unpacked::Encrypted:
+            return listingOf(ZipDir::Encrypted);
+        case Unpacked::Unread:
+            // Packed by a method only libarchive unpacks: it reads the header.
+            return readLibarchiveDirectory(bytes.device(), ArchiveFormat::SevenZip);
         }
-        if (unpacked.state == Unpacked::Unread) {
-            // Packed by a method read by libarchive alone: the entries keep an unknown method.
-            return QList<EntryPacking>();
-        }
-        header = std::move(unpacked.bytes);
     }
-    return std::nullopt;
+    return listingOf(ZipDir::Corrupt);
+}
+
+} // namespace
+
+ArchiveListing readSevenZipDirectory(QIODevice &archive)
+{
+    return readArchiveBytes(archive, readSevenZip);
 }

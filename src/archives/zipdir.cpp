@@ -2,6 +2,7 @@
 
 #include "archives/archivereaders.h"
 #include "archives/centraldirectory.h"
+#include "platform/dosdatetime.h"
 #include "platform/drives.h"
 #include "platform/medium.h"
 
@@ -60,13 +61,14 @@ int spannedDisketteNumber(Medium &medium)
 
 QString ZipDirEntry::date() const
 {
-    const int year = ((dosDate >> 9) & 0x7F) + 1980;
-    return threeFields((dosDate >> 5) & 0x0F, dosDate & 0x1F, year % 100, u'/');
+    const QDate day = dosDay(dosDate);
+    return threeFields(day.month(), day.day(), day.year() % 100, u'/');
 }
 
 QString ZipDirEntry::time() const
 {
-    return threeFields(dosTime >> 11, (dosTime >> 5) & 0x3F, (dosTime & 0x1F) * 2, u':');
+    const QTime clock = dosClock(dosTime);
+    return threeFields(clock.hour(), clock.minute(), clock.second(), u':');
 }
 
 void ZipDirEntry::setModified(qint64 secondsSinceEpoch)

@@ -29,9 +29,10 @@ struct ZipDirEntry
     // fields cannot hold, as 01/01/80 00:00:00 and one after 2107 as the last they hold.
     void setModified(qint64 secondsSinceEpoch);
 
-    // The date as "mm/dd/yy" (03/07/98): the fields as stored, two digits each.
+    // The date as "mm/dd/yy" (03/07/98), two digits each; fields that are no day (all zero, as
+    // tools without a clock write them) read as 01/01/80, as a FAT file's do (dosDay).
     QString date() const;
-    // The time as 24-hour "hh:nn:ss" (14:07:08).
+    // The time as 24-hour "hh:nn:ss" (14:07:08); fields out of range read as midnight.
     QString time() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include "catalog/statements.h"
 
+#include <QDate>
+#include <QTime>
 #include <QVariant>
 
 using CatalogStatements::prepare;
@@ -52,9 +54,10 @@ QList<ZipEntryRecord> readEntriesOf(QSqlQuery &query, qint64 fileId)
 ZipEntryRows::ZipEntryRows(Catalog &catalog)
     : m_markNotFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 0 WHERE FileID = ?")))
     , m_ofArchive(prepare(catalog, entriesOfArchive))
-    , m_insert(catalog, QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, "
-                                       "ItemCompressed, ItemUncompressed, ItemMethod, ItemCRC, ItemComments, "
-                                       "FoundOnUpdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', 1)"))
+    , m_insert(catalog,
+               QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemDate, ItemTime, ItemCompressed, "
+                              "ItemUncompressed, ItemMethod, ItemCRC, ItemComments, FoundOnUpdate) VALUES"),
+               QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, '', 1)"), 8, QStringLiteral("ItemID"))
     , m_markFound(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET FoundOnUpdate = 1 WHERE ItemID = ?")))
     , m_rewrite(prepare(catalog, QStringLiteral("UPDATE ZipInfo SET ItemCompressed = ?, ItemUncompressed = ?, "
                                                 "ItemDate = ?, ItemTime = ?, ItemMethod = ?, ItemCRC = ?, "
@@ -64,37 +67,61 @@ ZipEntryRows::ZipEntryRows(Catalog &catalog)
 
 void ZipEntryRows::markNotFound(qint64 fileId)
 {
+    flush();
     m_markNotFound.bindValue(0, fileId);
     CatalogStatements::execute(m_markNotFound);
 }
 
 QList<ZipEntryRecord> ZipEntryRows::ofArchive(qint64 fileId)
 {
+    flush();
     return readEntriesOf(m_ofArchive, fileId);
 }
 
-qint64 ZipEntryRows::insert(const ZipEntryRecord &entry)
+void ZipEntryRows::insert(const QList<ZipEntryRecord> &entries)
 {
-    m_insert.bind(0, entry.FileID);
-    m_insert.bind(1, entry.ItemFileName);
-    m_insert.bind(2, entry.ItemDate);
-    m_insert.bind(3, entry.ItemTime);
-    m_insert.bind(4, entry.ItemCompressed);
-    m_insert.bind(5, entry.ItemUncompressed);
-    m_insert.bind(6, entry.ItemMethod);
-    m_insert.bind(7, entry.ItemCRC ? std::optional<qint64>(*entry.ItemCRC) : std::nullopt);
-    m_insert.execute();
-    return m_insert.lastInsertId();
+    m_added += entries;
+    write(false);
+}
+
+void ZipEntryRows::flush()
+{
+    write(true);
+}
+
+void ZipEntryRows::write(bool all)
+{
+    constexpr int columns = 8;
+    QList<qint64> itemIds;
+    while (itemIds.size() < m_added.size() && (all || m_added.size() - itemIds.size() >= m_insert.rowsAtOnce())) {
+        CatalogStatements::RowStatement &insert = m_insert.next(m_added.size() - itemIds.size());
+        for (qsizetype row = 0; row < m_insert.rows(); ++row) {
+            const ZipEntryRecord &entry = m_added.at(itemIds.size() + row);
+            const int first = int(row) * columns;
+            insert.bind(first, entry.FileID);
+            insert.bind(first + 1, entry.ItemFileName);
+            insert.bind(first + 2, entry.ItemDate);
+            insert.bind(first + 3, entry.ItemTime);
+            insert.bind(first + 4, entry.ItemCompressed);
+            insert.bind(first + 5, entry.ItemUncompressed);
+            insert.bind(first + 6, entry.ItemMethod);
+            insert.bind(first + 7, entry.ItemCRC ? std::optional<qint64>(*entry.ItemCRC) : std::nullopt);
+        }
+        m_insert.run(itemIds);
+    }
+    m_added.remove(0, itemIds.size());
 }
 
 void ZipEntryRows::markFound(qint64 itemId)
 {
+    flush();
     m_markFound.bindValue(0, itemId);
     CatalogStatements::execute(m_markFound);
 }
 
 void ZipEntryRows::rewrite(const ZipEntryRecord &entry)
 {
+    flush();
     m_rewrite.bindValue(0, entry.ItemCompressed);
     m_rewrite.bindValue(1, entry.ItemUncompressed);
     m_rewrite.bindValue(2, text(entry.ItemDate));
@@ -107,6 +134,7 @@ void ZipEntryRows::rewrite(const ZipEntryRecord &entry)
 
 void ZipEntryRows::sweep(qint64 fileId)
 {
+    flush();
     m_sweep.bindValue(0, fileId);
     CatalogStatements::execute(m_sweep);
 }
@@ -133,9 +161,26 @@ void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId)
         {diskId});
 }
 
+QString entryStamp(const QString &date, const QString &time, QChar separator)
+{
+    const QDate day = QDate::fromString(date, QStringLiteral("MM/dd/yy"));
+    const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !clock.isValid()) {
+        return {};
+    }
+    return (day.year() < 1980 ? day.addYears(100) : day).toString(QStringLiteral("yyyy-MM-dd")) + separator +
+           clock.toString(QStringLiteral("HH:mm:ss"));
+}
+
 qint64 countZipEntries(const Catalog &catalog)
 {
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM ZipInfo"));
+}
+
+qint64 countArchivesWithEntries(const Catalog &catalog)
+{
+    return CatalogStatements::number(
+        catalog, QStringLiteral("SELECT count(*) FROM Files WHERE FileID IN (SELECT FileID FROM ZipInfo)"));
 }
 
 QList<ZipEntryStamp> zipEntryStampsOfDisk(const Catalog &catalog, qint64 diskId)

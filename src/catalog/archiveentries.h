@@ -10,8 +10,10 @@ class Catalog;
 
 // The statements of the ZipInfo table. Failures throw CatalogError.
 
-// The ZipInfo rows of one archive as the ZIP logger keeps them up to date: mark every row as not
-// found, add or rewrite or mark the entries met, sweep the rows of the archive left unmarked.
+// The ZipInfo rows of archives as the ZIP logger keeps them up to date: mark every row as not
+// found, add or rewrite or mark the entries met, sweep the rows of the archive left unmarked. The
+// rows added are kept, with those of the archives logged after, until as many are kept as one
+// statement takes, another statement of these runs, or flush().
 class ZipEntryRows final
 {
     Q_DISABLE_COPY_MOVE(ZipEntryRows)
@@ -23,8 +25,10 @@ public:
     void markNotFound(qint64 fileId);
     // The archive's rows in the order they were added.
     QList<ZipEntryRecord> ofArchive(qint64 fileId);
-    // Adds the row (ItemComments empty) and returns its ItemID.
-    qint64 insert(const ZipEntryRecord &entry);
+    // Adds the rows (ItemComments empty), in their order; they are given ItemIDs when written.
+    void insert(const QList<ZipEntryRecord> &entries);
+    // Writes the rows insert() keeps.
+    void flush();
     void markFound(qint64 itemId);
     // Writes sizes, date, time, method and CRC and FoundOnUpdate := True; FileID, ItemFileName
     // and ItemComments stay.
@@ -33,9 +37,13 @@ public:
     void sweep(qint64 fileId);
 
 private:
+    // Writes the whole statements of the rows kept, or all of them.
+    void write(bool all);
+
     QSqlQuery m_markNotFound;
     QSqlQuery m_ofArchive;
-    CatalogStatements::RowStatement m_insert;
+    CatalogStatements::RowsInsert m_insert;
+    QList<ZipEntryRecord> m_added;
     QSqlQuery m_markFound;
     QSqlQuery m_rewrite;
     QSqlQuery m_sweep;
@@ -53,6 +61,13 @@ void deleteArchiveEntriesOfDisk(Catalog &catalog, qint64 diskId);
 
 // Every entry, also those whose archive row an update has swept away.
 qint64 countZipEntries(const Catalog &catalog);
+
+// An entry's "mm/dd/yy" and "hh:nn:ss" as one stamp, "yyyy-MM-dd", then separator, then
+// "HH:mm:ss"; archive dates start in 1980, so a two-digit year below 80 is of the 2000s. Nothing
+// when the texts are not a date and a time. Read without the time zone: it is the text as kept.
+QString entryStamp(const QString &date, const QString &time, QChar separator);
+// How many of the catalog's files hold logged entries.
+qint64 countArchivesWithEntries(const Catalog &catalog);
 
 // What an update's report compares of a disk's archive entries: each entry of the disk's
 // archives with its archive's catalog path ("A:\GAMES\DOOM.ZIP"), in the order they were logged.

@@ -311,6 +311,15 @@ void Catalog::checkTables(bool creating) const
                             .arg(table.fields.join(QStringLiteral(", ")), QLatin1String(table.name)))) {
             throw engineRefusal(m_path, creating, query.lastError());
         }
+        // A view of that name reads like the table but is a query of the file's own, which may
+        // never end (a recursive one): only tables are a catalog's.
+        query.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
+        query.addBindValue(QLatin1String(table.name));
+        if (query.exec() && query.next() && query.value(0).toString() != QLatin1String("table")) {
+            throw refusal(
+                QStringLiteral("%1 is not a Voldex catalog.").arg(m_path),
+                QStringLiteral("%1 is a %2, not a table").arg(QLatin1String(table.name), query.value(0).toString()));
+        }
     }
 }
 
@@ -348,6 +357,9 @@ void Catalog::checkWritable() const
 void Catalog::createTables()
 {
     try {
+        // The page size holds only until the first page is written.
+        QSqlQuery pageSize = prepare(Schema::pageSizeStatement());
+        execute(pageSize);
         inOneTransaction(m_db, [this] {
             for (const QString &statement : Schema::createStatements()) {
                 QSqlQuery query = prepare(statement);

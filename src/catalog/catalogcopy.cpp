@@ -6,6 +6,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/maintenance.h"
 #include "catalog/schema.h"
+#include "catalog/servercopy.h"
 #include "catalog/statements.h"
 
 #include <QSqlQuery>
@@ -16,7 +17,8 @@
 
 namespace {
 
-// Copies the table's rows in counter order; returns the highest counter copied.
+// Copies the table's rows in counter order, into a server through its COPY; returns the highest
+// counter copied.
 qint64 copyRows(const Catalog &from, Catalog &to, const Schema::Table &table)
 {
     const QString name = QLatin1String(table.name);
@@ -25,6 +27,9 @@ qint64 copyRows(const Catalog &from, Catalog &to, const Schema::Table &table)
     QSqlQuery read = CatalogStatements::prepare(
         from, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(fields, name, allFields.first()));
     CatalogStatements::execute(read);
+    if (to.engine().isServer()) {
+        return copyToServer(to, name, allFields, read);
+    }
     QSqlQuery write = CatalogStatements::prepare(
         to, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(name, fields, QStringList(allFields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
@@ -73,6 +78,8 @@ void copyCatalog(const QString &from, const QString &to)
                     .arg(to));
         }
         copyInto(*source, *target);
+        // The server plans its statements by what it knows of the tables' rows: all of them new.
+        CatalogStatements::run(*target, QStringLiteral("ANALYZE"));
         return;
     }
     std::unique_ptr<Catalog> target = Catalog::create(to);

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
+#include "catalog/serverengine.h"
 #include "catalog/statements.h"
 
 #include <QSqlQuery>
@@ -31,12 +32,16 @@ CatalogTransaction::~CatalogTransaction()
     if (!m_open) {
         return;
     }
+    --m_catalog.m_openWork;
+    // A server whose connection was lost has undone the work itself with the session.
+    if (connectionLost(m_catalog.m_db.driver())) {
+        return;
+    }
     // Undoing must not throw from a destructor; a refused rollback leaves nothing else to try.
-    QSqlQuery undo(m_catalog.database());
+    QSqlQuery undo(m_catalog.m_db);
     for (const QString &statement : m_catalog.engine().undoWork(m_savepoint, m_outermost)) {
         undo.exec(statement);
     }
-    --m_catalog.m_openWork;
 }
 
 void CatalogTransaction::commit()

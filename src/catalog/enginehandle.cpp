@@ -1,16 +1,16 @@
 #include "catalog/enginehandle.h"
 
+#include "catalog/enginestatement.h"
+
 SideConnection::Place SideConnection::Place::of(sqlite3 *catalogEngine)
 {
     Place place;
     const char *file = sqlite3_db_filename(catalogEngine, "main");
     place.file = file ? QByteArray(file) : QByteArray();
-    sqlite3_stmt *timeout = nullptr;
-    if (sqlite3_prepare_v2(catalogEngine, "PRAGMA busy_timeout", -1, &timeout, nullptr) == SQLITE_OK &&
-        sqlite3_step(timeout) == SQLITE_ROW) {
-        place.busyTimeout = sqlite3_column_int(timeout, 0);
+    EngineStatement timeout(catalogEngine, "PRAGMA busy_timeout");
+    if (timeout.step()) {
+        place.busyTimeout = int(timeout.integer(0));
     }
-    sqlite3_finalize(timeout);
     return place;
 }
 
@@ -69,7 +69,7 @@ std::unique_ptr<SideConnections::Lease> SideConnections::take(const SideConnecti
 void SideConnections::giveBack(std::unique_ptr<SideConnection> connection)
 {
     // One left inside a read transaction would hold the file as it was; it is closed instead.
-    if (sqlite3_get_autocommit(connection->handle()) == 0) {
+    if (insideTransaction(connection->handle())) {
         return;
     }
     const std::lock_guard lock(m_mutex);

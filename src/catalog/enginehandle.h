@@ -43,6 +43,7 @@ public:
         QByteArray file; // empty for a catalog without a file
         int busyTimeout = 0;
 
+        // Throws CatalogError when the engine fails.
         static Place of(sqlite3 *catalogEngine);
     };
 

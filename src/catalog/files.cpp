@@ -21,6 +21,34 @@ namespace {
 // TimeStamp is stored as local time text.
 const QString timeStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The engine takes a bounded number of parameters in one statement: rows named by their FileIDs
+// are changed this many a statement.
+constexpr qsizetype idsAtOnce = 500;
+
+// column := ? for the rows of that many FileIDs.
+QString setText(const char *column, qsizetype rows)
+{
+    return QStringLiteral("UPDATE Files SET %1 = ? WHERE FileID IN (").arg(QLatin1String(column)) +
+           QStringList(rows, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// column := value for the rows, idsAtOnce of them a statement, those of a whole one through chunk.
+void setFor(const Catalog &catalog, CatalogStatements::RowStatement &chunk, const char *column,
+            const QList<qint64> &fileIds, qint64 value)
+{
+    for (qsizetype first = 0; first < fileIds.size(); first += idsAtOnce) {
+        const qsizetype rows = std::min(idsAtOnce, fileIds.size() - first);
+        std::optional<CatalogStatements::RowStatement> partial;
+        CatalogStatements::RowStatement &query =
+            rows == idsAtOnce ? chunk : partial.emplace(catalog, setText(column, rows));
+        query.bind(0, value);
+        for (qsizetype at = 0; at < rows; ++at) {
+            query.bind(int(at) + 1, fileIds.at(first + at));
+        }
+        query.execute();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -235,12 +263,20 @@ FileRows::FileRows(Catalog &catalog)
           CatalogStatements::prepare(catalog, QStringLiteral("SELECT DISTINCT FilePath FROM Files WHERE ID = ?")))
     , m_inFolder(catalog, QStringLiteral("SELECT FileID, FileName, ZipInfo, FileSize, TimeStamp FROM Files "
                                          "WHERE ID = ? AND FilePath = ? ORDER BY FileID"))
-    , m_rowsPerInsert(catalog.engine().isServer() ? 1 : newRowsAtOnce)
+    , m_givesIds(!catalog.engine().isServer())
+    , m_insert(catalog,
+               m_givesIds ? QStringLiteral("INSERT INTO Files (FileID, ID, FilePath, FileName, FileSize, "
+                                           "TimeStamp, BadSectors, FoundOnUpdate, ZipInfo, FileDesc) VALUES")
+                          : QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
+                                           "BadSectors, FoundOnUpdate, ZipInfo, FileDesc) VALUES"),
+               m_givesIds ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 1, 0, '')")
+                          : QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 0, '')"),
+               m_givesIds ? 7 : 6, QStringLiteral("FileID"))
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FilePath = ?, FileName = ? WHERE FileID = ?")))
-    , m_markChunk(catalog, markText(markChunk))
+    , m_markChunk(catalog, setText("FoundOnUpdate", idsAtOnce))
     , m_marksOfDisk(catalog, QStringLiteral("SELECT FileID, FilePath, FileName, ZipInfo, FileSize, TimeStamp, "
                                             "FoundOnUpdate FROM Files WHERE ID = ?"))
     , m_catalog(catalog)
@@ -266,6 +302,9 @@ std::optional<FileRows::Found> FileRows::Folder::take(const QString &fileName)
 
 QStringList FileRows::folderPaths(qint64 diskId)
 {
+    if (m_readAll) {
+        return m_byFolder.keys();
+    }
     m_folderPaths.bindValue(0, diskId);
     execute(m_folderPaths);
     QStringList paths;
@@ -311,55 +350,82 @@ FileRows::Folder FileRows::inFolder(qint64 diskId, const QString &filePath, cons
     return Folder(filePath, byId, NameMatch(catalogued, listed));
 }
 
-CatalogStatements::RowStatement &FileRows::insertOf(qsizetype rows)
-{
-    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_inserts)> - 1) == newRowsAtOnce);
-    std::unique_ptr<CatalogStatements::RowStatement> &insert = m_inserts.at(std::countr_zero(quint64(rows)));
-    if (!insert) {
-        // A statement of several rows that the file's engine could have to undo halfway keeps a
-        // journal of every page it changes, spilled to a file past a few pages; one that fails
-        // where it fails needs none. The rows before a failing one stay only until the walk's
-        // transaction undoes them with the rest.
-        const QString verb = m_rowsPerInsert > 1 ? QStringLiteral("INSERT OR FAIL") : QStringLiteral("INSERT");
-        insert = std::make_unique<CatalogStatements::RowStatement>(
-            m_catalog, verb +
-                           QStringLiteral(" INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, FoundOnUpdate, "
-                                          "ZipInfo, FileDesc) VALUES ") +
-                           QStringList(rows, QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')")).join(QLatin1Char(',')));
-    }
-    return *insert;
-}
-
 QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files)
 {
-    constexpr int columns = 5;
+    QList<NewRow> rows;
+    rows.reserve(files.size());
+    for (const MediumEntry *file : files) {
+        rows.append({0, diskId, filePath, file->name, file->size, file->modified, file->badSectors});
+    }
     QList<qint64> fileIds;
-    fileIds.reserve(files.size());
-    while (fileIds.size() < files.size()) {
-        const qsizetype rows =
-            qsizetype(std::bit_floor(quint64(std::min(files.size() - fileIds.size(), m_rowsPerInsert))));
-        CatalogStatements::RowStatement &insert = insertOf(rows);
-        for (qsizetype row = 0; row < rows; ++row) {
-            const MediumEntry &file = *files.at(fileIds.size() + row);
-            const int first = int(row) * columns;
-            insert.bind(first, diskId);
-            insert.bind(first + 1, filePath);
-            insert.bind(first + 2, file.name);
-            insert.bind(first + 3, file.size);
-            if (const std::optional<StampDigits> digits = stampDigits(file.modified)) {
-                insert.bindAscii(first + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
-            } else {
-                insert.bind(first + 4, fileTimeStamp(file.modified));
-            }
-        }
-        insert.execute();
-        // The engine numbers the rows of one statement one after another, the last one last.
-        const qint64 last = insert.lastInsertId();
-        for (qint64 fileId = last - rows + 1; fileId <= last; ++fileId) {
-            fileIds.append(fileId);
-        }
+    if (!m_givesIds) {
+        insertRows(rows, &fileIds);
+        return fileIds;
+    }
+    if (m_nextFileId == 0 && !files.isEmpty()) {
+        // The counter as the engine would go on from it: past the highest FileID ever handed out,
+        // and past the highest one there (a row may have been given its FileID).
+        m_nextFileId =
+            CatalogStatements::number(
+                m_catalog, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE "
+                                          "name = 'Files'), 0), coalesce((SELECT max(FileID) FROM Files), 0))")) +
+            1;
+    }
+    for (NewRow &row : rows) {
+        row.FileID = m_nextFileId++;
+        fileIds.append(row.FileID);
+        m_held.append(std::move(row));
+    }
+    if (m_held.size() >= heldRowsAtMost) {
+        writeNew();
     }
     return fileIds;
+}
+
+void FileRows::writeNew()
+{
+    if (m_held.isEmpty()) {
+        return;
+    }
+    // The names' order, which the engine's NOCASE indexes hold nearly alike; ties by FileID.
+    sortByName(
+        m_held, [](const NewRow &row) { return row.FileName; }, [](const NewRow &row) { return row.FileID; });
+    insertRows(m_held, nullptr);
+    m_held.clear();
+}
+
+void FileRows::insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds)
+{
+    const int columns = m_givesIds ? 7 : 6;
+    const int first = m_givesIds ? 1 : 0;
+    for (qsizetype done = 0; done < rows.size();) {
+        CatalogStatements::RowStatement &insert = m_insert.next(rows.size() - done);
+        const qsizetype count = m_insert.rows();
+        for (qsizetype at = 0; at < count; ++at) {
+            const NewRow &row = rows.at(done + at);
+            const int column = int(at) * columns + first;
+            if (m_givesIds) {
+                insert.bind(column - 1, row.FileID);
+            }
+            insert.bind(column, row.ID);
+            insert.bind(column + 1, row.FilePath);
+            insert.bind(column + 2, row.FileName);
+            insert.bind(column + 3, row.FileSize);
+            if (const std::optional<StampDigits> digits = stampDigits(row.modified)) {
+                insert.bindAscii(column + 4, QByteArrayView(digits->data(), qsizetype(digits->size())));
+            } else {
+                insert.bind(column + 4, fileTimeStamp(row.modified));
+            }
+            insert.bind(column + 5, row.BadSectors);
+        }
+        // On a file the rows were given their FileIDs; a server's statement gives them back.
+        QList<qint64> given;
+        m_insert.run(given);
+        if (fileIds) {
+            fileIds->append(given);
+        }
+        done += count;
+    }
 }
 
 void FileRows::readMarks(qint64 diskId)
@@ -389,7 +455,7 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
         }
         // Nothing of the row changes but the mark: marked with others in one statement.
         m_seen.append(row.FileID);
-        if (m_seen.size() == markChunk) {
+        if (m_seen.size() == idsAtOnce) {
             mark(m_seen, true);
             m_seen.clear();
         }
@@ -411,6 +477,7 @@ void FileRows::markFound(const Found &row, const QString &filePath, const QStrin
 
 void FileRows::finish()
 {
+    writeNew();
     mark(m_seen, true);
     m_seen.clear();
     QList<qint64> notFound;
@@ -425,23 +492,7 @@ void FileRows::finish()
 
 void FileRows::mark(const QList<qint64> &fileIds, bool found)
 {
-    for (qsizetype first = 0; first < fileIds.size(); first += markChunk) {
-        const qsizetype rows = std::min(markChunk, fileIds.size() - first);
-        std::optional<CatalogStatements::RowStatement> partial;
-        CatalogStatements::RowStatement &query =
-            rows == markChunk ? m_markChunk : partial.emplace(m_catalog, markText(rows));
-        query.bind(0, qint64(found ? 1 : 0));
-        for (qsizetype at = 0; at < rows; ++at) {
-            query.bind(int(at) + 1, fileIds.at(first + at));
-        }
-        query.execute();
-    }
-}
-
-QString FileRows::markText(qsizetype rows)
-{
-    return QStringLiteral("UPDATE Files SET FoundOnUpdate = ? WHERE FileID IN (") +
-           QStringList(rows, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    setFor(m_catalog, m_markChunk, "FoundOnUpdate", fileIds, found ? 1 : 0);
 }
 
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
@@ -460,18 +511,26 @@ QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId)
 
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged)
 {
-    ZipInfoFlags(catalog).set(fileId, logged);
+    run(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?"), {logged ? 1 : 0, fileId});
 }
 
 ZipInfoFlags::ZipInfoFlags(Catalog &catalog)
-    : m_set(CatalogStatements::prepare(catalog, QStringLiteral("UPDATE Files SET ZipInfo = ? WHERE FileID = ?")))
+    : m_catalog(catalog)
+    , m_chunk(catalog, setText("ZipInfo", idsAtOnce))
 {}
 
-void ZipInfoFlags::set(qint64 fileId, bool logged)
+void ZipInfoFlags::setLogged(qint64 fileId)
 {
-    m_set.bindValue(0, logged ? 1 : 0);
-    m_set.bindValue(1, fileId);
-    CatalogStatements::execute(m_set);
+    m_logged.append(fileId);
+    if (m_logged.size() == idsAtOnce) {
+        flush();
+    }
+}
+
+void ZipInfoFlags::flush()
+{
+    setFor(m_catalog, m_chunk, "ZipInfo", m_logged, 1);
+    m_logged.clear();
 }
 
 void markFilesKept(Catalog &catalog, qint64 diskId, const QString &filePath, const QString &fileName)
@@ -499,6 +558,18 @@ void deleteFilesOfDisk(Catalog &catalog, qint64 diskId)
 qint64 countFiles(const Catalog &catalog)
 {
     return CatalogStatements::number(catalog, QStringLiteral("SELECT count(*) FROM Files"));
+}
+
+QHash<qint64, qint64> fileBytesOfDisks(const Catalog &catalog)
+{
+    QSqlQuery query =
+        CatalogStatements::prepare(catalog, QStringLiteral("SELECT ID, sum(FileSize) FROM Files GROUP BY ID"));
+    execute(query);
+    QHash<qint64, qint64> bytes;
+    while (query.next()) {
+        bytes.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
+    }
+    return bytes;
 }
 
 bool fileHasNote(const Catalog &catalog, qint64 fileId)

@@ -55,19 +55,23 @@ public:
         NameMatch m_match;
     };
 
-    // Every FilePath the disk's rows hold.
+    // Every FilePath the disk's rows hold: after readMarks(), of the rows it read, not read again.
     QStringList folderPaths(qint64 diskId);
     // The disk's rows with exactly this FilePath or one of otherPaths (the folder as the catalog
     // holds it in other letter cases), to find the files listed there now, fileNames, again.
     Folder inFolder(qint64 diskId, const QString &filePath, const QStringList &otherPaths,
                     const QStringList &fileNames);
-    // How many new rows a walk hands insertNew() at a time: a catalog file takes as many in one
-    // statement, which costs the engine about what one row's statement costs once (its start, its
-    // end, the table's counter), and the walk still tells its progress between them.
-    static constexpr qsizetype newRowsAtOnce = 64;
-    // Adds the rows of files of one folder met for the first time (marked found, without note or
-    // ZIP entries), in their order, and returns their FileIDs in that order.
+    // How many new rows a walk hands insertNew() at a time, added by one statement.
+    qsizetype rowsAtOnce() const { return m_insert.rowsAtOnce(); }
+    // Adds the rows of files of one folder met for the first time (marked found, with the count of
+    // sectors their dump read badly, without note or ZIP entries), in their order, and returns
+    // their FileIDs in that order, one after another from the table's counter. On a catalog file
+    // the rows are held and go in later in name order, the order of the name indexes, so that the
+    // inserts of a batch meet the indexes' pages one after another instead of all over them: by
+    // writeNew(), at the latest by finish().
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
+    // Writes the rows insertNew() holds: before a statement that needs them in the table.
+    void writeNew();
     // For an update, before the walk: the disk's rows and the marks (FoundOnUpdate) they hold now,
     // read in one go; inFolder() then finds a folder's rows among them (less a row that markFound()
     // moved to another folder or name) rather than asking the catalog for each folder.
@@ -82,26 +86,41 @@ public:
     // last of those marks.
     void markFound(const Found &row, const QString &filePath, const QString &fileName, const QDateTime &stamp,
                    qint64 size);
-    // Writes the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
+    // Writes the new rows and the marks markFound() still holds and, after readMarks(), FoundOnUpdate := False for
     // the rows read there that were marked and not found again; the walk's last step before its
     // transaction ends.
     void finish();
 
 private:
-    // The engine takes a bounded number of parameters in one statement.
-    static constexpr qsizetype markChunk = 500;
-    static QString markText(qsizetype rows);
-    // FoundOnUpdate := found for the rows, markChunk of them a statement.
+    // FoundOnUpdate := found for the rows.
     void mark(const QList<qint64> &fileIds, bool found);
-    // The insert of that many rows, a power of two up to newRowsAtOnce, prepared when first used.
-    CatalogStatements::RowStatement &insertOf(qsizetype rows);
+    // A new row held by insertNew(), with the FileID it was given.
+    struct NewRow
+    {
+        qint64 FileID = 0;
+        qint64 ID = 0;
+        QString FilePath;
+        QString FileName;
+        qint64 FileSize = 0;
+        QDateTime modified;
+        int BadSectors = 0;
+    };
+    // Inserts the rows, their FileIDs given or, on a server, from its sequence, appended to
+    // fileIds there.
+    void insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds);
+    // The rows held past this many go in at once: the sorted batch's locality grows with it,
+    // the memory it holds too.
+    static constexpr qsizetype heldRowsAtMost = 1 << 16;
 
     QSqlQuery m_folderPaths;
     CatalogStatements::RowStatement m_inFolder;
-    // By the power of two of their rows; a server's rows are added one by one, since the
-    // identities its sequence gives the rows of one statement need not follow one another.
-    std::array<std::unique_ptr<CatalogStatements::RowStatement>, 7> m_inserts;
-    qsizetype m_rowsPerInsert;
+    // On a catalog file the walk gives the FileIDs itself, from the table's counter, and holds
+    // the new rows (see insertNew()); m_nextFileId is 0 until the first new row reads the counter.
+    // A server's sequence numbers the rows it is given.
+    bool m_givesIds;
+    CatalogStatements::RowsInsert m_insert;
+    qint64 m_nextFileId = 0;
+    QList<NewRow> m_held;
     QSqlQuery m_markFound;
     QSqlQuery m_rename;
     CatalogStatements::RowStatement m_markChunk;
@@ -130,22 +149,26 @@ struct FileStamp
 };
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
-// Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
-void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
 // Records how many sectors of the file's data its dump read with an error or not at all; a row
 // that holds that count already is not written.
 void setBadSectors(Catalog &catalog, qint64 fileId, int badSectors);
-// The same through one prepared statement, for a walk that logs many archives.
+// Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
+void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
+// The same, ZipInfo := 1, for the archives of a walk that logs many: kept, and written many in one
+// statement when as many are kept as one takes and at flush().
 class ZipInfoFlags final
 {
     Q_DISABLE_COPY_MOVE(ZipInfoFlags)
 
 public:
     explicit ZipInfoFlags(Catalog &catalog);
-    void set(qint64 fileId, bool logged);
+    void setLogged(qint64 fileId);
+    void flush();
 
 private:
-    QSqlQuery m_set;
+    Catalog &m_catalog;
+    CatalogStatements::RowStatement m_chunk;
+    QList<qint64> m_logged;
 };
 
 // The update of one disk marks its rows (FileRows), then sweeps those its diskette no longer
@@ -162,6 +185,8 @@ void sweepFilesNotFound(Catalog &catalog, qint64 diskId);
 void deleteFilesOfDisk(Catalog &catalog, qint64 diskId);
 
 qint64 countFiles(const Catalog &catalog);
+// The sum of the sizes of each disk's files, by the disk's ID; a disk without files is absent.
+QHash<qint64, qint64> fileBytesOfDisks(const Catalog &catalog);
 
 // Whether the file's row holds a note.
 bool fileHasNote(const Catalog &catalog, qint64 fileId);

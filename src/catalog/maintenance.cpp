@@ -354,6 +354,8 @@ void compact(const QString &catalogPath, const QString &temporaryPath)
     removeFile(temporaryPath);
     {
         const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
+        // The copy is written in today's page size, whatever the catalog's own.
+        run(catalog->database(), Schema::pageSizeStatement());
         // The catalog's connection reads names as URIs, and a URI names the copy's bytes exactly.
         QSqlQuery vacuum = CatalogStatements::prepare(catalog->database(), QStringLiteral("VACUUM INTO ?"));
         vacuum.addBindValue(fileUri(temporaryPath));

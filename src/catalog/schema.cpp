@@ -90,4 +90,10 @@ const QStringList &createStatements()
     return statements;
 }
 
+const QString &pageSizeStatement()
+{
+    static const QString statement = QStringLiteral("PRAGMA page_size = 16384");
+    return statement;
+}
+
 } // namespace Schema

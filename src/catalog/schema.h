@@ -31,4 +31,9 @@ struct Table
 const QList<Table> &tables();
 const QStringList &createStatements();
 
+// The statement that gives a catalog file its page size, run before its first table is made or
+// before it is compacted: 16 KiB pages hold four times the index entries of the engine's default
+// 4 KiB, so an add's inserts touch fewer pages. A catalog made with smaller pages opens as it is.
+const QString &pageSizeStatement();
+
 } // namespace Schema

@@ -6,6 +6,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/schema.h"
 #include "catalog/searchindex.h"
+#include "catalog/serverwarnings.h"
 #include "catalog/statements.h"
 
 #include <QRegularExpression>
@@ -208,7 +209,17 @@ QString applicationName()
 // its query (sslmode=require, say).
 void configure(QSqlDatabase &db, const QString &url)
 {
-    const QUrl address(url);
+    // A host that is a folder, percent-encoded as libpq writes it ("postgresql://ann@%2Ftmp:5432/club"),
+    // names the folder of the server's Unix socket; a URL reader takes no "/" in a host, so it
+    // reads the rest of the address with a stand-in host.
+    static const QRegularExpression socketHost(QStringLiteral("^(postgres(?:ql)?://(?:[^@/]*@)?)(%2[Ff][^:/?]*)"));
+    QString socketFolder;
+    QString readable = url;
+    if (const QRegularExpressionMatch match = socketHost.match(url); match.hasMatch()) {
+        socketFolder = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        readable.replace(match.capturedStart(2), match.capturedLength(2), QStringLiteral("localhost"));
+    }
+    const QUrl address(readable);
     if (!address.isValid() || (address.host().isEmpty() && address.path().size() <= 1)) {
         throw CatalogError(
             QStringLiteral("%1 is not a server's address: it reads postgresql://user@host:port/database.").arg(url));
@@ -223,7 +234,7 @@ void configure(QSqlDatabase &db, const QString &url)
     if (database.isEmpty()) {
         throw CatalogError(QStringLiteral("The catalog %1 names no database on its server.").arg(url));
     }
-    db.setHostName(address.host());
+    db.setHostName(socketFolder.isEmpty() ? address.host() : socketFolder);
     if (address.port() > 0) {
         db.setPort(address.port());
     }
@@ -346,6 +357,19 @@ void setServerPasswordPrompt(ServerPasswordPrompt prompt)
     passwordPrompt() = std::move(prompt);
 }
 
+pg_conn *serverConnection(const QSqlDriver *driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) {
+        return nullptr;
+    }
+    // Qt names the type as the compiler spells it, which is libpq's struct behind PGconn.
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
 bool connectionLost(const QSqlDriver *driver)
 {
     if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) {
@@ -356,11 +380,7 @@ bool connectionLost(const QSqlDriver *driver)
     if (!driver->isOpen()) {
         return true;
     }
-    const QVariant handle = driver->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0) {
-        return false;
-    }
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = serverConnection(driver);
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
@@ -383,6 +403,7 @@ void reconnectIfLost(const QSqlDatabase &db)
 
 void Catalog::openOnServer(const SearchIndex::Progress &)
 {
+    quietLostStatements();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     try {
         if (!m_db.isValid()) {

@@ -25,6 +25,9 @@ std::unique_ptr<CatalogEngine> makeServerEngine();
 using ServerPasswordPrompt = std::function<std::optional<QString>(const QString &url)>;
 void setServerPasswordPrompt(ServerPasswordPrompt prompt);
 
+// The server's connection of this driver, as libpq knows it; null for a catalog file's.
+struct pg_conn;
+pg_conn *serverConnection(const QSqlDriver *driver);
 // Whether the server's connection of this driver was lost (the server went away or ended it).
 bool connectionLost(const QSqlDriver *driver);
 // What a statement that failed on a lost connection tells the user, before the engine's text.

@@ -4,12 +4,16 @@
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
 #include "catalog/enginehandle.h"
+#include "catalog/enginestatement.h"
 #include "catalog/serverengine.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <bit>
 
 namespace CatalogStatements {
 
@@ -104,121 +108,175 @@ RowStatement::RowStatement(const Catalog &catalog, const QString &statement)
         m_query = prepare(catalog, statement);
         return;
     }
-    m_engine = engineOf(catalog);
-    if (sqlite3_prepare_v2(m_engine, statement.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK) {
-        throw CatalogError(QString::fromUtf8(sqlite3_errmsg(m_engine)));
-    }
-    m_texts.resize(sqlite3_bind_parameter_count(m_statement));
+    m_file = std::make_unique<EngineStatement>(engineOf(catalog), statement.toUtf8());
+    m_texts.resize(m_file->parameterCount());
 }
 
-RowStatement::~RowStatement()
-{
-    sqlite3_finalize(m_statement);
-}
+RowStatement::~RowStatement() = default;
 
 void RowStatement::bind(int position, qint64 value)
 {
-    if (!m_statement) {
+    if (!m_file) {
         m_query.bindValue(position, value);
         return;
     }
-    sqlite3_bind_int64(m_statement, position + 1, value);
+    m_file->bind(position + 1, value);
 }
 
 void RowStatement::bind(int position, const QString &value)
 {
-    if (!m_statement) {
+    if (!m_file) {
         m_query.bindValue(position, text(value));
         return;
     }
     // The engine reads the text where it lies, until it is bound again.
     QByteArray &utf8 = m_texts[position];
     utf8 = value.toUtf8();
-    sqlite3_bind_text(m_statement, position + 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    m_file->bindKept(position + 1, utf8);
 }
 
 void RowStatement::bindAscii(int position, QByteArrayView value)
 {
-    if (!m_statement) {
+    if (!m_file) {
         m_query.bindValue(position, QString::fromLatin1(value));
         return;
     }
-    sqlite3_bind_text(m_statement, position + 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    m_file->bind(position + 1, value);
 }
 
 void RowStatement::bind(int position, std::optional<qint64> value)
 {
-    if (!m_statement) {
+    if (!m_file) {
         m_query.bindValue(position, value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>()));
         return;
     }
     if (value) {
-        sqlite3_bind_int64(m_statement, position + 1, *value);
+        m_file->bind(position + 1, *value);
     } else {
-        sqlite3_bind_null(m_statement, position + 1);
+        m_file->bindNull(position + 1);
     }
 }
 
+namespace {
+
+// A step of the statement, which is reset when it fails, so that it can run again.
+bool stepped(EngineStatement &statement)
+{
+    try {
+        return statement.step();
+    } catch (const CatalogError &) {
+        statement.reset();
+        throw;
+    }
+}
+
+} // namespace
+
 void RowStatement::execute()
 {
-    if (!m_statement) {
+    if (!m_file) {
         CatalogStatements::execute(m_query);
         return;
     }
-    const int result = sqlite3_step(m_statement);
-    if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        const QString failure = QString::fromUtf8(sqlite3_errmsg(m_engine));
-        sqlite3_reset(m_statement);
-        throw CatalogError(failure);
-    }
-    sqlite3_reset(m_statement);
+    stepped(*m_file);
+    m_file->reset();
 }
 
 void RowStatement::select()
 {
-    if (!m_statement) {
+    if (!m_file) {
         CatalogStatements::execute(m_query);
     }
 }
 
 bool RowStatement::next()
 {
-    if (!m_statement) {
+    if (!m_file) {
         if (m_query.next()) {
             return true;
         }
         m_query.finish();
         return false;
     }
-    const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW) {
+    if (stepped(*m_file)) {
         return true;
     }
-    const QString failure = result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_engine));
-    sqlite3_reset(m_statement);
-    if (!failure.isNull()) {
-        throw CatalogError(failure);
-    }
+    m_file->reset();
     return false;
 }
 
 qint64 RowStatement::number(int column) const
 {
-    return m_statement ? sqlite3_column_int64(m_statement, column) : m_query.value(column).toLongLong();
+    return m_file ? m_file->integer(column) : m_query.value(column).toLongLong();
 }
 
 QString RowStatement::string(int column) const
 {
-    if (!m_statement) {
-        return m_query.value(column).toString();
-    }
-    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return QString::fromUtf8(utf8, sqlite3_column_bytes(m_statement, column));
+    return m_file ? m_file->string(column) : m_query.value(column).toString();
 }
 
 qint64 RowStatement::lastInsertId() const
 {
-    return m_statement ? sqlite3_last_insert_rowid(m_engine) : m_query.lastInsertId().toLongLong();
+    return m_file ? m_file->lastInsertId() : m_query.lastInsertId().toLongLong();
+}
+
+RowsInsert::RowsInsert(const Catalog &catalog, const QString &into, const QString &row, int columns,
+                       const QString &identity)
+    : m_catalog(catalog)
+    , m_into(into)
+    , m_row(row)
+    , m_identity(identity)
+    , m_rowsAtOnce(catalog.engine().isServer() ? serverRowsAtOnce : fileRowsAtOnce)
+{
+    static_assert(qsizetype(1) << (std::tuple_size_v<decltype(m_statements)> - 1) == serverRowsAtOnce);
+    // Both engines take 32,766 values in one statement.
+    Q_ASSERT(serverRowsAtOnce * columns < 32766);
+}
+
+RowsInsert::~RowsInsert() = default;
+
+RowStatement &RowsInsert::next(qsizetype remaining)
+{
+    m_rows = qsizetype(std::bit_floor(quint64(std::clamp<qsizetype>(remaining, 1, m_rowsAtOnce))));
+    std::unique_ptr<RowStatement> &statement = m_statements.at(std::countr_zero(quint64(m_rows)));
+    if (!statement) {
+        // A statement of several rows that the file's engine could have to undo halfway keeps a
+        // journal of every page it changes, spilled to a file past a few pages; one that fails
+        // where it fails needs none. The rows before a failing one stay only until the caller's
+        // unit of work undoes them with the rest. A server undoes a failed statement whole, and
+        // says which identities its sequence gave.
+        const bool server = m_catalog.engine().isServer();
+        QString text = m_into;
+        text.replace(QLatin1String("INSERT"), server ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR FAIL"));
+        text += QLatin1Char(' ') + QStringList(m_rows, m_row).join(QLatin1Char(','));
+        if (server) {
+            text += QStringLiteral(" RETURNING ") + m_identity;
+        }
+        statement = std::make_unique<RowStatement>(m_catalog, text);
+    }
+    m_current = statement.get();
+    return *statement;
+}
+
+void RowsInsert::run(QList<qint64> &identities)
+{
+    if (m_catalog.engine().isServer()) {
+        // The server's sequence hands out rising identities, the rows' in their order, though
+        // another program's rows may come between them.
+        const qsizetype from = identities.size();
+        m_current->select();
+        while (m_current->next()) {
+            identities.append(m_current->number(0));
+        }
+        std::sort(identities.begin() + from, identities.end());
+        return;
+    }
+    m_current->execute();
+    // The file's engine numbers the rows of one statement one after another, the last one last.
+    const qint64 last = m_current->lastInsertId();
+    for (qint64 identity = last - m_rows + 1; identity <= last; ++identity) {
+        identities.append(identity);
+    }
 }
 
 } // namespace CatalogStatements

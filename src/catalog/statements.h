@@ -6,13 +6,14 @@
 #include <QString>
 #include <QVariantList>
 
+#include <array>
+#include <memory>
 #include <optional>
 
 class Catalog;
+class EngineStatement;
 class QSqlDatabase;
 class QSqlError;
-struct sqlite3;
-struct sqlite3_stmt;
 
 // What the statements of every table share: preparing and running them, the engine's failures, and
 // text as the catalog holds it. The statements themselves live with their table (disks, files,
@@ -74,10 +75,46 @@ public:
     qint64 lastInsertId() const;
 
 private:
-    sqlite3 *m_engine = nullptr;
-    sqlite3_stmt *m_statement = nullptr;
-    QList<QByteArray> m_texts; // the UTF-8 text bound at each position, kept until it is bound again
-    QSqlQuery m_query;         // on a server
+    std::unique_ptr<EngineStatement> m_file; // on a catalog file
+    QList<QByteArray> m_texts;               // the UTF-8 text bound at each position, kept until it is bound again
+    QSqlQuery m_query;                       // on a server
+};
+
+// Many rows of one table added by one statement: on a catalog file it costs the engine about what
+// one row's statement costs once (its start, its end, the table's counter); on a server it is one
+// round trip for them all, so a server takes more rows at once. The statements, of a power of two
+// of rows up to rowsAtOnce(), are prepared when first used.
+class RowsInsert final
+{
+    Q_DISABLE_COPY_MOVE(RowsInsert)
+
+public:
+    // into names the table and columns ("INSERT INTO Files (ID, ...) VALUES"), row the values of one
+    // row ("(?, ?, 1)"), of which columns are bound, and identity the column the engine counts.
+    RowsInsert(const Catalog &catalog, const QString &into, const QString &row, int columns, const QString &identity);
+    ~RowsInsert();
+
+    // The rows one statement takes at most, on each engine.
+    static constexpr qsizetype fileRowsAtOnce = 64;
+    static constexpr qsizetype serverRowsAtOnce = 1024;
+    qsizetype rowsAtOnce() const { return m_rowsAtOnce; }
+    // The statement for as many of the rows still to add, remaining, as one statement takes: its
+    // rows(), whose values are bound by position, a row's columns after another's.
+    RowStatement &next(qsizetype remaining);
+    qsizetype rows() const { return m_rows; }
+    // Runs the statement next() gave and appends the identities of its rows, in their order.
+    void run(QList<qint64> &identities);
+
+private:
+    const Catalog &m_catalog;
+    QString m_into;
+    QString m_row;
+    QString m_identity;
+    qsizetype m_rowsAtOnce;
+    // By the power of two of their rows.
+    std::array<std::unique_ptr<RowStatement>, 11> m_statements;
+    RowStatement *m_current = nullptr;
+    qsizetype m_rows = 0;
 };
 
 } // namespace CatalogStatements

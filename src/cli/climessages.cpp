@@ -34,7 +34,13 @@ MessageBox::Answer CliMessages::show(const QString &text, int code, const QStrin
         QTextStream &err = standardError();
         err << m_prefix << text << '\n';
         if (isCatalogBusy(text)) {
-            err << m_prefix << "The catalog is in use by another program; try again when it is done.\n";
+            // The catalog's own refusal at opening names it already.
+            if (text.contains(QLatin1String("in use by another program"))) {
+                err << m_prefix << "Try again when it is done.\n";
+            } else {
+                err << m_prefix << "The catalog " << m_catalogPath
+                    << " is in use by another program; try again when it is done.\n";
+            }
         }
         err.flush();
         return Ok;

@@ -17,6 +17,8 @@ public:
     // Put in front of every text shown from now on ("games.img: "), so each line tells what it is
     // about; empty for none.
     void setPrefix(const QString &prefix) { m_prefix = prefix; }
+    // The catalog the command works on, which a text saying it is held by another program names.
+    void setCatalogPath(const QString &path) { m_catalogPath = path; }
     // Whether a box without a question was shown since the last call: the command met a failure.
     bool takeReported();
 
@@ -24,6 +26,7 @@ private:
     bool m_assumeYes;
     bool m_reported = false;
     QString m_prefix;
+    QString m_catalogPath;
 };
 
 // Whether the engine's text says another connection holds a lock on the catalog.

@@ -83,21 +83,6 @@ ExportRow fileRow(const FileRecord &file)
             DisplayFormats::badSectors(file.BadSectors)};
 }
 
-// An entry's "mm/dd/yy" and "hh:nn:ss" as one ISO 8601 stamp; archive dates start in 1980, so
-// a two-digit year below 80 is of the 2000s. Nothing when the texts are not a date and a time.
-QString entryStamp(const ZipEntryRecord &entry)
-{
-    QDate date = QDate::fromString(entry.ItemDate, QStringLiteral("MM/dd/yy"));
-    const QTime time = QTime::fromString(entry.ItemTime, QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid()) {
-        return {};
-    }
-    if (date.year() < 1980) {
-        date = date.addYears(100);
-    }
-    return QDateTime(date, time).toString(isoFormat);
-}
-
 ExportRow entryRow(const QString &archive, const ZipEntryRecord &entry)
 {
     return {archive,
@@ -106,7 +91,7 @@ ExportRow entryRow(const QString &archive, const ZipEntryRecord &entry)
             entry.ItemTime,
             DisplayFormats::count(entry.ItemUncompressed),
             QString::number(entry.ItemUncompressed),
-            entryStamp(entry),
+            entryStamp(entry.ItemDate, entry.ItemTime, QLatin1Char('T')),
             DisplayFormats::count(entry.ItemCompressed),
             entry.ItemMethod,
             entry.ItemComments,

@@ -28,18 +28,18 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
     CatalogStatistics figures;
     const QList<DiskRecord> disks = catalog.disks(DiskOrder::DiskName);
     if (!disks.isEmpty()) {
-        qint64 capacity = 0;
+        const QHash<qint64, qint64> fileBytes = fileBytesOfDisks(catalog);
         for (const DiskRecord &disk : disks) {
-            // A medium of unknown size (no diskette format, say a folder of many gigabytes) uses
-            // no known space: counting its free space alone would drive the total below zero.
+            // A medium of unknown size (no diskette format, say a folder of many gigabytes) has no
+            // capacity to take its free space from: its files tell what it uses.
             const int known = capacityKb(disk.Capacity);
-            capacity += known > 0 ? known : disk.SpaceAvailable;
+            figures.spaceUsed += known > 0 ? known - disk.SpaceAvailable : (fileBytes.value(disk.ID) + 1023) / 1024;
             figures.spaceAvailable += disk.SpaceAvailable;
         }
         figures.totalDisks = countDisks(catalog);
         figures.totalFiles = countFiles(catalog);
         figures.totalZips = countZipEntries(catalog);
-        figures.spaceUsed = capacity - figures.spaceAvailable;
+        figures.totalArchives = countArchivesWithEntries(catalog);
     }
     // A server's catalog is named by its URL, as it was given.
     figures.databasePath = catalog.engine().isServer() ? catalogPath : catalogFolder.toLower();
@@ -49,11 +49,13 @@ CatalogStatistics gatherStatistics(const Catalog &catalog, const QString &catalo
 
 QList<StatisticsLine> statisticsLines(const CatalogStatistics &figures)
 {
-    return {{QStringLiteral("Total disks logged:"), QStringLiteral("TotalDisks"), formatCount(figures.totalDisks)},
-            {QStringLiteral("Total files logged:"), QStringLiteral("TotalFiles"), formatCount(figures.totalFiles)},
-            {QStringLiteral("Total Zip files logged:"), QStringLiteral("TotalZips"), formatCount(figures.totalZips)},
-            {QStringLiteral("Total space used (Kb):"), QStringLiteral("SpaceUsed"), formatCount(figures.spaceUsed)},
-            {QStringLiteral("Space available (Kb):"), QStringLiteral("SpaceAvl"), formatCount(figures.spaceAvailable)},
-            {QStringLiteral("Database path:"), QStringLiteral("MDBPath"), figures.databasePath},
-            {QStringLiteral("Database size (Kb):"), QStringLiteral("MDBSize"), formatCount(figures.databaseSize)}};
+    return {
+        {QStringLiteral("Total disks logged:"), QStringLiteral("TotalDisks"), formatCount(figures.totalDisks)},
+        {QStringLiteral("Total files logged:"), QStringLiteral("TotalFiles"), formatCount(figures.totalFiles)},
+        {QStringLiteral("Total archive entries logged:"), QStringLiteral("TotalZips"), formatCount(figures.totalZips)},
+        {QStringLiteral("Total archives logged:"), QStringLiteral("TotalArchives"), formatCount(figures.totalArchives)},
+        {QStringLiteral("Total space used (Kb):"), QStringLiteral("SpaceUsed"), formatCount(figures.spaceUsed)},
+        {QStringLiteral("Space available (Kb):"), QStringLiteral("SpaceAvl"), formatCount(figures.spaceAvailable)},
+        {QStringLiteral("Database path:"), QStringLiteral("MDBPath"), figures.databasePath},
+        {QStringLiteral("Database size (bytes):"), QStringLiteral("MDBSize"), formatCount(figures.databaseSize)}};
 }

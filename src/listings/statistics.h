@@ -10,8 +10,11 @@ struct CatalogStatistics
 {
     qint64 totalDisks = 0;
     qint64 totalFiles = 0;
-    qint64 totalZips = 0;      // entries inside logged archives
-    qint64 spaceUsed = 0;      // Kb: the logged disks' capacity less their free space
+    qint64 totalZips = 0;     // entries inside logged archives
+    qint64 totalArchives = 0; // the archives those entries belong to
+    // Kb: the logged disks' capacity less their free space; for a medium of no known capacity
+    // (a folder, a CD), the sizes of its files.
+    qint64 spaceUsed = 0;
     qint64 spaceAvailable = 0; // Kb
     QString databasePath;      // the catalog folder, in lower case
     qint64 databaseSize = 0;   // bytes
@@ -34,6 +37,6 @@ struct StatisticsLine
     QString value;
 };
 
-// The seven lines, in the window's order: disks, files, entries, space used, space available, the
-// catalog's folder and its size.
+// The eight lines, in the window's order: disks, files, archive entries, archives, space used,
+// space available, the catalog's folder and its size in bytes.
 QList<StatisticsLine> statisticsLines(const CatalogStatistics &figures);

@@ -36,6 +36,7 @@ std::optional<AddedDisk> addDiskToCatalog(LoggingContext &context, const QString
         if (!LogDiskFiles(context, diskId, {getZip, false, allLevels, descriptions})) {
             return std::nullopt; // the guard undoes the disk's row
         }
+        context.progress.checkCancelled(); // asked for from elsewhere (a signal) since the last count
         transaction.commit();
         return AddedDisk{diskId};
     } catch (const CatalogError &failure) {

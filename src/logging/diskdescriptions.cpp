@@ -19,8 +19,10 @@ bool isBlank(char byte)
     return byte == ' ' || byte == '\t';
 }
 
-// The lines of a DOS text file: split at LF, a CR before it dropped, the end-of-file mark (0x1A)
-// and what follows it left out.
+// The lines of a DOS text file: split at CR LF, LF or a CR alone, the end-of-file mark (0x1A) and
+// what follows it left out. A NUL ends its line's text, as it ends the string a DOS program reads
+// the line into: what follows it there is not text (a file padded with zeros), but the next line
+// is read.
 QList<QByteArrayView> dosLines(QByteArrayView bytes)
 {
     if (const qsizetype end = bytes.indexOf('\x1A'); end >= 0) {
@@ -28,11 +30,14 @@ QList<QByteArrayView> dosLines(QByteArrayView bytes)
     }
     QList<QByteArrayView> lines;
     while (!bytes.isEmpty()) {
-        const qsizetype end = bytes.indexOf('\n');
-        QByteArrayView line = end < 0 ? bytes : bytes.first(end);
-        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
-        if (line.endsWith('\r')) {
-            line.chop(1);
+        const qsizetype end =
+            std::find_if(bytes.cbegin(), bytes.cend(), [](char byte) { return byte == '\r' || byte == '\n'; }) -
+            bytes.cbegin();
+        QByteArrayView line = bytes.first(end);
+        const bool crLf = end + 1 < bytes.size() && bytes.at(end) == '\r' && bytes.at(end + 1) == '\n';
+        bytes = bytes.sliced(qMin(bytes.size(), end + (crLf ? 2 : 1)));
+        if (const qsizetype nul = line.indexOf('\0'); nul >= 0) {
+            line = line.first(nul);
         }
         lines.append(line);
     }
@@ -163,7 +168,7 @@ std::optional<QString> archiveDizText(Medium &medium, const QString &path)
     std::optional<QByteArray> bytes;
     try {
         const std::unique_ptr<QIODevice> device = medium.open(path);
-        bytes = readLibarchiveEntry(*device, *format, QLatin1String(fileIdDizName), fileIdDizLimit);
+        bytes = readLibarchiveEntry(*device, *format, QLatin1String(fileIdDizName), fileIdDizLimit, fileIdDizSearch);
     } catch (const MediumError &) {
         return std::nullopt;
     }
@@ -184,8 +189,14 @@ void DiskDescriptions::folderBegun(const QString &filePath, const QList<MediumEn
 {
     m_filePath = filePath;
     m_descriptions = FolderDescriptions();
+    m_comments.clear();
     if (!m_enabled) {
         return;
+    }
+    for (const MediumEntry &file : files) {
+        if (!file.comment.isEmpty()) {
+            m_comments.insert(file.name, file.comment);
+        }
     }
     const QString descriptIon = QLatin1String(descriptIonName);
     if (const std::optional<QByteArray> bytes =
@@ -210,6 +221,10 @@ void DiskDescriptions::fileLogged(qint64 fileId, const QString &fileName, bool n
     }
     if (const QString text = m_descriptions.of(fileName); !text.isEmpty()) {
         m_offers.append({fileId, text});
+        return;
+    }
+    if (const QString comment = m_comments.value(fileName); !comment.isEmpty()) {
+        m_offers.append({fileId, comment});
         return;
     }
     if (!archive || (!newRow && fileHasNote(m_catalog, fileId))) {

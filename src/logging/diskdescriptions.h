@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archives/archivereaders.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -17,8 +19,9 @@ QString dosText(QByteArrayView bytes);
 // The descriptions a DESCRIPT.ION file gives the files of its folder, one line each: the file's
 // name, or a long name in double quotes ("LONG NAME WITH BLANKS.TXT"), then blanks or tabs, then
 // the description. A line may end in a 0x04 byte followed by data of other tools, which is not
-// part of the text. Lines end in CR LF or LF; a name the folder holds in another letter case is
-// found too. A line without a name or with an empty description gives nothing.
+// part of the text, and so does a NUL and what follows it on its line. Lines end in CR LF, LF or
+// CR; a name the folder holds in another letter case is found too. A line without a name or with
+// an empty description gives nothing.
 class FolderDescriptions final
 {
 public:
@@ -33,8 +36,8 @@ private:
     QHash<QString, QString> m_texts; // by case-folded name
 };
 
-// The text of an archive's or a disk's FILE_ID.DIZ: its lines as written, CR LF as LF, without
-// the blank lines and end-of-file marks that close it.
+// The text of an archive's or a disk's FILE_ID.DIZ: its lines as written, each up to a NUL, CR LF
+// and CR as LF, without the blank lines and end-of-file marks that close it.
 QString dizText(QByteArrayView bytes);
 
 // The names of the side files, as DOS writes them.
@@ -44,6 +47,11 @@ inline constexpr char fileIdDizName[] = "FILE_ID.DIZ";
 // and a FILE_ID.DIZ, which is a few lines.
 inline constexpr qint64 descriptIonLimit = 4 * 1024 * 1024;
 inline constexpr qint64 fileIdDizLimit = 64 * 1024;
+// Where an archive's FILE_ID.DIZ is looked for: among its first 32 entries and 4 MiB, where the
+// tools that packed one put it, or not at all. One further in would cost unpacking a compressed
+// TAR's or a solid archive's stream up to it (4 GiB of zeros pack into 4 MB), a second time when
+// the walk also lists the archive's entries.
+inline constexpr EntrySearchBound fileIdDizSearch{32, 4 * 1024 * 1024};
 
 // The bytes of a side file ("DESCRIPT.ION") of a folder of the medium, by its catalog path
 // ("A:\GAMES\"), up to limit, found in upper or lower case, or in any case among the folder's
@@ -53,13 +61,15 @@ std::optional<QByteArray> readSideFile(Medium &medium, const QString &filePath, 
                                        const QList<MediumEntry> &files, qint64 limit);
 
 // The FILE_ID.DIZ at the top of an archive on the medium (path "GAMES/DOOM.ZIP"), its text, or
-// nothing when the archive holds none or cannot be read (nothing is shown: the text is only
-// offered). Only that entry's data is unpacked, in memory, and at most fileIdDizLimit of it.
+// nothing when the archive holds none within fileIdDizSearch or cannot be read (nothing is shown:
+// the text is only offered). Only that entry's data is kept, in memory, and at most
+// fileIdDizLimit of it.
 std::optional<QString> archiveDizText(Medium &medium, const QString &path);
 
 // What the walk does with the descriptions of the disk it reads, when the user wants them: each
-// folder's DESCRIPT.ION and each archive's FILE_ID.DIZ give the notes of the files they describe
-// and whose note is empty, and a FILE_ID.DIZ in the root the disk's note when that is empty. A
+// folder's DESCRIPT.ION, each archive's FILE_ID.DIZ and, where neither says anything, the comment
+// the file system keeps with a file give the notes of the files they describe and whose note is
+// empty, and a FILE_ID.DIZ in the root the disk's note when that is empty. A
 // FILE_ID.DIZ in another folder describes the folder, which has no row to hold a note: it is left
 // as a file like any other. A note the user typed is never replaced.
 class DiskDescriptions final
@@ -83,5 +93,6 @@ private:
     QString m_filePath;
     QString m_folder; // the folder on the medium
     FolderDescriptions m_descriptions;
+    QHash<QString, QString> m_comments; // of the folder's files that have one, by name
     QList<std::pair<qint64, QString>> m_offers;
 };

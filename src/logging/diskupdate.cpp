@@ -11,6 +11,7 @@
 #include "logging/logdiskfiles.h"
 #include "logging/loggingcontext.h"
 #include "logging/volumecheck.h"
+#include "logging/watchedmedium.h"
 #include "media/driveprobe.h"
 #include "platform/countformat.h"
 #include "platform/drives.h"
@@ -185,17 +186,21 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
             ReportNoDiskette(context);
             return names;
         }
-        std::optional<DiskWalk> walk;
+        auto walked = std::make_shared<WalkedDiskette>();
+        walked->diskId = diskId;
+        walked->drive = probed->drive;
         try {
-            walk.emplace(context.drives.medium(probed->drive), probed->drive,
-                         walksAllLevels(context.catalog, diskId) ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
+            walked->walk = std::make_unique<DiskWalk>(context.drives.medium(probed->drive), probed->drive,
+                                                      walksAllLevels(context.catalog, diskId) ? WalkDepth::AllLevels
+                                                                                              : WalkDepth::FirstLevel);
         } catch (const MediumError &failure) {
             ReportNoDiskette(context, unreadableRootText(probed->drive, failure.text()));
             return std::nullopt;
         }
+        walked->walk->keepVisits();
         // The entries it cannot read are left out here; the update's own walk names them.
         context.progress.restart();
-        walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
+        walked->walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
             for (const MediumEntry &file : files) {
                 context.progress.fileRead();
@@ -208,6 +213,7 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
                 }
             }
         });
+        names.walked = std::move(walked);
     } catch (const ListFull &) {
         context.messages.show(QStringLiteral("You've filled the listbox. Search being abandoned..."),
                               MessageBox::OkOnly, programTitle());
@@ -224,8 +230,11 @@ std::optional<ConfirmListNames> prepareUpdate(LoggingContext &context, qint64 di
     return names;
 }
 
-UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, bool descriptions, UpdateReport *report)
+UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, bool descriptions, UpdateReport *report,
+                          const ConfirmListNames *confirmed)
 {
+    WalkedDiskette *walked =
+        confirmed && confirmed->walked && confirmed->walked->diskId == diskId ? confirmed->walked.get() : nullptr;
     try {
         CatalogTransaction transaction(context.catalog);
         // Refused at once when someone else updates the disk now, rather than interleaved.
@@ -236,7 +245,8 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
         }
         // As deep as the add walked, whatever the add dialog's option says now. The walk marks the
         // rows it does not find again not found.
-        if (!LogDiskFiles(context, diskId, {getZip, true, walksAllLevels(context.catalog, diskId), descriptions})) {
+        if (!LogDiskFiles(context, diskId,
+                          {getZip, true, walksAllLevels(context.catalog, diskId), descriptions, walked})) {
             return UpdateOutcome::Undone; // the guard undoes what the walk wrote
         }
         // Only this disk's rows: whatever another disk holds is never swept.
@@ -250,6 +260,7 @@ UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, b
         }
         const std::optional<UpdateReport> changes =
             before ? std::optional(reportOf(*before, diskStamps(context.catalog, diskId))) : std::nullopt;
+        context.progress.checkCancelled(); // asked for from elsewhere (a signal) since the last count
         transaction.commit();
         if (changes) {
             *report = *changes;

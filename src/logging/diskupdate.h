@@ -2,9 +2,11 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct LoggingContext;
+struct WalkedDiskette;
 
 // What the update's confirmation window lists: the names the catalog holds for the disk, in the
 // order they were logged, and the names on the diskette now, in the order the walk meets them (as
@@ -16,6 +18,9 @@ struct ConfirmListNames
     QStringList current;
     QStringList updated;
     QStringList changed;
+    // The walk the lists were read by, which applyUpdate() walks again instead of the diskette;
+    // none when the lists stopped early.
+    std::shared_ptr<WalkedDiskette> walked;
 };
 
 // What an update changes, as the command line prints it before asking: the names the diskette
@@ -96,9 +101,10 @@ enum class UpdateOutcome {
 //
 // With descriptions, the notes the diskette's DESCRIPT.ION and FILE_ID.DIZ give go to the rows
 // whose note is empty, as on an add; a note already there stays. With report, the update's
-// changes are written there once it went through.
+// changes are written there once it went through. With the lists prepareUpdate() gave for the
+// disk, the folders and files its walk listed are taken as they are, not listed again.
 UpdateOutcome applyUpdate(LoggingContext &context, qint64 diskId, bool getZip, bool descriptions = true,
-                          UpdateReport *report = nullptr);
+                          UpdateReport *report = nullptr, const ConfirmListNames *confirmed = nullptr);
 
 // The report as lines of text, the same in the window, on paper, in a saved file and on voldex-cli's
 // output: a heading naming the disk, a line of counts for the files and one for the archive

@@ -67,13 +67,28 @@ DiskWalk::DiskWalk(std::unique_ptr<Medium> medium, int drive, WalkDepth depth)
 
 void DiskWalk::run(const Visit &visit)
 {
+    if (m_visits) {
+        for (const auto &[filePath, files] : std::as_const(*m_visits)) {
+            visit(filePath, files);
+        }
+        return;
+    }
+    QList<std::pair<QString, QList<MediumEntry>>> visits;
+    const Visit keeping = [&visits, &visit](const QString &filePath, const QList<MediumEntry> &files) {
+        visits.append({filePath, files});
+        visit(filePath, files);
+    };
+    const Visit &visiting = m_keepVisits ? keeping : visit;
     const Place root{QString(), m_root};
     if (m_depth == WalkDepth::AllLevels) {
         m_holders = {{m_medium->folderIdentity(QString()), m_root}};
     }
-    visitFolders(root, m_rootEntries, visit);
+    visitFolders(root, m_rootEntries, visiting);
     skip(m_root, unreadableEntries(m_rootEntries));
-    visit(m_root, listedFiles(m_rootEntries));
+    visiting(m_root, listedFiles(m_rootEntries));
+    if (m_keepVisits) {
+        m_visits = std::move(visits);
+    }
 }
 
 void DiskWalk::visitFolders(const Place &place, const QList<MediumEntry> &entries, const Visit &visit)

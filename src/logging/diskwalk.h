@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class MessageBox;
 
@@ -67,6 +69,11 @@ public:
     // files, in walk order. Throws WalkInterrupted.
     using Visit = std::function<void(const QString &filePath, const QList<MediumEntry> &files)>;
     void run(const Visit &visit);
+    // Keeps what the next run() visits, once it went through: a run after it visits the same
+    // folders with the same files again, without listing the medium.
+    void keepVisits() { m_keepVisits = true; }
+    // The files are read from this medium from now on: the same diskette, opened again.
+    void readFrom(std::unique_ptr<Medium> medium) { m_medium = std::move(medium); }
 
     // The entries skipped so far, in walk order (by name within a folder).
     const QList<SkippedEntry> &skipped() const { return m_skipped; }
@@ -101,6 +108,9 @@ private:
     // first, with their catalog paths.
     QList<std::pair<QByteArray, QString>> m_holders;
     QList<SkippedEntry> m_skipped;
+    bool m_keepVisits = false;
+    // The visits kept by a run that went through, in walk order.
+    std::optional<QList<std::pair<QString, QList<MediumEntry>>>> m_visits;
 };
 
 // Tells the user once which entries the walk skipped and why: a line "path: reason" each, the

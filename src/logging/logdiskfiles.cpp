@@ -9,6 +9,7 @@
 #include "logging/diskwalk.h"
 #include "logging/loggingcontext.h"
 #include "logging/logzipentries.h"
+#include "logging/watchedmedium.h"
 #include "media/driveprobe.h"
 #include "platform/drives.h"
 #include "platform/eventsounds.h"
@@ -71,6 +72,9 @@ QStringList foldersInside(const QString &folderPath, const QStringList &catalogu
 
 } // namespace
 
+WalkedDiskette::WalkedDiskette() = default;
+WalkedDiskette::~WalkedDiskette() = default;
+
 bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
 {
     // Windows repaint before the walk blocks the user interface. User input waits: a second
@@ -78,15 +82,28 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     qint64 ignored = 0;
-    const int drive = context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2 : 1;
+    const int drive = options.walked                                                      ? options.walked->drive
+                      : context.drives.GetFreeDiskSpaceKB(1, ignored) == Drives::NotReady ? 2
+                                                                                          : 1;
     // One transaction for the walk's writes, inside the caller's when it has one: the caller
     // decides what stays when the walk fails. Its new rows are indexed for the search together.
     SearchIndex::InsertBatch transaction(context.catalog, SearchIndex::InsertBatch::Start::AtFirstRow);
     FileRows rows(context.catalog);
-    std::optional<DiskWalk> walk;
+    std::unique_ptr<DiskWalk> ownWalk;
+    DiskWalk *walk = nullptr;
     try {
-        walk.emplace(context.drives.medium(drive), drive,
-                     options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
+        auto medium = std::make_unique<WatchedMedium>(context.drives.medium(drive), context.progress);
+        if (options.walked) {
+            // The folders are not listed again, but the diskette must still be there: its root
+            // answers, and its archives and notes are read from it.
+            medium->list(QString());
+            walk = options.walked->walk.get();
+            walk->readFrom(std::move(medium));
+        } else {
+            ownWalk = std::make_unique<DiskWalk>(std::move(medium), drive,
+                                                 options.allLevels ? WalkDepth::AllLevels : WalkDepth::FirstLevel);
+            walk = ownWalk.get();
+        }
     } catch (const MediumError &failure) {
         if (options.updateInProgress) {
             // The update's confirmation window has read this diskette: now it is gone.
@@ -96,11 +113,22 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
         }
         return false;
     }
+    // The diskette opened again for a kept walk is let go with this walk, as a walk's own medium is.
+    struct LetGo
+    {
+        DiskWalk *kept;
+        ~LetGo()
+        {
+            if (kept) {
+                kept->readFrom(nullptr);
+            }
+        }
+    } letGo{options.walked ? walk : nullptr};
     // The folders as the catalog holds them, to find one listed now in another letter case.
-    const QStringList catalogued = rows.folderPaths(diskId);
     if (options.updateInProgress) {
         rows.readMarks(diskId);
     }
+    const QStringList catalogued = rows.folderPaths(diskId);
     const CataloguedFolders cataloguedFolders(catalogued);
     // The folders listed so far: a walk of every level lists the deeper ones as it reaches them.
     const QStringList &listed = walk->folderPaths();
@@ -122,8 +150,8 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             FileRows::Folder known =
                 rows.inFolder(diskId, filePath, cataloguedFolders.otherCases(filePath, listed), namesOf(files));
             // The files a run at a time: the rows of a run's new files are added together.
-            for (qsizetype first = 0; first < files.size(); first += FileRows::newRowsAtOnce) {
-                const qsizetype end = std::min(files.size(), first + FileRows::newRowsAtOnce);
+            for (qsizetype first = 0; first < files.size(); first += rows.rowsAtOnce()) {
+                const qsizetype end = std::min(files.size(), first + rows.rowsAtOnce());
                 QList<std::optional<FileRows::Found>> found;
                 QList<const MediumEntry *> added;
                 for (qsizetype at = first; at < end; ++at) {
@@ -153,18 +181,17 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                         }
                         continue;
                     }
-                    const qint64 fileId = addedIds.at(nextAdded++);
-                    if (file.badSectors > 0) {
-                        setBadSectors(context.catalog, fileId, file.badSectors);
-                    }
+                    const qint64 fileId = addedIds.at(nextAdded++); // its row holds its bad sectors
                     descriptions.fileLogged(fileId, file.name, true, archive);
                     if (options.getZip && archive) {
                         transaction.rowsComing();
+                        rows.writeNew(); // the archive's row takes its ZipInfo flag
                         zipLogger.log(walk->medium(), filePath, file.name, fileId, ArchiveRow::New);
                     }
                 }
             }
         });
+        zipLogger.finish();
         rows.finish();
     } catch (const WalkInterrupted &interrupted) {
         showWalkInterrupted(context.messages, interrupted);
@@ -182,6 +209,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
             markFilesKept(context.catalog, diskId, skipped.filePath, skipped.name);
         }
     }
+    // A cancel that made a read fail, which its reader took for a file that gives nothing (a
+    // FILE_ID.DIZ not found), still undoes the walk.
+    context.progress.checkCancelled();
     transaction.commit();
     // The notes of new rows are written once the batch has indexed them, so that the index's
     // upkeep of a changed note finds the row's text there (in the caller's transaction).

@@ -2,7 +2,22 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
+class DiskWalk;
 struct LoggingContext;
+
+// A diskette the update's first step walked, kept for its second: the walk, which visits the same
+// folders with the same files again without listing them.
+struct WalkedDiskette
+{
+    WalkedDiskette();
+    ~WalkedDiskette();
+
+    qint64 diskId = 0;
+    int drive = 1;
+    std::unique_ptr<DiskWalk> walk;
+};
 
 struct LogOptions
 {
@@ -16,6 +31,8 @@ struct LogOptions
     // The add-disk dialog's "Use descriptions from the disk": the notes DESCRIPT.ION and
     // FILE_ID.DIZ give (DiskDescriptions) go to the rows whose note is empty.
     bool descriptions = false;
+    // The diskette as the update's first step walked it, walked again from what that kept.
+    WalkedDiskette *walked = nullptr;
 };
 
 // The logging engine: walks the diskette in the drive (A:, unless A: does not answer) and writes

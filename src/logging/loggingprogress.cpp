@@ -12,6 +12,7 @@ void LoggingProgress::folderBegun(const QString &filePath)
 
 void LoggingProgress::fileRead()
 {
+    checkCancelled();
     if (++m_counts.files % filesBatch == 0) {
         report();
     }
@@ -25,16 +26,43 @@ void LoggingProgress::archiveBegun(const QString &archivePath)
 
 void LoggingProgress::entryRead()
 {
+    checkCancelled();
     if (++m_counts.entries % entriesBatch == 0) {
         report();
     }
 }
 
-void LoggingProgress::report()
+void LoggingProgress::checkCancelled() const
 {
-    if (m_report && !m_report(m_counts)) {
+    if (m_cancel->load(std::memory_order_relaxed)) {
         throw LoggingCancelled{};
     }
+}
+
+bool LoggingProgress::dataRead(qint64 bytes)
+{
+    m_unreportedBytes += bytes;
+    if (m_unreportedBytes >= readBatch) {
+        m_unreportedBytes = 0;
+        if (!reportGoesOn()) {
+            requestCancel();
+        }
+    }
+    return !m_cancel->load(std::memory_order_relaxed);
+}
+
+void LoggingProgress::report()
+{
+    checkCancelled();
+    if (!reportGoesOn()) {
+        requestCancel();
+        throw LoggingCancelled{};
+    }
+}
+
+bool LoggingProgress::reportGoesOn()
+{
+    return !m_report || m_report(m_counts);
 }
 
 QString progressText(const ProgressCounts &counts)

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class MessageBox;
 
@@ -25,14 +27,17 @@ struct LoggingCancelled
 
 // The progress of one logging command. The walks and the ZIP logger count here what they read;
 // report, when set, is told the counts as each folder and archive begins, after every filesBatch
-// files and after every entriesBatch archive entries, and answers whether to go on: false when the
-// user cancelled, which throws LoggingCancelled. Without report the counts are only kept.
+// files, after every entriesBatch archive entries and after every readBatch bytes read from the
+// medium's files, and answers whether to go on: false when the user cancelled, which throws
+// LoggingCancelled. Without report the counts are only kept. A report must not throw: it is also
+// called from inside the archive readers.
 class LoggingProgress final
 {
 public:
     using Report = std::function<bool(const ProgressCounts &)>;
     static constexpr qint64 filesBatch = 50;
     static constexpr qint64 entriesBatch = 500;
+    static constexpr qint64 readBatch = 64 * 1024;
 
     LoggingProgress() = default;
     explicit LoggingProgress(Report report)
@@ -46,13 +51,29 @@ public:
     void archiveBegun(const QString &archivePath);
     void entryRead();
 
+    // Asks the command to stop, from any thread or from a signal handler: it only sets a flag,
+    // which copies of this progress share. The next count throws LoggingCancelled, and the next
+    // block read from the medium fails, so a long read of an archive stops within a block.
+    void requestCancel() noexcept { m_cancel->store(true, std::memory_order_relaxed); }
+    // Throws LoggingCancelled once the command is cancelled: requestCancel was called, or report
+    // answered false.
+    void checkCancelled() const;
+    // Counts bytes read from a file of the medium and answers whether to read on: false once the
+    // command is cancelled. Never throws, as the archive readers call it from inside libarchive:
+    // they fail their read instead, and their caller then calls checkCancelled.
+    bool dataRead(qint64 bytes);
+
     const ProgressCounts &counts() const { return m_counts; }
 
 private:
     void report();
+    bool reportGoesOn();
 
+    static_assert(std::atomic<bool>::is_always_lock_free, "requestCancel must be safe in a signal handler");
     Report m_report;
     ProgressCounts m_counts;
+    qint64 m_unreportedBytes = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
 };
 
 // "3 folders, 1,204 files, 5,000 archive entries read" (the entries only when there are any).

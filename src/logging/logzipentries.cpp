@@ -5,6 +5,7 @@
 #include "catalog/catalogtransaction.h"
 #include "catalog/files.h"
 #include "logging/loggingprogress.h"
+#include "logging/watchedmedium.h"
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 
@@ -15,7 +16,8 @@ namespace {
 constexpr qsizetype shortNameLength = 13;
 
 // The reader's failures the user is told about; any other leaves the archive without entries. A
-// ZIP's texts are those the program always showed; another format's name it.
+// ZIP's texts are those the program always showed; another format's name it, and a damaged one
+// the archive too.
 QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &archivePath)
 {
     const bool zip = reader.format() == ArchiveFormat::Zip;
@@ -29,7 +31,8 @@ QString failureText(const ZipDir &reader, ZipDir::Result result, const QString &
         return zip ? QStringLiteral("Not a ZIP file!")
                    : QStringLiteral("Not %1 %2 archive!").arg(archiveArticle(reader.format()), format);
     case ZipDir::Corrupt:
-        return zip ? QStringLiteral("ZIP file corrupt!") : QStringLiteral("%1 archive corrupt!").arg(format);
+        return zip ? QStringLiteral("ZIP file corrupt!")
+                   : QStringLiteral("%1: %2 archive corrupt!").arg(archivePath, format);
     case ZipDir::Encrypted:
         return QStringLiteral("%1 archive encrypted: its entries cannot be listed without its password!").arg(format);
     case ZipDir::DriveNotReady:
@@ -138,6 +141,10 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
             }
         }
     }
+    // The entries new to the archive are added together at the end; a later entry of the same
+    // name updates the one waiting here as it would its row.
+    QList<ZipEntryRecord> added;
+    QHash<QString, qsizetype> addedAt;
     for (const ZipDirEntry &entry : entries) {
         if (progress) {
             progress->entryRead();
@@ -145,9 +152,17 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
         ZipEntryRecord fresh = recordOf(entry, fileId);
         const QString key = fresh.ItemFileName.toCaseFolded();
         const auto row = recorded.find(key);
-        if (row == recorded.end()) {
-            fresh.ItemID = rows.insert(fresh);
-            recorded.insert(key, fresh);
+        const auto waiting = addedAt.constFind(key);
+        if (waiting != addedAt.cend()) {
+            ZipEntryRecord &first = added[*waiting];
+            if (first.ItemDate != fresh.ItemDate || first.ItemUncompressed != fresh.ItemUncompressed ||
+                first.ItemCRC != fresh.ItemCRC) {
+                fresh.ItemFileName = first.ItemFileName; // a rewrite keeps the row's name
+                first = fresh;
+            }
+        } else if (row == recorded.end()) {
+            addedAt.insert(key, added.size());
+            added.append(fresh);
         } else if (row->ItemDate == fresh.ItemDate && row->ItemUncompressed == fresh.ItemUncompressed &&
                    row->ItemCRC == fresh.ItemCRC) {
             rows.markFound(row->ItemID);
@@ -157,10 +172,11 @@ void recordEntries(ZipEntryRows &rows, ZipInfoFlags &flags, const QList<ZipDirEn
             *row = fresh;
         }
     }
+    rows.insert(added);
     if (recordedBefore) {
         rows.sweep(fileId);
     }
-    flags.set(fileId, true);
+    flags.setLogged(fileId);
 }
 
 } // namespace
@@ -173,7 +189,14 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     if (progress) {
         progress->archiveBegun(archivePath);
     }
-    const ZipDir::Result result = reader.setArchiveFileName(drives, folderPath, fileName);
+    std::optional<WatchedDrives> watched;
+    if (progress) {
+        watched.emplace(drives, *progress);
+    }
+    const ZipDir::Result result = reader.setArchiveFileName(watched ? *watched : drives, folderPath, fileName);
+    if (progress) {
+        progress->checkCancelled(); // a read the cancel made fail is no failure of the archive
+    }
     if (!readableEntries(reader, result, archivePath, messages)) {
         return false;
     }
@@ -181,6 +204,8 @@ bool LogZipEntries(Catalog &catalog, Drives &drives, MessageBox &messages, const
     ZipEntryRows rows(catalog);
     ZipInfoFlags flags(catalog);
     recordEntries(rows, flags, reader.entries(), fileId, progress);
+    rows.flush();
+    flags.flush();
     transaction.commit();
     return true;
 }
@@ -211,6 +236,7 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     ZipDir reader;
     const std::optional<DrivePath> where = splitDrivePath(folderPath, fileName);
     const ZipDir::Result result = where ? reader.readListed(medium, where->path) : ZipDir::FileNotFound;
+    m_progress.checkCancelled();
     if (!readableEntries(reader, result, archivePath, m_messages)) {
         return false;
     }
@@ -219,4 +245,12 @@ bool WalkZipLogger::log(Medium &medium, const QString &folderPath, const QString
     }
     recordEntries(m_statements->rows, m_statements->flags, reader.entries(), fileId, &m_progress, archiveRow);
     return true;
+}
+
+void WalkZipLogger::finish()
+{
+    if (m_statements) {
+        m_statements->rows.flush();
+        m_statements->flags.flush();
+    }
 }

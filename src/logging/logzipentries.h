@@ -46,6 +46,9 @@ public:
 
     // Logs the archive the walk listed in folderPath ("A:\GAMES\") as fileName, of Files row fileId.
     bool log(Medium &medium, const QString &folderPath, const QString &fileName, qint64 fileId, ArchiveRow archiveRow);
+    // Writes what the archives logged keep to be written many at once; the walk's step before its
+    // transaction ends.
+    void finish();
 
 private:
     struct Statements;

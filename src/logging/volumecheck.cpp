@@ -39,15 +39,19 @@ VolumeIdentity recordedIdentity(const DiskRecord &disk)
 QString otherDisketteText(const DiskRecord &disk, const VolumeIdentity &inDrive, int drive)
 {
     const VolumeIdentity recorded = recordedIdentity(disk);
-    if (recorded.isEmpty() || inDrive.isEmpty()) {
+    if (recorded.isEmpty()) {
         return {};
+    }
+    const QString where = driveRoot(drive).chopped(1);
+    if (inDrive.isEmpty()) {
+        return QStringLiteral("The diskette in %1 has no label and no serial number; the disk's is %2.")
+            .arg(where, described(recorded));
     }
     const bool bySerial = !recorded.serial.isEmpty() && !inDrive.serial.isEmpty();
     if (bySerial ? sameText(recorded.serial, inDrive.serial) : sameText(recorded.label, inDrive.label)) {
         return {};
     }
-    return QStringLiteral("The diskette in %1 is %2, not %3.")
-        .arg(driveRoot(drive).chopped(1), described(inDrive), described(recorded));
+    return QStringLiteral("The diskette in %1 is %2, not %3.").arg(where, described(inDrive), described(recorded));
 }
 
 bool confirmDiskette(LoggingContext &context, const DiskRecord &disk, int drive)

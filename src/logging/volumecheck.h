@@ -16,8 +16,10 @@ VolumeIdentity recordedIdentity(const DiskRecord &disk);
 
 // Why the diskette in the drive is not the disk's: "The diskette in A: is 'GAMES2' (1A2B-3C4D), not
 // 'GAMES1' (5E6F-7A8B)." (a side without a serial without the parentheses). Serial numbers decide
-// when both sides have one, labels otherwise; letter case counts for neither. Empty when they are
-// the same, and when either side tells nothing of itself, as then nothing can be told.
+// when both sides have one, labels otherwise; letter case counts for neither. A diskette that
+// tells nothing of itself is not taken for a disk that recorded a label or serial: "The diskette
+// in A: has no label and no serial number; the disk's is 'GAMES1' (5E6F-7A8B)." Empty when they
+// are the same, and when the disk recorded nothing, as then nothing can be told.
 QString otherDisketteText(const DiskRecord &disk, const VolumeIdentity &inDrive, int drive);
 
 // Before an update of the disk from the drive: when the diskette there is another, asks whether to

@@ -107,6 +107,12 @@ QString linkTo(const QString &linkFolder, const QByteArray &device)
     return {};
 }
 
+// Why an entry of the medium is not opened as a file.
+MediumError notAFile(const struct stat &info)
+{
+    return MediumError(S_ISDIR(info.st_mode) ? systemText(EISDIR) : QStringLiteral("Not a regular file"));
+}
+
 } // namespace
 
 QString unescapeMountField(const QByteArray &field)
@@ -199,9 +205,27 @@ QList<MediumEntry> FolderMedium::list(const QString &folder)
 
 std::unique_ptr<QIODevice> FolderMedium::open(const QString &path)
 {
-    std::unique_ptr<QFile> file = openNativeFile(fullPath(path));
-    if (!file) {
+    // Only a regular file is opened: opening a FIFO waits for a writer, and a device may do
+    // anything. The open itself never waits, and what it opened is looked at again, so a file
+    // replaced by a FIFO between the two looks is refused all the same.
+    const QByteArray native = nativeFromName(fullPath(path));
+    struct stat info
+    {};
+    if (stat(native.constData(), &info) != 0) {
         throw MediumError(systemText(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw notAFile(info);
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        throw MediumError(systemText(errno));
+    }
+    auto file = std::make_unique<QFile>();
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw notAFile(info);
     }
     return file;
 }

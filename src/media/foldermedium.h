@@ -21,7 +21,8 @@ struct MountFacts
 
 // A medium that is a folder of the file system, such as the mount point of a diskette. On a FAT
 // file system the hidden and system attributes come from the file system; elsewhere a name that
-// starts with "." counts as hidden. Only folders and regular files are listed; an entry that
+// starts with "." counts as hidden. Only folders and regular files are listed, and only regular
+// files are opened (a FIFO, socket or device by that name throws MediumError); an entry that
 // vanishes while the folder is listed is left out, and one that cannot be looked at (a symbolic
 // link that loops) is listed as unreadable. The root and the paths are in the text form of
 // nameFromNative, and so are the names listed.

@@ -19,6 +19,8 @@ struct MediumEntry
     bool hidden = false;
     bool system = false;
     bool volumeLabel = false;
+    // The note the file system keeps with the file (an Amiga file's comment); empty on most.
+    QString comment;
     // Why the entry could not be looked at (the system's text, as for a symbolic link that loops);
     // its kind and other attributes are then unknown. Empty for an entry read as it is.
     QString unreadable;

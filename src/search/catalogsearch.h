@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/indexquery.h"
 #include "search/searchhits.h"
 
 #include <QString>
@@ -28,16 +29,6 @@ enum class SearchMethod { Best, Scan };
 // The pattern a request is matched with: the text as typed for a name search, the text between
 // two "*" for a description search.
 QString likePatternOf(const SearchRequest &request);
-
-// The characters a name pattern begins with before its first wildcard, up to the first whose
-// letter case the index does not fold as the search does; empty when there is none.
-QString namePrefixOf(QStringView pattern);
-
-// What the search index is asked for a pattern: for each of its runs of three or more characters
-// whose letter case the index folds as the search does, trigrams that between them cover every
-// character of the run, as an FTS5 query ("gam" AND "e 1" AND "234" AND "345" for "game 12345");
-// empty when the pattern has none, and the rows are then read one by one.
-QString indexQueryOf(QStringView pattern);
 
 // The hits of one search, read a part at a time: the file hits, then the entry hits, each in the
 // order of their rows. The pattern reaches the engine as a bound value. On a catalog file, large

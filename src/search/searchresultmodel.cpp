@@ -1,114 +1,27 @@
 #include "search/searchresultmodel.h"
 
+#include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
-#include "search/casefold.h"
+
+#include <QHash>
 
 #include <algorithm>
-#include <array>
-#include <thread>
-#include <vector>
+#include <limits>
+#include <span>
 
 namespace {
 
-constexpr qsizetype nameColumn = 12;
-const QString onDisk = QStringLiteral("on disk ");
-const QString inFile = QStringLiteral("in file ");
-
-// The characters of a hit's result line, read one at a time without building the line.
-class LineText
-{
-public:
-    LineText(SearchHit::Kind kind, QStringView name, QStringView container)
-        : m_name(name)
-        , m_container(container)
-        , m_width(std::max(nameColumn, name.size()))
-        , m_kind(kind == SearchHit::File ? onDisk : inFile)
-    {}
-    LineText(const SearchHits &hits, qsizetype index)
-        : LineText(hits.kind(index), hits.name(index), hits.container(index))
-    {}
-
-    qsizetype size() const { return m_width + 2 + m_kind.size() + m_container.size(); }
-
-    QChar at(qsizetype i) const
-    {
-        if (i < m_name.size()) {
-            return m_name[i];
-        }
-        if (i < m_width) {
-            return QLatin1Char(' ');
-        }
-        i -= m_width;
-        if (i == 0 || i == m_kind.size() + 1) {
-            return QLatin1Char('\t');
-        }
-        return i <= m_kind.size() ? m_kind[i - 1] : m_container[i - m_kind.size() - 2];
-    }
-
-    QString toString() const
-    {
-        return m_name.toString().leftJustified(nameColumn) + QLatin1Char('\t') + m_kind + QLatin1Char('\t') +
-               m_container;
-    }
-
-private:
-    QStringView m_name;
-    QStringView m_container;
-    qsizetype m_width;
-    const QString &m_kind;
-};
-
-// Negative, zero or positive as a's line sorts before, with or after b's, letter case ignored.
-int compareLines(const LineText &left, const LineText &right)
-{
-    const qsizetype common = std::min(left.size(), right.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char32_t l = foldedCase(left.at(i).unicode());
-        const char32_t r = foldedCase(right.at(i).unicode());
-        if (l != r) {
-            return l < r ? -1 : 1;
-        }
-    }
-    return left.size() < right.size() ? -1 : left.size() > right.size() ? 1 : 0;
-}
-
-// A hit's place in the sorting: the first eight characters of its line, case-folded, sixteen bits
-// each, so that comparing the numbers compares the characters.
-struct Place
-{
-    std::array<quint64, 2> prefix;
-    quint32 hit;
-};
-
-Place placeOf(const LineText &line, quint32 index)
-{
-    Place place{{0, 0}, index};
-    for (qsizetype i = 0; i < 8; ++i) {
-        const quint64 unit = i < line.size() ? quint16(foldedCase(line.at(i).unicode())) : 0;
-        place.prefix[i / 4] = (place.prefix[i / 4] << 16) | unit;
-    }
-    return place;
-}
-
-// Enough hits that sorting their lines on further threads saves more than starting them costs,
-// and how many threads sort them then.
-constexpr qsizetype hitsSortedInParts = 100000;
-constexpr qsizetype sortingThreads = 4;
-// So that the two runs of every merge hold as many parts, and differ by one place at most.
-static_assert((sortingThreads & (sortingThreads - 1)) == 0, "the parts are merged two by two");
-
 // Hits read in one step while the rest are read: a few milliseconds' work.
 constexpr qsizetype hitsPerStep = 20000;
+// Rows whose details are read in one go when shown: a few screens of the list.
+constexpr qsizetype pageSize = 256;
+// Hits whose details are read in one go for a sort by them.
+constexpr qsizetype sortedPerRead = 4096;
 
 } // namespace
 
-QString resultLine(const SearchHit &hit)
-{
-    return LineText(hit.kind, hit.name, hit.container).toString();
-}
-
 SearchResultModel::SearchResultModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : QAbstractTableModel(parent)
 {}
 
 SearchResultModel::~SearchResultModel() = default;
@@ -118,18 +31,32 @@ void SearchResultModel::clear()
     setHits({});
 }
 
-void SearchResultModel::setHits(SearchHits hits, std::unique_ptr<HitReader> rest)
+void SearchResultModel::setHits(SearchHits hits, std::unique_ptr<HitReader> rest, const Catalog *catalog)
 {
-    beginResetModel();
     m_hits = std::move(hits);
     m_rest = std::move(rest);
-    sortLines();
-    endResetModel();
+    m_catalog = catalog;
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_lines.clear();
+    showInOrder(lineOrder(m_hits));
     if (m_rest && !m_readScheduled) {
         m_readScheduled = true;
         QMetaObject::invokeMethod(this, &SearchResultModel::readMore, Qt::QueuedConnection);
     } else if (!m_rest) {
         Q_EMIT finished();
+    }
+}
+
+void SearchResultModel::setCatalog(const Catalog *catalog)
+{
+    m_catalog = catalog;
+    // The rows stay, and with them the selection of a list that shows them.
+    for (std::unique_ptr<Page> &page : m_pages) {
+        page.reset();
+    }
+    if (!m_order.empty()) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
     }
 }
 
@@ -145,9 +72,14 @@ void SearchResultModel::readMore()
             QMetaObject::invokeMethod(this, &SearchResultModel::readMore, Qt::QueuedConnection);
             return;
         }
+        finishReading();
+        return;
     } catch (const CatalogError &error) {
         Q_EMIT failed(error.text());
     }
+    // The hits read so far, in the order of their lines.
+    m_rest.reset();
+    m_sortColumn = -1;
     finishReading();
 }
 
@@ -164,84 +96,125 @@ void SearchResultModel::readAll()
 void SearchResultModel::finishReading()
 {
     m_rest.reset();
-    beginResetModel();
-    sortLines();
-    endResetModel();
+    if (m_sortColumn < 0) {
+        m_lines.clear();
+        showInOrder(lineOrder(m_hits));
+    } else {
+        m_lines = lineOrder(m_hits);
+        showInOrder(orderedBy(m_sortColumn, m_sortOrder));
+    }
     Q_EMIT finished();
 }
 
-void SearchResultModel::sortLines()
+void SearchResultModel::sort(int column, Qt::SortOrder order)
 {
-    // The hits stay where they are while their places are sorted, by the first characters of
-    // their lines first, which settles almost every comparison without reading the hits; equal
-    // lines keep the order they were found in.
-    const auto before = [this](const Place &a, const Place &b) {
-        // Word by word: comparing the arrays whole calls memcmp() for the equality.
-        if (a.prefix[0] != b.prefix[0]) {
-            return a.prefix[0] < b.prefix[0];
-        }
-        if (a.prefix[1] != b.prefix[1]) {
-            return a.prefix[1] < b.prefix[1];
-        }
-        const int compared = compareLines(LineText(m_hits, a.hit), LineText(m_hits, b.hit));
-        return compared != 0 ? compared < 0 : a.hit < b.hit;
-    };
-    std::vector<Place> places(m_hits.size());
-    const auto sortPart = [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            places[i] = placeOf(LineText(m_hits, i), quint32(i));
-        }
-        std::sort(places.begin() + from, places.begin() + to, before);
-    };
-    // A long list is sorted in parts side by side, only read meanwhile, then merged two by two,
-    // the merges of one round side by side too: no two places are equal, so the merged order is
-    // the one sort would give.
-    const qsizetype parts = m_hits.size() >= hitsSortedInParts ? sortingThreads : 1;
-    std::vector<qsizetype> bounds;
-    for (qsizetype part = 0; part <= parts; ++part) {
-        bounds.push_back(m_hits.size() * part / parts);
+    if (column >= ColumnCount) {
+        return;
     }
-    const auto sideBySide = [](qsizetype count, const auto &work) {
-        std::vector<std::thread> others;
-        for (qsizetype at = 1; at < count; ++at) {
-            others.emplace_back(work, at);
-        }
-        work(0);
-        for (std::thread &other : others) {
-            other.join();
-        }
-    };
-    sideBySide(parts, [&](qsizetype part) { sortPart(bounds[part], bounds[part + 1]); });
-    // Each merge moves its first run aside into a buffer of this thread's, where the first runs
-    // of one round's merges lie side by side: a merge's own buffer, taken and freed on a thread
-    // of its own, would stay with that thread's allocator, for the memory of the process to grow
-    // by it with every long search.
-    std::vector<Place> aside(parts > 1 ? places.size() / 2 + std::size_t(parts) : 0);
-    for (qsizetype width = 1; width < parts; width *= 2) {
-        sideBySide((parts + 2 * width - 1) / (2 * width), [&](qsizetype merge) {
-            const qsizetype first = merge * 2 * width;
-            const qsizetype middle = std::min(first + width, parts);
-            const qsizetype last = std::min(first + 2 * width, parts);
-            Place *out = places.data() + bounds[first];
-            Place *right = places.data() + bounds[middle];
-            Place *const end = places.data() + bounds[last];
-            // Before this merge's first run, the first runs of the round's earlier merges: each
-            // at most one place more than its second run, so together at most half of the places
-            // before this merge and one more for each merge.
-            Place *left = aside.data() + (bounds[first] + 1) / 2 + merge;
-            Place *const leftEnd = std::copy(out, right, left);
-            while (left != leftEnd && right != end) {
-                *out++ = before(*right, *left) ? *right++ : *left++;
-            }
-            std::copy(left, leftEnd, out);
+    if (m_rest) {
+        m_sortColumn = -1;
+        readAll();
+    }
+    if (m_sortColumn < 0) {
+        m_lines = m_order;
+    }
+    std::vector<quint32> sorted = column < 0 ? std::move(m_lines) : orderedBy(column, order);
+    if (column < 0) {
+        m_lines.clear();
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    showInOrder(std::move(sorted));
+}
+
+std::vector<quint32> SearchResultModel::orderedBy(int column, Qt::SortOrder order) const
+{
+    std::vector<quint32> sorted = m_lines;
+    const bool descending = order == Qt::DescendingOrder;
+    if (column == Name) {
+        std::stable_sort(sorted.begin(), sorted.end(), [this, descending](quint32 a, quint32 b) {
+            const int compared = m_hits.name(a).compare(m_hits.name(b), Qt::CaseInsensitive);
+            return descending ? compared > 0 : compared < 0;
         });
+        return sorted;
     }
-    std::vector<quint32> order;
-    order.reserve(places.size());
-    for (const Place &place : places) {
-        order.push_back(place.hit);
+    // One number for each hit that orders the hits by the column: a rank for a text.
+    std::vector<qint64> keys(m_hits.size(), std::numeric_limits<qint64>::min());
+    TextRanks texts;
+    const bool text = column == Folder || column == Disk || column == Archive;
+    const auto needCatalog = [this] {
+        if (!m_catalog) {
+            throw CatalogError(QStringLiteral("The catalog is not open"));
+        }
+        return m_catalog;
+    };
+    if (column == Archive) {
+        for (qsizetype hit = 0; hit < m_hits.size(); ++hit) {
+            keys[hit] = texts.add(m_hits.kind(hit) == SearchHit::ZipEntry ? m_hits.container(hit) : QStringView());
+        }
+    } else if (column == Disk) {
+        QHash<qint64, QString> disks;
+        for (const DiskRecord &disk : needCatalog()->disks(DiskOrder::DiskName)) {
+            disks.insert(disk.ID, disk.DiskName);
+        }
+        for (qsizetype hit = 0; hit < m_hits.size(); ++hit) {
+            keys[hit] =
+                texts.add(m_hits.kind(hit) == SearchHit::File ? m_hits.container(hit)
+                                                              : QStringView(disks.value(m_hits.at(hit).diskId)));
+        }
+    } else {
+        std::vector<quint32> numbers(sortedPerRead);
+        for (qsizetype first = 0; first < m_hits.size(); first += sortedPerRead) {
+            const qsizetype count = std::min(sortedPerRead, m_hits.size() - first);
+            for (qsizetype i = 0; i < count; ++i) {
+                numbers[i] = quint32(first + i);
+            }
+            const QList<HitDetails> read =
+                readHitDetails(*needCatalog(), m_hits, std::span(numbers.data(), std::size_t(count)));
+            for (qsizetype i = 0; i < count; ++i) {
+                const HitDetails &details = read.at(i);
+                if (column == Folder) {
+                    keys[first + i] = texts.add(details.folder);
+                } else if (column == Size && details.found) {
+                    keys[first + i] = details.size;
+                } else if (column == Date && !details.stamp.isEmpty()) {
+                    keys[first + i] = stampDigits(details.stamp);
+                }
+            }
+        }
     }
+    if (text) {
+        const std::vector<qint64> ranks = texts.ranks();
+        for (qint64 &key : keys) {
+            key = ranks[std::size_t(key)];
+        }
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [&keys, descending](quint32 a, quint32 b) {
+        return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
+    return sorted;
+}
+
+void SearchResultModel::showInOrder(std::vector<quint32> order)
+{
+    beginResetModel();
     m_order = std::move(order);
+    m_pages.clear();
+    m_pages.resize((m_order.size() + pageSize - 1) / pageSize);
+    endResetModel();
+}
+
+const HitDetails &SearchResultModel::details(int row) const
+{
+    std::unique_ptr<Page> &page = m_pages.at(row / pageSize);
+    if (!page) {
+        const qsizetype first = qsizetype(row / pageSize) * pageSize;
+        const qsizetype count = std::min<qsizetype>(pageSize, qsizetype(m_order.size()) - first);
+        page = std::make_unique<Page>(
+            m_catalog ? readHitDetails(*m_catalog, m_hits, std::span(m_order.data() + first, std::size_t(count)))
+                      : Page(count));
+    }
+    return page->at(row % pageSize);
 }
 
 int SearchResultModel::rowCount(const QModelIndex &parent) const
@@ -249,11 +222,70 @@ int SearchResultModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
+int SearchResultModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
 QVariant SearchResultModel::data(const QModelIndex &index, int role) const
 {
-    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) ||
-        !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return LineText(m_hits, m_order.at(index.row())).toString();
+    if (role == Qt::TextAlignmentRole && index.column() == Size) {
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+        return {};
+    }
+    const quint32 hit = m_order.at(index.row());
+    const bool file = m_hits.kind(hit) == SearchHit::File;
+    switch (index.column()) {
+    case Name:
+        return m_hits.name(hit).toString();
+    case Archive:
+        return file ? QString() : m_hits.container(hit).toString();
+    case Disk:
+        if (file) {
+            return m_hits.container(hit).toString();
+        }
+        break;
+    default:
+        break;
+    }
+    const HitDetails *shown = nullptr;
+    try {
+        shown = &details(index.row());
+    } catch (const CatalogError &) {
+        // A view asks while painting; the row shows empty and is asked for again later.
+        return {};
+    }
+    if (!shown->found) {
+        return {};
+    }
+    switch (index.column()) {
+    case Folder:
+        return shown->folder;
+    case Size:
+        return shown->size;
+    case Date:
+        return shown->date();
+    default:
+        return shown->disk;
+    }
+}
+
+QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
+        return {};
+    }
+    if (role == Qt::InitialSortOrderRole) {
+        return Qt::AscendingOrder;
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char *const captions[] = {"Name", "Folder", "Size", "Date", "Disk", "Archive"};
+    return QString::fromLatin1(captions[section]);
 }

@@ -23,7 +23,7 @@ QString shortTime(const QDateTime &stamp)
 
 QString kilobytes(qint64 value)
 {
-    return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QStringLiteral(" Kb");
+    return formatCount(value) + QStringLiteral(" Kb");
 }
 
 QString volumeIdentity(const QString &label, const QString &serial)

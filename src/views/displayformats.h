@@ -15,7 +15,7 @@ QString count(qint64 value);
 QString shortDate(const QDateTime &stamp);
 // "h:nn AM/PM" (2:07 PM).
 QString shortTime(const QDateTime &stamp);
-// A number as text with a leading blank for its sign, then " Kb" (" 1000 Kb", "-5 Kb").
+// A count of Kb with thousands separators, then " Kb" ("1,000 Kb", "-5 Kb").
 QString kilobytes(qint64 value);
 // What a disk's medium says of itself: "Label GAMES1, serial 5E6F-7A8B", "Label GAMES1",
 // "Serial 5E6F-7A8B"; empty when it says neither.

@@ -14,7 +14,7 @@ constexpr int pageSize = 256;
 } // namespace
 
 FileView::FileView(QObject *parent)
-    : CatalogView({"File", "File Date", "File Time", "File Size (Kb)"}, parent)
+    : CatalogView({"File", "File Date", "File Time", "File Size"}, parent)
 {}
 
 QVariant FileView::data(const QModelIndex &index, int role) const

@@ -1,80 +1,57 @@
 #include "archives/archivebytes.h"
+#include "archives/archivefiles.h"
 #include "archives/zipdir.h"
-#include "logging/logzipentries.h"
-#include "media/foldermedium.h"
-#include "support/fuzzseeds.h"
 #include "support/rarfixture.h"
-#include "support/zipfixture.h"
+#include "support/sevenzipfixture.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
+
+#include <algorithm>
 
 namespace {
 
-// An entry as a comparable line: name, uncompressed and compressed size.
-QString sizesLine(const QString &name, qint64 size, qint64 packed)
+// An LZH of one symbolic link, LINK to B.BIN, in a header of level 2 as LHa for UNIX writes one
+// (method -lhd-, the target after a "|" in the name, the Unix mode in an extended header), with
+// the original size given; no tool of the project's writes links into an LZH.
+QByteArray lzhLink(quint32 originalSize)
 {
-    return QStringLiteral("%1 %2/%3").arg(name).arg(size).arg(packed);
+    const auto le = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i) {
+            out.append(char(value >> (8 * i)));
+        }
+        return out;
+    };
+    const QByteArray name("LINK|B.BIN");
+    const QByteArray extended = le(5, 2) + char(0x00) + le(0, 2) +           // the header's CRC-16, for now 0
+                                le(3 + name.size(), 2) + char(0x01) + name + // the name
+                                le(5, 2) + char(0x50) + le(0120777, 2) +     // the Unix mode
+                                le(0, 2);
+    QByteArray header = le(24 + extended.size(), 2) + "-lhd-" + le(0, 4) + le(originalSize, 4) + le(889279628, 4) +
+                        char(0x20) + char(2) + le(0, 2) + 'U' + extended;
+    quint16 crc = 0; // CRC-16 (the polynomial 0xA001) of the whole header
+    for (const char byte : header) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+        }
+    }
+    header.replace(27, 2, le(crc, 2));
+    return header + '\0';
 }
 
 } // namespace
 
-class TestArchiveReaders final : public QObject
+class TestArchiveReaders final : public ArchiveFilesTest
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    QString m_files; // the files the archives are made of, each dated 03/07/98 14:07:08
-
-    static QDateTime stamp() { return QDateTime(QDate(1998, 3, 7), QTime(14, 7, 8)); }
-
-    // Runs a shell command in the folder of the files; its standard output.
-    QString shell(const QString &command) { return shellIn(m_files, command).value_or(QStringLiteral("failed")); }
-
-    void write(const QString &name, const QByteArray &bytes)
-    {
-        writeMediumFile(m_files + QLatin1Char('/') + name, bytes, stamp());
-    }
-
-    ZipDir::Result read(const QString &name, ZipDir &reader)
-    {
-        FolderMedium medium(m_files);
-        const ZipDir::Result result = reader.read(medium, name);
-        QFile archive(m_files + QLatin1Char('/') + name);
-        if (archive.open(QIODevice::ReadOnly)) {
-            writeFuzzSeed(archive.readAll(), name);
-        }
-        return result;
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_files = m_dir.filePath(QStringLiteral("files"));
-        QByteArray text;
-        for (int i = 0; i < 50; ++i) {
-            text += "hello hello hello hello\n";
-        }
-        write(QStringLiteral("READ.TXT"), text);
-        write(QStringLiteral("B.BIN"), "hi\n");
-        write(QStringLiteral("SUB/C.TXT"), "deep\n");
-        write(QStringLiteral("EMPTY.TXT"), {});
-        QVERIFY(QDir(m_files).mkpath(QStringLiteral("NONE")));
-        QByteArray big;
-        for (int i = 0; i < 200000; ++i) {
-            big += QByteArray::number(i * 7919 % 100003) + ' ';
-        }
-        write(QStringLiteral("BIG.TXT"), big);
+        makeFiles();
+        const QByteArray text = readMeText();
         const QDateTime when = stamp();
         const quint32 dos =
             quint32(((when.date().year() - 1980) << 9) | (when.date().month() << 5) | when.date().day()) << 16 |
@@ -84,6 +61,14 @@ private Q_SLOTS:
         write(QStringLiteral("R5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch())));
         write(QStringLiteral("B4.RAR"), rar4Archive(files, dos, 0x35));
         write(QStringLiteral("B5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 5, 5));
+        write(QStringLiteral("S4.RAR"), rar4Archive(files, dos, 0x33, RarSolid));
+        write(QStringLiteral("S5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarSolid));
+        write(QStringLiteral("E4.RAR"), rar4Archive(files, dos, 0x33, RarDataEncrypted));
+        write(QStringLiteral("E5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarDataEncrypted));
+        write(QStringLiteral("W5.RAR"), rar5Archive(files, quint32(when.toSecsSinceEpoch()), 0, 0, RarWindowsTime));
+        write(QStringLiteral("H4.RAR"), rar4Archive(files, dos, 0x33, RarHeadersEncrypted));
+        write(QStringLiteral("H5.RAR"),
+              rar5Archive(files, quint32(when.toSecsSinceEpoch()), 3, 2, RarHeadersEncrypted));
     }
 
     // Each format made by its own tool (RAR, which has none among free software, byte-built) is
@@ -108,6 +93,14 @@ private Q_SLOTS:
                              << "lha a T.LZH" + files << "lha v T.LZH"
                              << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
                              << QStringList{"-lh5-", "-lh0-", "-lh0-"} << false;
+        // libarchive reads past the first 64 KB through its own position in the archive, which the
+        // reader's own reads of the headers leave alone.
+        QTest::newRow("LZH, an entry of over 64 KB packed before another")
+            << "P.LZH"
+            << "lha a P.LZH BIG.TXT B.BIN"
+            << "lha v P.LZH"
+            << R"(^\S+\s+(?<packed>\d+)\s+(?<size>\d+)\s+\S+\s+-l..-\s+\S+\s+.{12}\s(?<name>\S+)$)"
+            << QStringList{"-lh5-", "-lh0-"} << false;
         QTest::newRow("LHA, lower case")
             << "t.lha"
             << "lha a t.lha" + files << "lha v t.lha"
@@ -156,7 +149,7 @@ private Q_SLOTS:
                              << "bsdtar -tvf T.TAZ" << bsdtar
                              << QStringList{"compress (.Z)", "compress (.Z)", "compress (.Z)"} << false;
         const QString sevenZipRar = QStringLiteral(
-            R"(^Path = (?<name>\S+)\n(?:.*\n)*?Size = (?<size>\d+)\nPacked Size = (?<packed>\d+)\n(?:.*\n)*?Method = (?<method>\S+))");
+            R"(^Path = (?<name>\S+)\n(?:.*\n)*?Size = (?<size>\d+)\nPacked Size = (?<packed>\d+)\n(?:.*\n)*?Method = (?<method>[^\n]+))");
         const auto sevenZip = [](const char *archive) {
             return QStringLiteral("7z l -slt %1 | sed '1,/^----------$/d'").arg(QLatin1String(archive));
         };
@@ -171,6 +164,24 @@ private Q_SLOTS:
         QTest::newRow("RAR 5, best") << "B5.RAR"
                                      << "true" << sevenZip("B5.RAR") << sevenZipRar
                                      << QStringList{"v6:m5:4M", "v6:m5:4M"} << false;
+        // A solid RAR and one whose data alone are encrypted have plain headers, which list as
+        // any other's; RAR 5 keeps an encrypted file's time in a record of its extra area.
+        QTest::newRow("RAR 4, solid") << "S4.RAR"
+                                      << "true" << sevenZip("S4.RAR") << sevenZipRar << QStringList{"m3:16", "m3:16"}
+                                      << false;
+        QTest::newRow("RAR 5, solid") << "S5.RAR"
+                                      << "true" << sevenZip("S5.RAR") << sevenZipRar
+                                      << QStringList{"v6:m3:512K", "v6:m3:512K"} << false;
+        QTest::newRow("RAR 5, Windows times")
+            << "W5.RAR"
+            << "true" << sevenZip("W5.RAR") << sevenZipRar << QStringList{"v6:m0:128K", "v6:m0:128K"} << false;
+        QTest::newRow("RAR 4, its data encrypted")
+            << "E4.RAR"
+            << "true" << sevenZip("E4.RAR") << sevenZipRar << QStringList{"m3:16", "m3:16"} << false;
+        QTest::newRow("RAR 5, its data encrypted")
+            << "E5.RAR"
+            << "true" << sevenZip("E5.RAR") << sevenZipRar << QStringList{"v6:m3:512K AES:15:3", "v6:m3:512K AES:15:3"}
+            << false;
     }
 
     void listsAsItsToolDoes()
@@ -220,68 +231,6 @@ private Q_SLOTS:
             // 7-Zip spells CAB's "MSZIP" as "MSZip".
             QCOMPARE(seenMethods.join(QLatin1Char(' ')).toUpper(), toolMethods.join(QLatin1Char(' ')).toUpper());
         }
-    }
-
-    // A 7z's entries as 7-Zip lists them: each entry's method (the coders of its folder, in
-    // 7-Zip's terms) and packed size, which in a solid folder is the folder's on its first entry
-    // and none on the others. Folders and empty files have no data, and are stored.
-    void sevenZipAsSevenZipLists_data()
-    {
-        QTest::addColumn<QString>("options");
-        QTest::addColumn<QString>("files");
-        const QString all = QStringLiteral("READ.TXT B.BIN SUB EMPTY.TXT");
-        QTest::newRow("solid, a folder and an empty file") << "" << all;
-        QTest::newRow("not solid") << "-ms=off" << all;
-        QTest::newRow("its header not packed") << "-mhc=off" << all;
-        QTest::newRow("no data at all") << ""
-                                        << "EMPTY.TXT NONE";
-        QTest::newRow("LZMA") << "-m0=lzma" << all;
-        QTest::newRow("LZMA, lc4 lp1 pb0") << "-m0=lzma:lc4:lp1:pb0" << all;
-        QTest::newRow("LZMA2, a dictionary not a power of two") << "-m0=lzma2:d=3m"
-                                                                << "BIG.TXT READ.TXT";
-        QTest::newRow("PPMd") << "-m0=ppmd" << all;
-        QTest::newRow("BZip2") << "-m0=bzip2" << all;
-        QTest::newRow("Deflate") << "-m0=deflate" << all;
-        QTest::newRow("Copy") << "-m0=copy" << all;
-        QTest::newRow("Delta, then LZMA") << "-m0=delta:4 -m1=lzma" << all;
-        QTest::newRow("BCJ, then LZMA") << "-mf=BCJ -m0=lzma" << all;
-        QTest::newRow("BCJ2 of four streams, three of them LZMA")
-            << "-m0=BCJ2 -m1=LZMA -m2=LZMA -m3=LZMA -mb0:1 -mb0s1:2 -mb0s2:3" << all;
-        QTest::newRow("its entries encrypted") << "-psecret" << all;
-    }
-
-    void sevenZipAsSevenZipLists()
-    {
-        QFETCH(QString, options);
-        QFETCH(QString, files);
-        QFile::remove(m_files + QStringLiteral("/M.7Z"));
-        QVERIFY(shell(QStringLiteral("7z a %1 M.7Z %2 >/dev/null").arg(options, files)) != QLatin1String("failed"));
-        const QString listing = shell(QStringLiteral("7z l -slt -psecret M.7Z | sed '1,/^----------$/d'"));
-        QStringList expected;
-        for (const QString &block : listing.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-            QHash<QString, QString> fields;
-            for (const QString &line : block.split(QLatin1Char('\n'))) {
-                fields.insert(line.section(QStringLiteral(" = "), 0, 0), line.section(QStringLiteral(" = "), 1));
-            }
-            if (!fields.contains(QStringLiteral("Path"))) {
-                continue;
-            }
-            const bool folder = fields.value(QStringLiteral("Attributes")).startsWith(QLatin1Char('D'));
-            const QString method = fields.value(QStringLiteral("Method"));
-            expected.append(sizesLine(fields.value(QStringLiteral("Path")) + (folder ? "/" : ""),
-                                      fields.value(QStringLiteral("Size")).toLongLong(),
-                                      fields.value(QStringLiteral("Packed Size")).toLongLong()) +
-                            QLatin1Char(' ') + (method.isEmpty() ? QStringLiteral("Stored") : method));
-        }
-        QVERIFY2(!expected.isEmpty(), qPrintable(listing));
-        ZipDir reader;
-        QCOMPARE(read(QStringLiteral("M.7Z"), reader), ZipDir::Read);
-        QStringList seen;
-        for (const ZipDirEntry &got : reader.entries()) {
-            seen.append(sizesLine(got.name, got.uncompressedSize, got.compressedSize) + QLatin1Char(' ') +
-                        got.methodName);
-        }
-        QCOMPARE(seen, expected);
     }
 
     // A CAB compresses a folder of files as a whole: the folder's compressed bytes are given on
@@ -374,6 +323,49 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
     }
 
+    // Names as stored in Unicode: RAR 4's packed UTF-16 beside its code-page name, checked against
+    // 7-Zip's listing; control codes in RAR's and 7z's names shown as code page 437's glyphs, as
+    // the other readers show them, never raw.
+    void unicodeNames_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asSevenZip"); // whether 7-Zip lists the name so
+        const QByteArray unicode = QStringLiteral("M\u00DCLLER-\u0391\u0392\u0393-\u20AC.TXT").toUtf8();
+        QTest::newRow("RAR 4, a Unicode name")
+            << "U4.RAR" << rar4Archive({{unicode, "x"}}, 0) << QString::fromUtf8(unicode) << true;
+        QTest::newRow("RAR 5, a Unicode name")
+            << "U5.RAR" << rar5Archive({{unicode, "x"}}, 0) << QString::fromUtf8(unicode) << true;
+        QTest::newRow("RAR 4, a control code") << "C4.RAR"
+                                               << rar4Archive({{"A\x01"
+                                                                "B.TXT",
+                                                                "x"}},
+                                                              0)
+                                               << QStringLiteral("A\u263AB.TXT") << false;
+        QTest::newRow("RAR 5, a control code")
+            << "C5.RAR" << rar5Archive({{"BELL\x07.TXT", "x"}}, 0) << QStringLiteral("BELL\u2022.TXT") << false;
+        QTest::newRow("7z, a control code")
+            << "C.7Z" << sevenZipArchive({{"TAB\x01.TXT", "x"}}) << QStringLiteral("TAB\u263A.TXT") << false;
+    }
+
+    void unicodeNames()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(bool, asSevenZip);
+        write(archive, bytes);
+        if (asSevenZip) {
+            const QString listing = shell(QStringLiteral("7z l -slt %1 | grep '^Path = ' | tail -1").arg(archive));
+            QCOMPARE(listing.trimmed(), QStringLiteral("Path = ") + name);
+        }
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        QCOMPARE(reader.entries().size(), 1);
+        QCOMPARE(reader.entries().first().name, name);
+    }
+
     // Damage is told from another kind of file by the signature: an archive of the format whose
     // headers do not hold together is corrupt, a directory encrypted as a whole is named as such,
     // and entries encrypted one by one are listed like the others.
@@ -418,6 +410,11 @@ private Q_SLOTS:
                                        << "tar czf D.TGZ READ.TXT B.BIN && " + cut("D.TGZ", 60) << int(ZipDir::Corrupt)
                                        << 0;
         QTest::newRow("RAR cut short") << "R4.RAR" << cut("R4.RAR", 40) << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("RAR 5 cut short") << "R5.RAR" << cut("R5.RAR", 60) << int(ZipDir::Corrupt) << 0;
+        QTest::newRow("RAR 4, its headers encrypted") << "H4.RAR"
+                                                      << "true" << int(ZipDir::Encrypted) << 0;
+        QTest::newRow("RAR 5, its headers encrypted") << "H5.RAR"
+                                                      << "true" << int(ZipDir::Encrypted) << 0;
         // The first file's folder index (at 0x34) naming a folder the cabinet does not hold.
         QTest::newRow("CAB, a file in a folder not there")
             << "F.CAB"
@@ -428,6 +425,86 @@ private Q_SLOTS:
                 << name << QStringLiteral("printf 'a plain text file, not an archive of any kind' > %1").arg(name)
                 << int(ZipDir::NotAZipFile) << 0;
         }
+    }
+
+    // A symbolic link's size as its format gives it, as 7-Zip lists it: 7z and RAR store the link's
+    // target as its data; an LZH header gives an original size of its own (0 where LHa for UNIX
+    // writes it).
+    void linksSizedAsTheFormatGives_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("bytes"); // none when the archive is made by 7-Zip
+        Rar4File link{"LINK", "B.BIN"};
+        link.host = 3;
+        link.attributes = 0120777;
+        QTest::newRow("7z") << "L.7Z" << QByteArray();
+        QTest::newRow("RAR 4, from Unix") << "L.RAR" << rar4ArchiveOf({rar4FileBlock(link)});
+        QTest::newRow("LZH, no size given") << "L0.LZH" << lzhLink(0);
+        QTest::newRow("LZH, the target's length given") << "L5.LZH" << lzhLink(5);
+    }
+
+    void linksSizedAsTheFormatGives()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, bytes);
+        if (bytes.isEmpty()) {
+            QVERIFY(shell(QStringLiteral("ln -sf B.BIN LINK && 7z a -snl %1 LINK B.BIN >/dev/null && rm LINK")
+                              .arg(archive)) != QLatin1String("failed"));
+        } else {
+            write(archive, bytes);
+        }
+        const QString listing = shell(QStringLiteral("7z l -slt %1 | sed '1,/^----------$/d'").arg(archive));
+        const QRegularExpressionMatch listed =
+            QRegularExpression(QStringLiteral(R"(^Path = LINK(?:\|\S*)?\n(?:.*\n)*?Size = (\d+))"),
+                               QRegularExpression::MultilineOption)
+                .match(listing);
+        QVERIFY2(listed.hasMatch(), qPrintable(listing));
+        ZipDir reader;
+        QCOMPARE(read(archive, reader), ZipDir::Read);
+        const auto entry = std::find_if(reader.entries().cbegin(), reader.entries().cend(),
+                                        [](const ZipDirEntry &entry) { return entry.name == QLatin1String("LINK"); });
+        QVERIFY(entry != reader.entries().cend());
+        QCOMPARE(entry->uncompressedSize, listed.captured(1).toLongLong());
+    }
+
+    // A pax global header's time holds for every entry after it that gives none of its own, as
+    // GNU tar and Python's tarfile read it (libarchive passes the header over).
+    void paxGlobalTimeAsTarfileReadsIt_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::newRow("GNU tar, of a file dated 1970 and another")
+            << "touch -d @0 EPOCH.TXT && tar --format=pax --pax-option=mtime=889279628 -cf G.TAR EPOCH.TXT B.BIN";
+        QTest::newRow("Python's tarfile, an entry without its own time and one with")
+            << "python3 -c 'import io, tarfile\n"
+               "with tarfile.open(\"G.TAR\", \"w\", format=tarfile.PAX_FORMAT, pax_headers={\"mtime\": "
+               "\"889279628.5\"}) "
+               "as t:\n"
+               "    for name, own in ((\"EPOCH.TXT\", {}), (\"OWN.TXT\", {\"mtime\": \"946684800\"})):\n"
+               "        i = tarfile.TarInfo(name); i.size = 2; i.mtime = 0; i.pax_headers = own\n"
+               "        t.addfile(i, io.BytesIO(b\"hi\"))'";
+    }
+
+    void paxGlobalTimeAsTarfileReadsIt()
+    {
+        QFETCH(QString, make);
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+            QSKIP("python3 is not installed");
+        }
+        QFile::remove(m_files + QStringLiteral("/G.TAR"));
+        QVERIFY2(shell(make) != QLatin1String("failed"), qPrintable(make));
+        const QString listing = shell(QStringLiteral("python3 -c 'import tarfile, time\n"
+                                                     "for m in tarfile.open(\"G.TAR\"):\n"
+                                                     "    print(m.name, time.strftime(\"%m/%d/%y %H:%M:%S\", "
+                                                     "time.localtime(m.mtime)))'"));
+        const QStringList expected = listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(expected.size(), 2);
+        ZipDir reader;
+        QCOMPARE(read(QStringLiteral("G.TAR"), reader), ZipDir::Read);
+        QStringList seen;
+        for (const ZipDirEntry &entry : reader.entries()) {
+            seen.append(entry.name + QLatin1Char(' ') + entry.date() + QLatin1Char(' ') + entry.time());
+        }
+        QCOMPARE(seen, expected);
     }
 
     void damagedAndEncrypted()

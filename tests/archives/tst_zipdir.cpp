@@ -123,11 +123,16 @@ private Q_SLOTS:
                                               << "23:59:58";
         QTest::newRow("midnight, 2000") << int(dosDate(2000, 1, 1)) << 0 << "01/01/00"
                                         << "00:00:00";
-        // Fields a tool never writes are shown as stored, not made into another day.
-        QTest::newRow("all zero") << 0 << 0 << "00/00/80"
+        // Fields that are no day read as a FAT file's do: 1 January 1980, at midnight when the
+        // time is out of range too.
+        QTest::newRow("all zero") << 0 << 0 << "01/01/80"
                                   << "00:00:00";
-        QTest::newRow("out of range") << int(dosDate(2107, 15, 31)) << int(dosTime(31, 63, 62)) << "15/31/07"
-                                      << "31:63:62";
+        QTest::newRow("out of range") << int(dosDate(2107, 15, 31)) << int(dosTime(31, 63, 62)) << "01/01/80"
+                                      << "00:00:00";
+        QTest::newRow("day 0, a time kept") << int(dosDate(1998, 3, 0)) << int(dosTime(14, 7, 8)) << "01/01/80"
+                                            << "14:07:08";
+        QTest::newRow("last day DOS holds") << int(dosDate(2107, 12, 31)) << int(dosTime(23, 59, 58)) << "12/31/07"
+                                            << "23:59:58";
     }
 
     void dateAndTimeTexts()
@@ -160,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(entries[0].date(), QStringLiteral("03/07/98"));
         QCOMPARE(entries[0].time(), QStringLiteral("14:07:08"));
         QCOMPARE(entries[1].name, QStringLiteral("SUBDIR/"));
-        QCOMPARE(entries[1].date(), QStringLiteral("00/00/80"));
+        QCOMPARE(entries[1].date(), QStringLiteral("01/01/80"));
         QCOMPARE(entries[2].method, 3);
         QCOMPARE(entries[2].time(), QStringLiteral("01:02:04"));
 

@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "catalog/schema.h"
+#include "support/fuzzseeds.h"
 #include "support/readonlypath.h"
 
 #include <QCryptographicHash>
@@ -42,8 +43,8 @@ void runSql(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
-// The engine's page size for a new file.
-constexpr qint64 pageSize = 4096;
+// The page size of a new catalog file.
+constexpr qint64 pageSize = 16384;
 
 // A catalog of several pages: disks with long notes.
 void fill(const QString &path)
@@ -272,6 +273,7 @@ private Q_SLOTS:
         QTest::newRow("random bytes") << "random bytes" << notACatalog << "file is not a database";
         QTest::newRow("foreign database") << "foreign database" << notACatalog << "no such table: DISKS";
         QTest::newRow("field missing") << "field missing" << notACatalog << "no such column: Format";
+        QTest::newRow("a view in a table's place") << "view" << notACatalog << "DISKS is a view, not a table";
         QTest::newRow("overwritten mark") << "overwritten mark" << damaged << "file is not a database";
         QTest::newRow("damaged tables") << "damaged tables" << damaged << "database disk image is malformed";
         QTest::newRow("last page cut off") << "cut off" << damaged << "database disk image is malformed";
@@ -317,6 +319,14 @@ private Q_SLOTS:
             runSql(file, {QStringLiteral("CREATE TABLE Recipes (Name TEXT)")});
         } else if (kind == QLatin1String("field missing")) {
             runSql(file, {QStringLiteral("CREATE TABLE DISKS (ID INTEGER PRIMARY KEY, DiskName TEXT)")});
+        } else if (kind == QLatin1String("view")) {
+            // Read, it would never end.
+            fill(file);
+            runSql(file, {QStringLiteral("DROP TABLE DISKS"),
+                          QStringLiteral("CREATE VIEW DISKS AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                         "FROM n) SELECT i AS ID, '' AS DiskName, '' AS Format, '' AS Capacity, 0 AS "
+                                         "SpaceAvailable, '' AS Description, '' AS VolumeLabel, '' AS VolumeSerial, "
+                                         "0 AS AllLevels FROM n")});
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(file));
         } else if (kind == QLatin1String("missing folder")) {
@@ -397,6 +407,7 @@ private Q_SLOTS:
                                                      "VALUES (1, 'DOOM.ZIP', 'A:\\', 100, 1)"),
                                       QStringLiteral("INSERT INTO ZipInfo (FileID, ItemFileName, ItemMethod) "
                                                      "VALUES (1, 'DOOM.EXE', 'Deflated')")});
+        copyFuzzSeed(older);
 
         auto catalog = Catalog::open(older);
         for (const Schema::Table &table : Schema::tables()) {
@@ -414,6 +425,8 @@ private Q_SLOTS:
         QCOMPARE(entry.value(0).toString(), QStringLiteral("DOOM.EXE"));
         QVERIFY(entry.value(1).isNull());
         catalog.reset();
+        // The same catalog brought up to date, its search index and name indexes made.
+        copyFuzzSeed(older);
 
         const QByteArray upgraded = hashOf(older);
         QVERIFY(Catalog::open(older));

@@ -2,6 +2,7 @@
 #include "catalog/catalogerror.h"
 #include "catalog/compaction.h"
 #include "catalog/maintenance.h"
+#include "catalog/statements.h"
 #include "platform/nativename.h"
 #include "support/catalogfixtures.h"
 #include "support/zipfixture.h"
@@ -136,6 +137,34 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo(catalogPath).size() < sizeBefore, "no space was reclaimed");
         // The copy written beside the catalog took its place; nothing else is left there.
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("voldex.mdb")});
+    }
+
+    // New catalogs have 16 KiB pages; one made with the engine's older 4 KiB opens as it is, and
+    // repair and compact writes it anew in 16 KiB pages with every row.
+    void pageSize_newCatalogsLarge_olderOnesConvertedByCompaction()
+    {
+        const QString catalogPath = path(QStringLiteral("voldex.mdb"));
+        const auto pageSizeOf = [](const QString &catalog) {
+            return CatalogStatements::number(*Catalog::open(catalog), QStringLiteral("PRAGMA page_size"));
+        };
+        fill(*Catalog::create(catalogPath), 300);
+        QCOMPARE(pageSizeOf(catalogPath), 16384);
+        {
+            auto catalog = Catalog::open(catalogPath);
+            execute(catalog->database(), QStringLiteral("PRAGMA page_size = 4096"));
+            execute(catalog->database(), QStringLiteral("VACUUM"));
+        }
+        QCOMPARE(pageSizeOf(catalogPath), 4096);
+        const QStringList rows = dumpRows(catalogPath);
+        const QByteArray before = hashOf(catalogPath);
+        QCOMPARE(pageSizeOf(catalogPath), 4096);
+        QCOMPARE(hashOf(catalogPath), before);
+
+        const CompactOutcome outcome =
+            repairAndCompact(catalogPath, path(QStringLiteral("newbase.mdb")), [](const QString &) {});
+        QVERIFY2(outcome.compacted, qPrintable(outcome.failure));
+        QCOMPARE(pageSizeOf(catalogPath), 16384);
+        QCOMPARE(dumpRows(catalogPath), rows);
     }
 
     void repair_leavesAnIntactCatalogUntouched()

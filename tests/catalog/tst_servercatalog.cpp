@@ -10,9 +10,11 @@
 #include "catalog/disks.h"
 #include "catalog/notes.h"
 #include "catalog/serverengine.h"
+#include "catalog/statements.h"
 #include "support/serverfixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -60,6 +62,22 @@ private Q_SLOTS:
         const auto again = Catalog::open(url);
         QVERIFY(again->notice().isEmpty());
         QCOMPARE(countDisks(*again), 1);
+    }
+
+    // The folder of the server's socket as the host, percent-encoded as libpq writes it.
+    void reachedThroughItsSocketFolder()
+    {
+        VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_socket"));
+        QFile folderFile(qEnvironmentVariable("VOLDEX_TEST_SERVER") + QStringLiteral("/folder"));
+        QVERIFY(folderFile.open(QIODevice::ReadOnly));
+        const QString folder = QString::fromUtf8(folderFile.readAll()).trimmed();
+        const QUrl overTcp(url);
+        const QString overSocket = QStringLiteral("postgresql://%1@%2:%3%4")
+                                       .arg(overTcp.userName(), QString::fromLatin1(QUrl::toPercentEncoding(folder)),
+                                            QString::number(overTcp.port()), overTcp.path());
+        QVERIFY2(overSocket.contains(QLatin1String("@%2F")), qPrintable(overSocket));
+        QCOMPARE(Catalog::open(overSocket)->addDisk({0, QStringLiteral("ONE"), {}, {}, 0, {}}), 1);
+        QCOMPARE(countDisks(*Catalog::open(url)), 1);
     }
 
     void refusedOverOtherTables_data()
@@ -193,15 +211,19 @@ private Q_SLOTS:
     }
 
     // The server ends the connection in the middle of a unit of work: it is undone, the failure
-    // says so, and the next command connects again.
+    // says so, and the next command connects again. The failure is all that is said: no warning
+    // of Qt's driver for the undo or the statements prepared on the connection lost.
     void lostConnection()
     {
         VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_lost"));
         const auto catalog = Catalog::open(url);
         catalog->addDisk({0, QStringLiteral("KEPT"), {}, {}, 0, {}});
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QString failure;
         try {
             CatalogTransaction work(*catalog);
+            QSqlQuery prepared =
+                CatalogStatements::prepare(*catalog, QStringLiteral("SELECT ID FROM DISKS WHERE ID = ?"));
             catalog->addDisk({0, QStringLiteral("UNDONE"), {}, {}, 0, {}});
             QVERIFY(TestServer::exec(QStringLiteral("SELECT pg_terminate_backend(?)"), QStringLiteral("postgres"),
                                      {backendOf(*catalog)}));

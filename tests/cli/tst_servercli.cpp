@@ -7,7 +7,9 @@
 #include "catalog/disks.h"
 #include "catalog/files.h"
 #include "catalog/notes.h"
+#include "catalog/statements.h"
 #include "support/catalogfixtures.h"
+#include "support/clirun.h"
 #include "support/serverfixture.h"
 #include "support/zipfixture.h"
 
@@ -22,12 +24,7 @@
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using CliRun::Result;
 
 const QDateTime stamp(QDate(1998, 3, 7), QTime(14, 7, 8));
 
@@ -43,6 +40,10 @@ void makeMedium(const QString &folder, bool capitals)
     writeMediumFile(folder + QLatin1Char('/') + name("50%_OFF.TXT"), "sale", stamp);
     writeMediumFile(folder + QLatin1Char('/') + name("50XXOFF.TXT"), "not the sale", stamp);
     writeMediumFile(folder + QLatin1Char('/') + name("ÉTÉ.TXT"), "summer", stamp);
+    // The Kelvin sign folds to a k: a copy of a name of ASCII alone that is not one itself.
+    writeMediumFile(folder + QLatin1Char('/') +
+                        (capitals ? QStringLiteral("KELVIN.DAT") : QStringLiteral("\u212Aelvin.dat")),
+                    "kelvin", stamp);
     writeMediumFile(folder + QStringLiteral("/GAMES/DOOM.ZIP"),
                     craftZip({{"DOOM.EXE", "exe", 0}, {"DOOM.WAD", "wad data", 0}}), stamp);
 }
@@ -96,27 +97,8 @@ private:
     QString m_file;
     QString m_server;
 
-    QProcess *start(const QStringList &arguments)
-    {
-        auto *process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VOLDEX_HOME"), m_home);
-        process->setProcessEnvironment(environment);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->start(QStringLiteral(VOLDEX_CLI), arguments);
-        return process;
-    }
-
-    static Result finish(QProcess *process)
-    {
-        Result result;
-        if (process->waitForFinished(60000) && process->exitStatus() == QProcess::NormalExit) {
-            result = {process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()),
-                      QString::fromUtf8(process->readAllStandardError())};
-        }
-        delete process;
-        return result;
-    }
+    QProcess *start(const QStringList &arguments) { return CliRun::start(this, m_home, arguments); }
+    static Result finish(QProcess *process) { return CliRun::finish(process); }
 
     Result run(const QString &catalog, const QStringList &arguments)
     {
@@ -196,10 +178,10 @@ private Q_SLOTS:
         row("search beyond ASCII", {"search", "--name", "été.txt"}, "", "ÉTÉ.TXT");
         row("search notes", {"search", "--note", "alpha"}, "", "README.TXT");
         row("search nothing", {"search", "--name", "*.doc"}, "", "");
-        row("duplicates", {"duplicates"}, "", "été.txt");
+        row("duplicates", {"duplicates"}, "", "\u212Aelvin.dat");
         row("update", {"update", "FIRST", "--medium", "{first}", "--zip", "--yes"}, "change medium", "");
         row("files after update", {"files", "FIRST", "--format", "json"}, "", "NEW.TXT");
-        row("stats", {"stats"}, "", "Total Zip files logged:\t2");
+        row("stats", {"stats"}, "", "Total archive entries logged:\t2");
         row("export", {"export", "--format", "csv"}, "", "DOOM.ZIP");
         row("delete", {"delete", "SECOND", "--yes"}, "", "");
         row("disks after delete", {"disks"}, "", "FIRST");
@@ -234,7 +216,7 @@ private Q_SLOTS:
             QVERIFY2(onFile.out.contains(expect), qPrintable(onFile.out));
         }
         if (arguments.first() == QLatin1String("stats")) {
-            const QRegularExpression size(QStringLiteral("Database size \\(Kb\\):\\t([0-9,]+)"));
+            const QRegularExpression size(QStringLiteral("Database size \\(bytes\\):\\t([0-9,]+)"));
             const QRegularExpressionMatch match = size.match(onServer.out);
             QVERIFY2(match.hasMatch(), qPrintable(onServer.out));
             QVERIFY(match.captured(1).remove(u',').toLongLong() > 0);
@@ -321,7 +303,7 @@ private Q_SLOTS:
     }
 
     // While another program holds a disk for its update, an update of that disk is refused with
-    // who holds it, and one of another disk goes ahead.
+    // who holds it, printing nothing, and one of another disk goes ahead.
     void updateOfAHeldDiskIsRefused()
     {
         VOLDEX_SERVER_DATABASE(url, QStringLiteral("voldex_cli_held"));
@@ -338,6 +320,8 @@ private Q_SLOTS:
             QVERIFY(refused.status != 0);
             QVERIFY2(refused.err.contains(QLatin1String("The disk HELD is being changed by Voldex ")),
                      qPrintable(refused.err));
+            // A script reading the output would take a change preview for a change made.
+            QCOMPARE(refused.out, QString());
             const Result free = run(url, {QStringLiteral("update"), QStringLiteral("FREE"), QStringLiteral("--medium"),
                                           m_second, QStringLiteral("--yes")});
             QVERIFY2(free.status == 0, qPrintable(free.err));
@@ -360,6 +344,19 @@ private Q_SLOTS:
                      .status,
                  0);
         writeNotes(original);
+        {
+            // Text that a server's COPY takes escaped, and an entry without a CRC.
+            const auto catalog = Catalog::open(original);
+            QVERIFY(saveNote(*catalog, NoteField::File,
+                             fileIdOf(*catalog, QStringLiteral("FIRST"), QStringLiteral("50%_OFF.TXT")), QString(),
+                             QStringLiteral("tab\there\nnext line\r\\N, a \\ and été"))
+                        .saved);
+            CatalogStatements::run(*catalog, QStringLiteral("UPDATE ZipInfo SET ItemCRC = NULL WHERE ItemFileName = ?"),
+                                   {QStringLiteral("doom.exe")});
+            QCOMPARE(CatalogStatements::number(*catalog, QStringLiteral("SELECT count(*) FROM ZipInfo WHERE ItemCRC IS "
+                                                                        "NULL")),
+                     1);
+        }
         // The newest disk deleted: its counter stays handed out, and the copies must keep it so.
         QCOMPARE(run(original, {QStringLiteral("add"), QStringLiteral("GONE"), QStringLiteral("--medium"), m_second,
                                 QStringLiteral("--zip")})

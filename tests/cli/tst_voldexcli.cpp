@@ -8,18 +8,18 @@
 #include "platform/countformat.h"
 #include "platform/nativename.h"
 #include "support/catalogfixtures.h"
+#include "support/clirunner.h"
 #include "support/csvreader.h"
 #include "support/rarfixture.h"
 #include "support/scriptedmessagebox.h"
 #include "support/zipfixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,26 +28,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
-
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// Lines of the text without the empty one after its last line break.
-QStringList linesOf(const QString &text)
-{
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
-}
-
-} // namespace
+using Result = CliResult;
 
 class TestVoldexCli : public QObject
 {
@@ -58,51 +39,8 @@ private:
     QString m_home;
     QString m_medium;
 
-    Result run(const QStringList &arguments)
-    {
-        QList<QByteArray> native;
-        for (const QString &argument : arguments) {
-            native.append(QFile::encodeName(argument));
-        }
-        return run(native);
-    }
-
-    // The arguments go to the program as these bytes: QProcess would write a name that is not
-    // UTF-8 as UTF-8, so the child runs the program itself.
-    Result run(const QList<QByteArray> &arguments)
-    {
-        const QByteArray program(VOLDEX_CLI);
-        std::vector<char *> argv{const_cast<char *>(program.constData())};
-        for (const QByteArray &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.constData()));
-        }
-        argv.push_back(nullptr);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(QLatin1String(name));
-        }
-        environment.insert(QStringLiteral("VOLDEX_HOME"), m_home);
-        const QStringList strings = environment.toStringList();
-        QList<QByteArray> variables;
-        variables.reserve(strings.size());
-        std::vector<char *> envp;
-        for (const QString &variable : strings) {
-            envp.push_back(variables.emplace_back(QFile::encodeName(variable)).data());
-        }
-        envp.push_back(nullptr);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setChildProcessModifier([&argv, &envp] {
-            ::execve(argv.front(), argv.data(), envp.data());
-            ::_exit(127);
-        });
-        process.start(QStringLiteral(VOLDEX_CLI), {});
-        if (!process.waitForFinished(60000)) {
-            return {};
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    Result run(const QStringList &arguments) { return runVoldexCli(m_home, arguments); }
+    Result run(const QList<QByteArray> &arguments) { return runVoldexCli(m_home, arguments); }
 
     QString catalogPath() const { return m_home + QStringLiteral("/voldex.mdb"); }
 
@@ -184,7 +122,7 @@ private Q_SLOTS:
 
         const Result files = run({QStringLiteral("files"), QStringLiteral("Games 1")});
         QCOMPARE(files.status, 0);
-        QCOMPARE(linesOf(files.out), QStringList({QStringLiteral("File\tFile Date\tFile Time\tFile Size (Kb)"),
+        QCOMPARE(linesOf(files.out), QStringList({QStringLiteral("File\tFile Date\tFile Time\tFile Size"),
                                                   QStringLiteral("A:\\GAMES\\DOOM.ZIP\t07-Mar-98\t2:07 PM") +
                                                       linesOf(files.out).value(1).section(u'\t', 3).prepend(u'\t'),
                                                   QStringLiteral("A:\\README.TXT\t07-Mar-98\t2:07 PM\t6")}));
@@ -556,6 +494,20 @@ private Q_SLOTS:
         QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).contains(QLatin1String("\tGAMES2\t1A2B-3C4D\t")));
         // The same diskette again: no refusal.
         QCOMPARE(run(command).status, 0);
+        // A folder that tells no label or serial is not taken for the disk either.
+        const QString plain = folder + QStringLiteral("/plain");
+        QVERIFY(QDir().mkpath(plain));
+        const QStringList fromFolder{QStringLiteral("update"), QStringLiteral("Games"), QStringLiteral("--medium"),
+                                     plain, QStringLiteral("--yes")};
+        const QStringList updated = dumpRows(catalogPath());
+        const Result untold = run(fromFolder);
+        QCOMPARE(untold.status, 1);
+        QCOMPARE(linesOf(untold.err),
+                 QStringList{QStringLiteral("The diskette in A: has no label and no serial number; the disk's is "
+                                            "'GAMES2' (1A2B-3C4D). Nothing was changed; give --force to update it "
+                                            "anyway.")});
+        QCOMPARE(dumpRows(catalogPath()), updated);
+        QCOMPARE(run(fromFolder + QStringList{QStringLiteral("--force")}).status, 0);
     }
 
     // Delete asks as update does; a name two disks share is refused with their IDs.
@@ -659,10 +611,10 @@ private Q_SLOTS:
         const Result stats = run({QStringLiteral("stats")});
         QCOMPARE(stats.status, 0);
         const QStringList lines = linesOf(stats.out);
-        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.at(1), QStringLiteral("Total disks logged:\t1"));
         QCOMPARE(lines.at(2), QStringLiteral("Total files logged:\t2"));
-        QCOMPARE(lines.at(6), QStringLiteral("Database path:\t") + m_home.toLower());
+        QCOMPARE(lines.at(7), QStringLiteral("Database path:\t") + m_home.toLower());
 
         const QStringList before = dumpRows(catalogPath());
         const Result check = run({QStringLiteral("check")});
@@ -687,15 +639,15 @@ private Q_SLOTS:
         const QString catalogName = nameFromNative(catalog);
 
         const Result added = run(QList<QByteArray>{"add", "Odd", "--medium", medium, "--catalog", catalog});
-        QCOMPARE(added.err, QString());
+        QCOMPARE(added.err, QStringLiteral("There was no catalog at %1: a new one was made there.\n").arg(catalogName));
         QCOMPARE(added.out, QStringLiteral("1\tOdd\n"));
         QVERIFY(nativePathExists(catalogName));
         const Result files = run(QList<QByteArray>{"files", "1", "--catalog", catalog});
         QCOMPARE(linesOf(files.out).value(1).section(u'\t', 0, 0), QStringLiteral("A:\\R\\xfe.TXT"));
         const Result stats = run(QList<QByteArray>{"stats", "--catalog", catalog});
         QCOMPARE(stats.status, 0);
-        QCOMPARE(linesOf(stats.out).value(7),
-                 QStringLiteral("Database size (Kb):\t") + formatCount(nativeFileSize(catalogName)));
+        QCOMPARE(linesOf(stats.out).value(8),
+                 QStringLiteral("Database size (bytes):\t") + formatCount(nativeFileSize(catalogName)));
         const QStringList before = dumpRows(catalogName);
         const Result compacted = run(QList<QByteArray>{"compact", "--catalog", catalog});
         QCOMPARE(compacted.err, QString());
@@ -846,20 +798,14 @@ private Q_SLOTS:
     void lockedCatalog()
     {
         addMedium(QStringLiteral("Games 1"));
-        const QString connection = QStringLiteral("holder");
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            holder.setDatabaseName(catalogPath());
-            QVERIFY(holder.open());
-            QSqlQuery lock(holder);
-            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            CatalogHold holder(catalogPath(), QStringLiteral("BEGIN EXCLUSIVE"));
+            QVERIFY(holder.holding());
             const Result result = run({QStringLiteral("disks")});
             QCOMPARE(result.status, 1);
             QVERIFY2(result.err.contains(QLatin1String("in use")), qPrintable(result.err));
-            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-            holder.close();
+            QVERIFY(holder.release());
         }
-        QSqlDatabase::removeDatabase(connection);
         QCOMPARE(run({QStringLiteral("disks")}).status, 0);
     }
 };

@@ -8,6 +8,8 @@
 //   crashdriver zipdelete CATALOG - FILE    removes the archive's recorded entries
 //   crashdriver delete CATALOG - DISK       removes the disk and everything recorded for it
 //   crashdriver compact CATALOG             repairs and compacts, through newbase.mdb beside it
+//   crashdriver images CATALOG MEDIUM       adds the medium as disks "image 1" to "image 8" in
+//                                           batches of three adds, as add-images adds its images
 //
 // Prints "begin" when the catalog is open and the command starts, and "end MICROSECONDS" when it
 // has finished. Exit status 0 when the command went through; 2 when it refused or failed, 3 when
@@ -17,6 +19,7 @@
 #include "catalog/catalogerror.h"
 #include "catalog/disks.h"
 #include "catalog/maintenance.h"
+#include "logging/addbatch.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskupdate.h"
 #include "logging/logdiskfiles.h"
@@ -31,8 +34,13 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
+
+// The images command's adds, and how many a batch commits.
+constexpr int imageCount = 8;
+constexpr int imagesABatch = 3;
 
 // Lets every box through with OK, noting that one was shown.
 class ReportingMessageBox final : public MessageBox
@@ -83,7 +91,19 @@ bool run(const QString &command, const QString &catalogPath, const QString &medi
         return addDiskToCatalog(context, QStringLiteral("crash"), true).has_value();
     }
     if (command == QLatin1String("update")) {
-        return prepareUpdate(context, id) && applyUpdate(context, id, true) == UpdateOutcome::Updated;
+        const std::optional<ConfirmListNames> names = prepareUpdate(context, id);
+        return names && applyUpdate(context, id, true, true, nullptr, &*names) == UpdateOutcome::Updated;
+    }
+    if (command == QLatin1String("images")) {
+        AddBatch batch(*catalog, imagesABatch, std::numeric_limits<qint64>::max());
+        bool all = true;
+        for (int image = 1; image <= imageCount; ++image) {
+            batch.beginAdd();
+            all = addDiskToCatalog(context, QStringLiteral("image %1").arg(image), true).has_value() && all;
+            batch.endAdd();
+        }
+        batch.commit();
+        return all;
     }
     if (command == QLatin1String("zip")) {
         const QList<FileRecord> archive = catalog->filesWithIds({id});

@@ -208,6 +208,54 @@ private:
         return false;
     }
 
+    // Starts the driver on the catalog and kills it delay microseconds into its command's work:
+    // whether it started and then ended.
+    bool killedInto(QProcess &driver, const QStringList &arguments, const QString &catalog, qint64 delay)
+    {
+        if (!start(driver, arguments, catalog)) {
+            return false;
+        }
+        QThread::usleep(quint64(delay));
+        driver.kill();
+        return driver.waitForFinished(30000);
+    }
+
+    // A round: the home folder with a fresh copy of the catalog, when the kill comes, and what a
+    // failure says of the round.
+    struct Round
+    {
+        QString home;
+        QString catalog;
+        qint64 delay = 0;
+        QByteArray context;
+    };
+    Round nextRound(const QString &folder, QRandomGenerator &random, const QString &command, int round,
+                    qint64 workMicroseconds) const
+    {
+        Round next;
+        next.home = folder + QStringLiteral("-killed");
+        next.catalog = freshHome(next.home, m_base);
+        // Spread over the work, and a little past it: a kill during the last write counts most.
+        next.delay = qint64(random.bounded(double(workMicroseconds) * 1.1));
+        next.context = QStringLiteral("%1, round %2, killed %3 us into %4 us of work (seed %5)")
+                           .arg(command)
+                           .arg(round)
+                           .arg(next.delay)
+                           .arg(workMicroseconds)
+                           .arg(m_seed)
+                           .toUtf8();
+        return next;
+    }
+
+    // Whether the next start opens the catalog, whatever the kill left beside it, without a box.
+    static bool startsQuietly(const QString &home)
+    {
+        StandIns standIns;
+        Session session(home, standIns.services);
+        const std::unique_ptr<Main> main = StartProgram(session);
+        return main && standIns.messages.shown().isEmpty();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -281,36 +329,18 @@ private Q_SLOTS:
         int killedAfter = 0;
         int ranToEnd = 0;
         for (int round = 0; round < g_rounds; ++round) {
-            const QString home = folder + QStringLiteral("-killed");
-            const QString catalog = freshHome(home, m_base);
-            // Spread over the work, and a little past it: a kill during the last write counts most.
-            const auto delay = qint64(random.bounded(double(workMicroseconds) * 1.1));
-            const QByteArray context = QStringLiteral("%1, round %2, killed %3 us into %4 us of work (seed %5)")
-                                           .arg(arguments.at(0))
-                                           .arg(round)
-                                           .arg(delay)
-                                           .arg(workMicroseconds)
-                                           .arg(m_seed)
-                                           .toUtf8();
+            const Round killed = nextRound(folder, random, arguments.at(0), round, workMicroseconds);
+            const QString &catalog = killed.catalog;
+            const QByteArray &context = killed.context;
             QProcess driver;
-            QVERIFY2(start(driver, arguments, catalog), context.constData());
-            QThread::usleep(quint64(delay));
-            driver.kill();
-            QVERIFY2(driver.waitForFinished(30000), context.constData());
+            QVERIFY2(killedInto(driver, arguments, catalog, killed.delay), context.constData());
             if (driver.exitStatus() == QProcess::NormalExit) {
                 ++ranToEnd;
                 QVERIFY2(driver.exitCode() == 0,
                          QByteArray(context + ": " + driver.readAllStandardError()).constData());
             }
 
-            // The next start opens the catalog, whatever the kill left beside it, without a box.
-            {
-                StandIns standIns;
-                Session session(home, standIns.services);
-                const std::unique_ptr<Main> main = StartProgram(session);
-                QVERIFY2(main, context.constData());
-                QVERIFY2(standIns.messages.shown().isEmpty(), context.constData());
-            }
+            QVERIFY2(startsQuietly(killed.home), context.constData());
             bool wasAfter = false;
             const QString faults = faultsOf(catalog, m_beforeRows, afterRows, m_lastCounters, wasAfter);
             QVERIFY2(faults.isEmpty(), QByteArray(context + ": " + faults.toUtf8()).constData());
@@ -318,6 +348,67 @@ private Q_SLOTS:
         }
         qInfo("%s: %d rounds over %lld us of work: %d as before, %d as after (%d of them ran to their end)",
               qPrintable(arguments.at(0)), g_rounds, workMicroseconds, killedBefore, killedAfter, ranToEnd);
+    }
+
+    // A batch of images, three adds a transaction, killed at any moment: the catalog holds the
+    // disks it held and the first images of the batch, as many as its last commit kept, each
+    // image with every row its add makes.
+    void killedImageBatch_leavesEachImageWholeOrAbsent()
+    {
+        const QStringList arguments{QStringLiteral("images"), m_medium};
+        const QString folder = m_dir.filePath(testCaseName());
+        const QString finished = freshHome(folder + QStringLiteral("-finished"), m_base);
+        QProcess unkilled;
+        QVERIFY(start(unkilled, arguments, finished));
+        QVERIFY(unkilled.waitForFinished(60000));
+        QVERIFY2(unkilled.exitCode() == 0, unkilled.readAllStandardError().constData());
+        const qint64 workMicroseconds = unkilled.readAllStandardOutput().mid(4).trimmed().toLongLong();
+        // The rows of one image's disk: its files and their archives' entries.
+        const auto imageRows = [](const Catalog &catalog, const QString &name) {
+            return std::pair(
+                count(catalog, QStringLiteral("SELECT COUNT(*) FROM Files JOIN DISKS USING (ID) WHERE DiskName = ?"),
+                      {name}),
+                count(catalog,
+                      QStringLiteral("SELECT COUNT(*) FROM ZipInfo JOIN Files USING (FileID) JOIN DISKS USING (ID) "
+                                     "WHERE DiskName = ?"),
+                      {name}));
+        };
+        const auto whole = imageRows(*Catalog::open(finished), QStringLiteral("image 8"));
+        QVERIFY(whole.first > folderCount * filesPerFolder && whole.second > bigArchiveEntries);
+
+        QRandomGenerator random(m_seed ^ quint32(qHash(arguments.at(0))));
+        QStringList kept;
+        for (int round = 0; round < g_rounds; ++round) {
+            const Round killed = nextRound(folder, random, arguments.at(0), round, workMicroseconds);
+            const QByteArray &context = killed.context;
+            QProcess driver;
+            QVERIFY2(killedInto(driver, arguments, killed.catalog, killed.delay), context.constData());
+            QVERIFY2(startsQuietly(killed.home), context.constData());
+            const QString &catalogPath = killed.catalog;
+            const std::unique_ptr<Catalog> catalog = Catalog::open(catalogPath);
+            QSqlQuery check(catalog->database());
+            QVERIFY2(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
+                         check.value(0).toString() == QLatin1String("ok"),
+                     context.constData());
+            const qint64 images =
+                count(*catalog, QStringLiteral("SELECT COUNT(*) FROM DISKS WHERE DiskName LIKE 'image %'"));
+            // Whole batches of three, or all eight once the last commit went through.
+            QVERIFY2(images % 3 == 0 || images == 8, context.constData());
+            for (int image = 1; image <= 8; ++image) {
+                const auto rows = imageRows(*catalog, QStringLiteral("image %1").arg(image));
+                QVERIFY2(rows == (image <= images ? whole : std::pair<qint64, qint64>(0, 0)),
+                         QByteArray(context + " image " + QByteArray::number(image)).constData());
+            }
+            // What was there before the batch is there still.
+            QCOMPARE(count(*catalog, QStringLiteral("SELECT COUNT(*) FROM Files WHERE ID = ?"), {m_disk}),
+                     qint64(m_beforeRows.filter(QStringLiteral("Files|")).size()));
+            QCOMPARE(count(*catalog, QStringLiteral("SELECT COUNT(*) FROM Files WHERE ID NOT IN (SELECT ID FROM "
+                                                    "DISKS)")),
+                     0);
+            kept.append(QString::number(images));
+        }
+        qInfo("images: %d rounds over %lld us of work, images kept: %s", g_rounds, workMicroseconds,
+              qPrintable(kept.join(QLatin1Char(' '))));
     }
 };
 

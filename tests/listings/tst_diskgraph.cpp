@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "listings/statistics.h"
 #include "listings/windows/diskgraph.h"
 #include "platform/countformat.h"
 #include "support/catalogfixtures.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-const char *const valueNames[] = {"TotalDisks", "TotalFiles", "TotalZips", "SpaceUsed",
-                                  "SpaceAvl",   "MDBPath",    "MDBSize"};
+const char *const valueNames[] = {"TotalDisks", "TotalFiles", "TotalZips", "TotalArchives",
+                                  "SpaceUsed",  "SpaceAvl",   "MDBPath",   "MDBSize"};
 
 } // namespace
 
@@ -59,11 +60,49 @@ private Q_SLOTS:
         QCOMPARE(values.value(QStringLiteral("TotalDisks")), QStringLiteral("2"));
         QCOMPARE(values.value(QStringLiteral("TotalFiles")), QStringLiteral("1"));
         QCOMPARE(values.value(QStringLiteral("TotalZips")), QStringLiteral("3"));
+        QCOMPARE(values.value(QStringLiteral("TotalArchives")), QStringLiteral("1"));
         QCOMPARE(values.value(QStringLiteral("SpaceUsed")), QStringLiteral("1,539"));
         QCOMPARE(values.value(QStringLiteral("SpaceAvl")), QStringLiteral("0"));
         QCOMPARE(values.value(QStringLiteral("MDBPath")), folder.toLower());
         QCOMPARE(values.value(QStringLiteral("MDBSize")), formatCount(QFileInfo(session.settings.CatalogPath).size()));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The window fits its lines whatever the font and however long the path: no text is cut and no
+    // two lines lie over each other.
+    void largerFont_longPath_nothingClippedOrOverlapping_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("the system font") << 1.0;
+        QTest::newRow("twice as large") << 2.0;
+    }
+
+    void largerFont_longPath_nothingClippedOrOverlapping()
+    {
+        QFETCH(qreal, scale);
+        const QFont before = QApplication::font();
+        QFont larger = before;
+        larger.setPointSizeF(before.pointSizeF() * scale);
+        QApplication::setFont(larger);
+        CatalogStatistics figures;
+        figures.totalDisks = 123456789;
+        figures.totalZips = 9876543210;
+        figures.databasePath = QStringLiteral("/home/someone/a/rather/deep/folder/of/catalogs/kept/for/years");
+        figures.databaseSize = 1234567890123;
+        DiskGraph window(figures, 96);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(clippedTexts(window), QStringList());
+        const QList<QLabel *> labels = window.findChildren<QLabel *>();
+        for (qsizetype one = 0; one < labels.size(); ++one) {
+            for (qsizetype other = one + 1; other < labels.size(); ++other) {
+                const QRect a(labels.at(one)->mapTo(&window, QPoint()), labels.at(one)->size());
+                const QRect b(labels.at(other)->mapTo(&window, QPoint()), labels.at(other)->size());
+                QVERIFY2(!a.intersects(b),
+                         qPrintable(labels.at(one)->text() + QStringLiteral(" / ") + labels.at(other)->text()));
+            }
+        }
+        QApplication::setFont(before);
     }
 
     void emptyCatalog_opensNothing()

@@ -127,13 +127,13 @@ private Q_SLOTS:
         m_boxDisk = {boxName,
                      QStringLiteral("3½\" HD"),
                      QStringLiteral("1.44 MB"),
-                     QStringLiteral(" 12 Kb"),
+                     QStringLiteral("12 Kb"),
                      QStringLiteral("BOX<1>"),
                      QStringLiteral("5E6F-7A8B"),
                      boxNote};
         catalog.addDisk({0, QStringLiteral("Empty"), {}, {}, 0, {}});
         m_unicode = catalog.addDisk({0, unicodeName, {}, {}, 1000, {}});
-        m_unicodeDisk = {unicodeName, QString(), QString(), QStringLiteral(" 1000 Kb"),
+        m_unicodeDisk = {unicodeName, QString(), QString(), QStringLiteral("1,000 Kb"),
                          QString(),   QString(), QString()};
         m_boxFile = catalog.addFile({0, m_box, QStringLiteral("X"), QStringLiteral("A:\\"), 1234567, stamp, true, false,
                                      QStringLiteral("say \"hi\"")});
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(diskOrder, byName);
         const auto empty = std::find_if(records.cbegin(), records.cend(),
                                         [](const QStringList &record) { return record.first() == "Empty"; });
-        QCOMPARE(*empty, (QStringList{"Empty", "", "", " 0 Kb", "", "", ""} + QStringList(8 + 11, QString())));
+        QCOMPARE(*empty, (QStringList{"Empty", "", "", "0 Kb", "", "", ""} + QStringList(8 + 11, QString())));
         QStringList bigFiles;
         for (const QStringList &record : records) {
             if (record.first() == QLatin1String("big")) {
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.failure, QString());
         QVERIFY(html.contains("&lt;script&gt;&amp;&quot;&#39;"));
         // The label and serial under the name of the disk that has them alone.
-        QVERIFY(html.contains("Space Available:  12 Kb &#183; Volume Label: BOX&lt;1&gt; &#183; Volume Serial: "
+        QVERIFY(html.contains("Space Available: 12 Kb &#183; Volume Label: BOX&lt;1&gt; &#183; Volume Serial: "
                               "5E6F-7A8B</p>"));
         QCOMPARE(html.count("Volume Label:"), 1);
         QVERIFY(!html.contains("<script"));

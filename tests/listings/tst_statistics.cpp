@@ -23,29 +23,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("capacities");
         QTest::addColumn<QList<qint64>>("free");
+        QTest::addColumn<QList<qint64>>("fileBytes");
         QTest::addColumn<qint64>("used");
         QTest::addColumn<qint64>("available");
-        QTest::newRow("1.44 MB with 1000 Kb free") << QStringList{"1.44 MB"} << QList<qint64>{1000} << 423LL << 1000LL;
+        QTest::newRow("1.44 MB with 1000 Kb free")
+            << QStringList{"1.44 MB"} << QList<qint64>{1000} << QList<qint64>{0} << 423LL << 1000LL;
         QTest::newRow("360 KB and 1.2 MB, full")
-            << QStringList{"360 KB", "1.2 MB"} << QList<qint64>{0, 0} << 1539LL << 0LL;
-        QTest::newRow("720 KB") << QStringList{"720 KB"} << QList<qint64>{13} << 700LL << 13LL;
-        QTest::newRow("2.88 MB, full") << QStringList{"2.88 MB"} << QList<qint64>{0} << 2863LL << 0LL;
-        QTest::newRow("a capacity without a blank") << QStringList{"1.44"} << QList<qint64>{3} << 1420LL << 3LL;
-        // A capacity not in the table uses nothing known; its free space still counts as available.
-        QTest::newRow("unknown capacity") << QStringList{"", "1.44 MB"} << QList<qint64>{100, 1000} << 423LL << 1100LL;
-        QTest::newRow("only unknown capacities")
-            << QStringList{"", ""} << QList<qint64>{80683412, 5} << 0LL << 80683417LL;
+            << QStringList{"360 KB", "1.2 MB"} << QList<qint64>{0, 0} << QList<qint64>{0, 0} << 1539LL << 0LL;
+        QTest::newRow("720 KB") << QStringList{"720 KB"} << QList<qint64>{13} << QList<qint64>{0} << 700LL << 13LL;
+        QTest::newRow("2.88 MB, full") << QStringList{"2.88 MB"} << QList<qint64>{0} << QList<qint64>{0} << 2863LL
+                                       << 0LL;
+        QTest::newRow("a capacity without a blank")
+            << QStringList{"1.44"} << QList<qint64>{3} << QList<qint64>{0} << 1420LL << 3LL;
+        // A medium of no known capacity uses what its files hold, in Kb begun; its free space still
+        // counts as available. A diskette's files change nothing of its capacity less its free space.
+        QTest::newRow("unknown capacity, no files")
+            << QStringList{"", "1.44 MB"} << QList<qint64>{100, 1000} << QList<qint64>{0, 0} << 423LL << 1100LL;
+        QTest::newRow("unknown capacity with files")
+            << QStringList{"", "1.44 MB"} << QList<qint64>{100, 1000} << QList<qint64>{5000, 10} << 428LL << 1100LL;
+        QTest::newRow("only unknown capacities") << QStringList{"", ""} << QList<qint64>{80683412, 5}
+                                                 << QList<qint64>{3LL << 40, 1024} << (3LL << 30) + 1 << 80683417LL;
     }
 
     void spaceUsedAndAvailable()
     {
         QFETCH(QStringList, capacities);
         QFETCH(QList<qint64>, free);
+        QFETCH(QList<qint64>, fileBytes);
         QFETCH(qint64, used);
         QFETCH(qint64, available);
         auto catalog = newCatalog(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".mdb"));
         for (int n = 0; n < capacities.size(); ++n) {
-            catalog->addDisk({0, QStringLiteral("D"), {}, capacities.at(n), free.at(n), {}});
+            const qint64 disk = catalog->addDisk({0, QStringLiteral("D"), {}, capacities.at(n), free.at(n), {}});
+            if (fileBytes.at(n) > 0) {
+                catalog->addFile(
+                    {0, disk, QStringLiteral("F"), QStringLiteral("A:\\"), fileBytes.at(n), {}, true, false, {}});
+            }
         }
         const CatalogStatistics figures = gatherStatistics(*catalog, m_dir.path(), catalog->path());
         QCOMPARE(figures.spaceUsed, used);
@@ -74,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE(figures.totalDisks, 1);
         QCOMPARE(figures.totalFiles, 3);
         QCOMPARE(figures.totalZips, 2 + 3 + 1);
+        QCOMPARE(figures.totalArchives, 2);
         QCOMPARE(figures.databasePath, folder.toLower());
         QVERIFY(figures.databasePath.endsWith(QStringLiteral("/data/disks")));
         QCOMPARE(figures.databaseSize, QFileInfo(catalog->path()).size());

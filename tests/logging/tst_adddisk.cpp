@@ -3,12 +3,16 @@
 #include "logging/windows/adddisk.h"
 #include "platform/privateprofile.h"
 #include "shell/session.h"
+#include "support/diskimages.h"
 #include "support/modalscript.h"
 #include "support/sessionfixture.h"
 #include "support/zipfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -83,6 +87,61 @@ private Q_SLOTS:
         QVERIFY(m_fixture->standIns.messages.allAnswered());
         m_main.reset(); // the dialog, a child of the main window, goes before the session
         m_fixture.reset();
+    }
+
+    // "From:" reads a folder or an image in place of the drives, for that add alone: voldex.ini's
+    // drives stay as they were. A chooser cancelled leaves the drives chosen.
+    void fromAFolderOrAnImage_readsItInPlaceOfTheDrives_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("folder") << false;
+        QTest::newRow("image") << true;
+    }
+
+    void fromAFolderOrAnImage_readsItInPlaceOfTheDrives()
+    {
+        QFETCH(bool, image);
+        const QString folder = m_home.filePath(testCaseName() + QLatin1String(QTest::currentDataTag()));
+        writeMediumFile(folder + QStringLiteral("/POINTED.TXT"), "pointed");
+        QString source = folder;
+        if (image) {
+            source = folder + QStringLiteral(".img");
+            QVERIFY(DiskImages::buildImage(source, {{"mformat", "-C", "-f", "1440", "::"},
+                                                    {"mcopy", "-m", folder + QStringLiteral("/POINTED.TXT"), "::"}}));
+        }
+        const auto pick = [](QWidget &dialog, int index) {
+            auto *from = control<QComboBox>(dialog, "cboFrom");
+            from->setCurrentIndex(index);
+            Q_EMIT from->activated(index);
+        };
+        const int chooser = image ? 4 : 3;
+        ModalScript script;
+        script.then("AddDisk", [&](QWidget &dialog) { pick(dialog, chooser); })
+            .then("AddFrom", [](QWidget &window) { ModalScript::dismiss(window); })
+            .then("AddDisk",
+                  [&](QWidget &dialog) {
+                      QCOMPARE(control<QComboBox>(dialog, "cboFrom")->currentIndex(), 0);
+                      QVERIFY(control<QLabel>(dialog, "lblSource")->isHidden());
+                      pick(dialog, chooser);
+                  })
+            .then("AddFrom",
+                  [&source](QWidget &window) {
+                      auto &files = static_cast<QFileDialog &>(window);
+                      files.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(source);
+                      static_cast<QDialog &>(files).accept();
+                  })
+            .then("AddDisk", [&source](QWidget &dialog) {
+                QCOMPARE(control<QLabel>(dialog, "lblSource")->text(), source);
+                QTest::keyClicks(nameBox(dialog), QStringLiteral("Pointed"));
+                QTest::keyClick(nameBox(dialog), Qt::Key_Return);
+            });
+        AddNewDisk(m_fixture->session, m_main.get());
+        QVERIFY(script.done());
+        QCOMPARE(diskNames(), QStringList{QStringLiteral("Pointed")});
+        QCOMPARE(m_fixture->session.FileData.rowCount(), 1);
+        QCOMPARE(m_fixture->session.FileData.at(0).FileName, QStringLiteral("POINTED.TXT"));
+        QCOMPARE(PrivateProfile::read(m_fixture->session.settingsPath(), QStringLiteral("Drives"), QStringLiteral("A")),
+                 QString());
     }
 
     void nameAndEnter_logTheDiskAndSelectIt()

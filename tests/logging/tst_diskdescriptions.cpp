@@ -1,3 +1,4 @@
+#include "archives/archivenames.h"
 #include "catalog/catalog.h"
 #include "logging/adddiskflow.h"
 #include "logging/diskdescriptions.h"
@@ -7,14 +8,19 @@
 #include "platform/medium.h"
 #include "support/catalogfixtures.h"
 #include "support/diskimages.h"
+#include "support/fuzzseeds.h"
 #include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
+#include "support/watchdog.h"
 #include "support/zipfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +121,12 @@ private Q_SLOTS:
                                   << "Second";
         QTest::newRow("CRLF lines") << QByteArray("A.TXT First\r\nB.TXT Second\r\n") << "A.TXT"
                                     << "First";
+        QTest::newRow("CR lines") << QByteArray("A.TXT First\rB.TXT Second\r") << "B.TXT"
+                                  << "Second";
+        QTest::newRow("NUL ends the line's text") << QByteArray("A.TXT before\0after\r\nB.TXT Next\r\n", 32) << "A.TXT"
+                                                  << "before";
+        QTest::newRow("the line after a NUL") << QByteArray("A.TXT before\0after\r\nB.TXT Next\r\n", 32) << "B.TXT"
+                                              << "Next";
         QTest::newRow("last line without an end") << QByteArray("A.TXT First\r\nB.TXT Last") << "B.TXT"
                                                   << "Last";
         QTest::newRow("end-of-file mark") << QByteArray("A.TXT Last\r\n\x1A"
@@ -131,6 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, name);
+        writeFuzzSeed(QByteArray(1, '\0') + file, QStringLiteral("descript.ion"));
         QTEST(FolderDescriptions(file).of(name), "text");
     }
 
@@ -142,11 +155,16 @@ private Q_SLOTS:
         QTest::newRow("blank lines around") << QByteArray("\r\n\r\nTitle\r\n\r\nBody\r\n\r\n\x1A") << "Title\n\nBody";
         QTest::newRow("code page 437 art") << QByteArray("\xDA\xC4\xBF\n\xC0\xC4\xD9\n") << QStringLiteral("┌─┐\n└─┘");
         QTest::newRow("empty") << QByteArray("\r\n \r\n") << "";
+        QTest::newRow("CR lines") << QByteArray("DOOM v1.9\rshareware\r") << "DOOM v1.9\nshareware";
+        QTest::newRow("NUL ends its line") << QByteArray("before\0after\r\nnext", 18) << "before\nnext";
+        QTest::newRow("padded with NULs") << QByteArray("Title\r\n") + QByteArray(1000, '\0') << "Title";
+        QTest::newRow("zeros only") << QByteArray(fileIdDizLimit, '\0') << "";
     }
 
     void dizText()
     {
         QFETCH(QByteArray, file);
+        writeFuzzSeed(QByteArray(1, '\1') + file, QStringLiteral("file_id.diz"));
         QTEST(::dizText(file), "text");
     }
 
@@ -222,6 +240,21 @@ private Q_SLOTS:
         QTest::newRow("lzh") << "A.LZH"
                              << "lha aq ../A.LZH PROG.EXE FILE_ID.DIZ"
                              << "The program";
+        QTest::newRow("tar.gz, zeros for a FILE_ID.DIZ")
+            << "A.TGZ"
+            << "head -c 1048576 /dev/zero > FILE_ID.DIZ && bsdtar -czf ../A.TGZ FILE_ID.DIZ PROG.EXE"
+            << "";
+        // Found among the first entries only, but anywhere in a ZIP, whose directory passes none
+        // of them by unpacking it.
+        const QString forty = QStringLiteral("for i in $(seq 40); do echo $i > F$i; done && ");
+        const QString big = QStringLiteral("head -c 8388608 /dev/zero > BIG.BIN && ");
+        QTest::newRow("tar.gz, after 8 MiB") << "A.TGZ" << big + "bsdtar -czf ../A.TGZ BIG.BIN PROG.EXE FILE_ID.DIZ"
+                                             << "";
+        QTest::newRow("tar.gz, after 40 entries") << "A.TGZ" << forty + "bsdtar -czf ../A.TGZ F* PROG.EXE FILE_ID.DIZ"
+                                                  << "";
+        QTest::newRow("zip, after 8 MiB and 40 entries")
+            << "A.ZIP" << big + forty + "zip -q ../A.ZIP BIG.BIN F* PROG.EXE FILE_ID.DIZ"
+            << "The program";
         QTest::newRow("in a folder of the archive")
             << "A.ZIP"
             << "mkdir SUB && mv FILE_ID.DIZ SUB/ && zip -q -r ../A.ZIP SUB PROG.EXE"
@@ -241,6 +274,11 @@ private Q_SLOTS:
         put(QStringLiteral("PACK/PROG.EXE"), "program");
         put(QStringLiteral("PACK/FILE_ID.DIZ"), "The program\r\n");
         QVERIFY(shell(QStringLiteral("cd PACK && ") + command + QStringLiteral(" && cd .. && rm -r PACK")));
+        if (QFile packed(m_floppy + QLatin1Char('/') + archive);
+            packed.size() < 1024 * 1024 && packed.open(QIODevice::ReadOnly)) {
+            const QByteArray format(1, char(2 + int(archiveFormatOfName(archive).value())));
+            writeFuzzSeed(format + packed.readAll(), archive);
+        }
         const qint64 disk = add(true);
         QVERIFY(disk);
         const QList<FileRecord> files = m_catalog->files(disk, FileOrder::Natural);
@@ -248,6 +286,44 @@ private Q_SLOTS:
         QCOMPARE(files.constFirst().FileName, archive);
         QTEST(files.constFirst().FileDesc, "note");
         QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // A side file that is a FIFO is never opened (the open would wait for a writer for ever):
+    // the add and the update go on without its notes, and the FIFO is no file of the disk.
+    void sideFileThatIsAFifo_isNotOpened_data()
+    {
+        QTest::addColumn<QString>("fifo");
+        QTest::newRow("DESCRIPT.ION in the root") << "DESCRIPT.ION";
+        QTest::newRow("FILE_ID.DIZ in the root") << "FILE_ID.DIZ";
+        QTest::newRow("descript.ion in a folder") << "GAMES/descript.ion";
+    }
+
+    void sideFileThatIsAFifo_isNotOpened()
+    {
+        QFETCH(QString, fifo);
+        put(QStringLiteral("GAMES/DOOM.EXE"), "doom");
+        put(QStringLiteral("README.TXT"), "readme");
+        QCOMPARE(mkfifo(QFile::encodeName(m_floppy + QLatin1Char('/') + fifo).constData(), 0600), 0);
+        const QStringList files{"A:\\GAMES\\DOOM.EXE=", "A:\\README.TXT="};
+        const Watchdog guard("The add and the update");
+        const qint64 disk = add(true);
+        QVERIFY(disk);
+        QCOMPARE(notes(disk), files);
+        LoggingContext updating = context();
+        QCOMPARE(int(applyUpdate(updating, disk, false, true)), int(UpdateOutcome::Updated));
+        QCOMPARE(notes(disk), files);
+        QVERIFY(m_messages.shown().isEmpty());
+    }
+
+    // A FILE_ID.DIZ of 2 GB that is its text and then a hole: only its start is read, and the
+    // zeros after the text are none of the disk's note.
+    void add_sparseFileIdDiz_givesItsText()
+    {
+        put(QStringLiteral("FILE_ID.DIZ"), "GAMES DISK 1\r\n");
+        QVERIFY(QFile::resize(m_floppy + QStringLiteral("/FILE_ID.DIZ"), qint64(2) << 30));
+        const qint64 disk = add(true);
+        QVERIFY(disk);
+        QCOMPARE(diskNote(disk), QStringLiteral("GAMES DISK 1"));
     }
 
     // DOS marks a DESCRIPT.ION hidden, so the walk lists it as no file: it is read all the same.

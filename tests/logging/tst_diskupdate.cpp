@@ -16,6 +16,32 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A medium that counts the folders listed on it.
+class CountingMedium final : public Medium
+{
+public:
+    CountingMedium(std::unique_ptr<Medium> medium, int &listings)
+        : m_medium(std::move(medium))
+        , m_listings(listings)
+    {}
+
+    QList<MediumEntry> list(const QString &folder) override
+    {
+        ++m_listings;
+        return m_medium->list(folder);
+    }
+    std::unique_ptr<QIODevice> open(const QString &path) override { return m_medium->open(path); }
+    QByteArray folderIdentity(const QString &folder) override { return m_medium->folderIdentity(folder); }
+
+private:
+    std::unique_ptr<Medium> m_medium;
+    int &m_listings;
+};
+
+} // namespace
+
 // The update's two steps without a window: what prepareUpdate lists, and what applyUpdate comes
 // to, on a real catalog and a diskette that is a folder.
 class TestDiskUpdate final : public LoggingTest
@@ -151,6 +177,43 @@ private Q_SLOTS:
                  1);
     }
 
+    // Given the lists the first step read, the second step lists no folder of the diskette again:
+    // it writes what the user confirmed, and still reads the archives from the diskette.
+    void apply_ofTheConfirmedLists_walksTheDisketteOnce()
+    {
+        logAndChange();
+        put(QStringLiteral("NEW/PACK.ZIP"), craftZip({{"ENTRY.TXT", "entry", 0}}),
+            QDateTime(QDate(1995, 6, 1), QTime(12, 0)));
+        int listings = 0;
+        const auto counted = m_drives.drive(1).openMedium;
+        m_drives.drive(1).openMedium = [&listings, counted] {
+            return std::make_unique<CountingMedium>(counted(), listings);
+        };
+        LoggingContext confirming = context();
+        const std::optional<ConfirmListNames> names = prepareUpdate(confirming, m_disk);
+        QVERIFY(names);
+        const int walked = listings;
+        QCOMPARE(walked, 3); // the root, NEW and OLD
+        // Written after the lists were read: not among what the user confirmed.
+        put(QStringLiteral("LATE.TXT"), "late", QDateTime(QDate(1996, 1, 1), QTime(9, 0)));
+
+        LoggingContext updating = context();
+        UpdateReport report;
+        QCOMPARE(applyUpdate(updating, m_disk, true, true, &report, &*names), UpdateOutcome::Updated);
+        QCOMPARE(listings, walked + 1); // the root, to see the diskette is still there
+        QCOMPARE(paths(), QStringList({"A:\\ADDED.TXT", "A:\\GROW.TXT", "A:\\KEEP.TXT", "A:\\NEW\\KEEP.TXT",
+                                       "A:\\NEW\\PACK.ZIP", "A:\\TOUCH.TXT"}));
+        QCOMPARE(report.files.removed, QStringList{"A:\\OLD\\GONE.TXT"});
+        QCOMPARE(report.files.changed, names->changed);
+        QCOMPARE(report.entries.added, QStringList{"A:\\NEW\\PACK.ZIP: entry.txt"});
+
+        // Without them the diskette is walked again, and the late file found.
+        LoggingContext again = context();
+        QCOMPARE(applyUpdate(again, m_disk, false), UpdateOutcome::Updated);
+        QVERIFY(listings > walked);
+        QVERIFY(paths().contains(QStringLiteral("A:\\LATE.TXT")));
+    }
+
     // The report counts and lists the files and the archive entries the update added, removed and
     // changed; an update undone reports nothing.
     void apply_reportsWhatChanged()
@@ -252,7 +315,7 @@ private Q_SLOTS:
         QFETCH(QStringList, current);
         QFETCH(QStringList, updated);
         QFETCH(QStringList, changed);
-        const ConfirmListMarks marks = confirmListMarks({current, updated, changed});
+        const ConfirmListMarks marks = confirmListMarks({current, updated, changed, {}});
         QTEST(marks.removed, "removed");
         QTEST(marks.added, "added");
         QTEST(marks.counts, "counts");
@@ -267,7 +330,7 @@ private Q_SLOTS:
         }
         QStringList updated = current;
         updated[7000] = QStringLiteral("NEW.TXT");
-        const ConfirmListMarks marks = confirmListMarks({current, updated, {}});
+        const ConfirmListMarks marks = confirmListMarks({current, updated, {}, {}});
         QCOMPARE(marks.removed, QList<qsizetype>{7000});
         QCOMPARE(marks.added, QList<qsizetype>{7000});
         QCOMPARE(marks.counts, QStringLiteral("1 added, 1 removed, 0 changed, 19,999 unchanged"));

@@ -196,6 +196,43 @@ private Q_SLOTS:
         QCOMPARE(rows().constFirst().FileID, deletedBefore + 1);
     }
 
+    // The new rows go in by name, yet their FileIDs follow the walk one after another from the
+    // table's counter, an archive's row given its entries amid them.
+    void newRows_fileIdsFollowTheWalk_notTheNames()
+    {
+        const qint64 other = m_catalog->addDisk({0, QStringLiteral("other"), {}, {}, 0, {}});
+        m_catalog->addFile({0, other, QStringLiteral("GONE.TXT"), QStringLiteral("A:\\"), 1, logged, true, false, {}});
+        deleteFilesOfDisk(*m_catalog, other);
+        put(QStringLiteral("zeta.txt"));
+        put(QStringLiteral("Alpha.TXT"));
+        put(QStringLiteral("B/b.txt"));
+        put(QStringLiteral("B/A.ZIP"), craftZip({{"ENTRY.TXT", "entry", 0}}));
+        put(QStringLiteral("B/y.txt"));
+        put(QStringLiteral("C/Z.TXT"));
+        put(QStringLiteral("C/a.txt"));
+        QVERIFY(logDisk({true, false}));
+        // The last folder first, each folder's files as listed: not in the names' order.
+        const QStringList walked{"A:\\C\\a.txt", "A:\\C\\Z.TXT",  "A:\\B\\A.ZIP", "A:\\B\\b.txt",
+                                 "A:\\B\\y.txt", "A:\\Alpha.TXT", "A:\\zeta.txt"};
+        QList<qint64> ids;
+        QStringList names;
+        for (const FileRecord &file : rows()) {
+            ids.append(file.FileID);
+            names.append(file.FilePath + file.FileName);
+        }
+        QCOMPARE(names, walked);
+        for (qsizetype at = 0; at < ids.size(); ++at) {
+            QCOMPARE(ids.at(at), qint64(2 + at)); // past the deleted row's FileID 1
+        }
+        const std::optional<FileRecord> archive = row(QStringLiteral("A:\\B\\A.ZIP"));
+        QVERIFY(archive && archive->ZipInfo);
+        QCOMPARE(zipEntriesOf(*m_catalog, archive->FileID).size(), 1);
+        // The next add goes on past them.
+        QCOMPARE(m_catalog->addFile(
+                     {0, other, QStringLiteral("NEXT.TXT"), QStringLiteral("A:\\"), 1, logged, true, false, {}}),
+                 qint64(2 + walked.size()));
+    }
+
     void update_keepsRowsOfFilesFoundAgain()
     {
         put(QStringLiteral("NOTE.TXT"), "before");

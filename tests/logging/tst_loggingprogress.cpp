@@ -13,12 +13,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <thread>
+
 namespace {
 
 // One report of the progress, as a line: "folders files entries reading".
 QString line(const ProgressCounts &counts)
 {
     return QStringLiteral("%1 %2 %3 %4").arg(counts.folders).arg(counts.files).arg(counts.entries).arg(counts.reading);
+}
+
+// The progress a signal handler cancels, as voldex-cli's SIGINT handler does.
+LoggingProgress *interrupted = nullptr;
+
+void cancelOnSignal(int)
+{
+    interrupted->requestCancel();
 }
 
 const ScriptedMessageBox::Shown cancelled{QStringLiteral("Cancelled: nothing was changed."), MessageBox::Information,
@@ -73,9 +84,14 @@ private Q_SLOTS:
         LoggingContext logging = context();
         QVERIFY(addDiskToCatalog(logging, QStringLiteral("counted"), true));
         // The folders of the root from the last to the first, then the root; the counts go on
-        // growing across them.
+        // growing across them. Each 64 KiB read of the archive reports too: the search for its
+        // FILE_ID.DIZ reads all its 1,200 headers, its listing its directory.
         QCOMPARE(m_reports, QStringList({
                                 "1 0 0 A:\\ZIPS\\",
+                                "1 1 0 A:\\ZIPS\\",
+                                "1 1 0 A:\\ZIPS\\",
+                                "1 1 0 A:\\ZIPS\\",
+                                "1 1 0 A:\\ZIPS\\BIG.ZIP",
                                 "1 1 0 A:\\ZIPS\\BIG.ZIP",
                                 "1 1 500 A:\\ZIPS\\BIG.ZIP",
                                 "1 1 1000 A:\\ZIPS\\BIG.ZIP",
@@ -94,9 +110,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("cancelAt");
         QTest::newRow("at the first folder") << 0;
-        QTest::newRow("among an archive's entries") << 2;
-        QTest::newRow("in a batch of files") << 5;
-        QTest::newRow("at the root, the last folder") << 7;
+        QTest::newRow("in a read of the FILE_ID.DIZ search") << 2;
+        QTest::newRow("in a read of the archive's listing") << 5;
+        QTest::newRow("among an archive's entries") << 6;
+        QTest::newRow("in a batch of files") << 9;
+        QTest::newRow("at the root, the last folder") << 11;
     }
 
     void add_cancelUndoesItWhole()
@@ -116,8 +134,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("cancelAt");
         QTest::newRow("at the first folder") << 0;
-        QTest::newRow("among an archive's entries") << 3;
-        QTest::newRow("at the root, the last folder") << 7;
+        QTest::newRow("in a read of the FILE_ID.DIZ search") << 2;
+        QTest::newRow("in a read of the archive's listing") << 5;
+        QTest::newRow("among an archive's entries") << 7;
+        QTest::newRow("at the root, the last folder") << 12;
     }
 
     void update_cancelUndoesItWhole()
@@ -175,6 +195,46 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(LoggingCancelled, LogZipEntries(*m_catalog, m_drives, m_messages, archive.FilePath,
                                                                  archive.FileName, archive.FileID, &progress));
         QCOMPARE(dumpRows(*m_catalog), before);
+    }
+
+    // A cancel asked for from another thread or from a signal handler, which only set a flag,
+    // stops an archive's listing within the block being read: the compressed TAR, unpacked to
+    // list it, is read no further, and the add is undone.
+    void add_cancelFromElsewhere_stopsAnArchivesRead_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("another thread") << false;
+        QTest::newRow("a signal handler") << true;
+    }
+
+    void add_cancelFromElsewhere_stopsAnArchivesRead()
+    {
+        QFETCH(bool, bySignal);
+        QVERIFY(shellIn(m_floppy, QStringLiteral("mkdir TARS && head -c 2097152 /dev/urandom > R.BIN && "
+                                                 "tar -czf TARS/BIG.TGZ R.BIN && rm R.BIN")));
+        const QStringList before = dumpRows(*m_catalog);
+        qsizetype archiveReports = 0;
+        LoggingContext logging{*m_catalog, m_drives, m_messages, [](SoundEvent) {},
+                               LoggingProgress([&](const ProgressCounts &counts) {
+                                   // The first is the archive's beginning, the second its first block.
+                                   if (counts.reading.endsWith(QLatin1String("BIG.TGZ")) && ++archiveReports == 2) {
+                                       if (bySignal) {
+                                           std::raise(SIGUSR1);
+                                       } else {
+                                           std::thread([&logging] { logging.progress.requestCancel(); }).join();
+                                       }
+                                   }
+                                   return true;
+                               })};
+        interrupted = &logging.progress;
+        const auto previous = std::signal(SIGUSR1, cancelOnSignal);
+        m_messages.expect(MessageBox::Ok);
+        const bool added = addDiskToCatalog(logging, QStringLiteral("cancelled"), true, false, false).has_value();
+        std::signal(SIGUSR1, previous);
+        QVERIFY(!added);
+        QCOMPARE(archiveReports, 2);
+        QCOMPARE(dumpRows(*m_catalog), before);
+        QCOMPARE(m_messages.shown(), QList<ScriptedMessageBox::Shown>{cancelled});
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/loggingtest.h"
 #include "support/scripteddrives.h"
 #include "support/scriptedmessagebox.h"
+#include "support/watchdog.h"
 #include "support/zipfixture.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -265,22 +268,53 @@ private Q_SLOTS:
     void sameShortName_isOneRowEndingWithTheLaterEntry()
     {
         // A row written before in capitals is found again, letter case ignored, and keeps its note.
-        ZipEntryRows(*m_catalog)
-            .insert({0,
-                     m_archive,
-                     QStringLiteral("README.TXT"),
-                     QStringLiteral("01/01/90"),
-                     QStringLiteral("00:00:00"),
-                     1,
-                     1,
-                     QStringLiteral("None"),
-                     {},
-                     true});
+        QList<ZipEntryRecord> written{{0,
+                                       m_archive,
+                                       QStringLiteral("README.TXT"),
+                                       QStringLiteral("01/01/90"),
+                                       QStringLiteral("00:00:00"),
+                                       1,
+                                       1,
+                                       QStringLiteral("None"),
+                                       {},
+                                       true}};
+        ZipEntryRows writer(*m_catalog);
+        writer.insert(written);
+        writer.flush();
         comment(QStringLiteral("README.TXT"), QStringLiteral("kept"));
         putArchive(craftZip({{"DOCS/README.TXT", "short", 0, march7, afternoon},
                              {"OLD/ReadMe.txt", "longer text", 8, dosDate(1999, 1, 2), afternoon, 400}}));
         QVERIFY(log());
         QCOMPARE(describe(rows()), QStringList{"README.TXT 01/02/99 14:07:08 11/400 Deflated 'kept' 1"});
+    }
+
+    // A new archive's rows are added many at a time: past one statement's rows they keep the
+    // entries' order, and a later entry of a name met before in the same archive updates the row
+    // still waiting to be added, which keeps the first entry's name.
+    void newArchive_manyEntriesKeepTheirOrderAndSameNamesAreOneRow()
+    {
+        QList<CraftedEntry> entries;
+        QStringList expected;
+        for (int at = 0; at < 150; ++at) {
+            const QByteArray name = QByteArray("E") + QByteArray::number(at).rightJustified(3, '0') + ".TXT";
+            entries.append({name, "x"});
+            expected.append(QString::fromLatin1(name.toLower()) + QStringLiteral(" 03/07/98 14:07:08 1/1 None '' 1"));
+            if (at == 10) {
+                entries.append({"DOCS/README.TXT", "short", 0, march7, afternoon});
+                expected.append(QStringLiteral("readme.txt 01/02/99 14:07:08 11/400 Deflated '' 1"));
+            }
+        }
+        entries.append({"OLD/ReadMe.txt", "longer text", 8, dosDate(1999, 1, 2), afternoon, 400});
+        // The same again but for its time, which is no change.
+        entries.append({"NEW/readme.TXT", "longer text", 8, dosDate(1999, 1, 2), dosTime(1, 2, 4), 400});
+        putArchive(craftZip(entries));
+        QVERIFY(log());
+        QCOMPARE(describe(rows()), expected);
+        QList<qint64> itemIds;
+        for (const ZipEntryRecord &row : rows()) {
+            itemIds.append(row.ItemID);
+        }
+        QVERIFY(std::is_sorted(itemIds.cbegin(), itemIds.cend()));
     }
 
     void loggingAgain_keepsNotesAddsAndRemoves()
@@ -291,7 +325,10 @@ private Q_SLOTS:
                              {"REPACKED.TXT", "12345", 0, march7, afternoon}}));
         QVERIFY(log());
         // The other archive holds a row an interrupted run left unmarked; it is not this log's to sweep.
-        ZipEntryRows(*m_catalog).insert({0, m_otherArchive, QStringLiteral("left.txt"), {}, {}, 0, 0, {}, {}, true});
+        QList<ZipEntryRecord> left{{0, m_otherArchive, QStringLiteral("left.txt"), {}, {}, 0, 0, {}, {}, true}};
+        ZipEntryRows writer(*m_catalog);
+        writer.insert(left);
+        writer.flush();
         ZipEntryRows(*m_catalog).markNotFound(m_otherArchive);
         for (const char *name : {"same.txt", "grown.txt", "gone.txt", "repacked.txt"}) {
             comment(QLatin1String(name), QStringLiteral("note on ") + QLatin1String(name));
@@ -440,6 +477,23 @@ private Q_SLOTS:
         QCOMPARE(m_messages.shown(), (QList<ScriptedMessageBox::Shown>{
                                          {QStringLiteral("Could not read A:\\GAMES\\DOOM.ZIP: Permission denied"),
                                           int(MessageBox::Exclamation), QStringLiteral("Error")}}));
+    }
+
+    // A FIFO where the catalog has an archive is never opened, which would wait for a writer:
+    // it is no file of the diskette.
+    void archiveThatIsAFifo_isNotOpened()
+    {
+        QVERIFY(QDir().mkpath(m_floppy + QStringLiteral("/GAMES")));
+        QCOMPARE(mkfifo(QFile::encodeName(m_floppy + QStringLiteral("/GAMES/DOOM.ZIP")).constData(), 0600), 0);
+        m_messages.expect(MessageBox::Ok);
+        {
+            const Watchdog guard("Logging a FIFO's entries");
+            QVERIFY(!log());
+        }
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(m_messages.shown(),
+                 (QList<ScriptedMessageBox::Shown>{
+                     {QStringLiteral("File not found!"), int(MessageBox::Exclamation), QStringLiteral("Error")}}));
     }
 };
 

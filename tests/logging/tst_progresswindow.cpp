@@ -12,6 +12,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+// Calls shown with each progress window as it is shown.
+class ShownFilter final : public QObject
+{
+public:
+    explicit ShownFilter(std::function<void(ProgressWindow &)> shown)
+        : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShownFilter() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<ProgressWindow *>(watched)) {
+                m_shown(*window);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(ProgressWindow &)> m_shown;
+};
+
+} // namespace
+
 // The progress window of the add command over a diskette that takes its time: the stand-in clock
 // moves on 100 ms at every listing, so the window's delay is reached at a known folder.
 class TestProgressWindow final : public QObject
@@ -35,10 +64,13 @@ private:
             writeMediumFile(m_floppy + QStringLiteral("/D%1/F.TXT").arg(folder), "f");
         }
     }
+    // How long a listing takes on the stand-in clock.
+    int m_listingMs = 100;
+
     void beforeListing()
     {
         FixedClock &clock = m_fixture->standIns.clock;
-        clock.time = clock.time.addMSecs(100);
+        clock.time = clock.time.addMSecs(m_listingMs);
         auto *window = m_main->findChild<ProgressWindow *>();
         const bool up = window && window->isVisible();
         m_seen += up ? QLatin1Char('+') : QLatin1Char('-');
@@ -79,6 +111,7 @@ private Q_SLOTS:
         m_seen.clear();
         m_shownCounts.clear();
         m_whenShown = nullptr;
+        m_listingMs = 100;
     }
 
     void cleanup()
@@ -135,12 +168,19 @@ private Q_SLOTS:
         writeMediumFile(m_floppy + QStringLiteral("/NEW.TXT"), "new");
         const QStringList before = dumpRows(m_fixture->catalog());
         m_seen.clear();
-        // The lists' reading shows its own window, left to run; the update's is cancelled.
-        m_whenShown = [](ProgressWindow &window) {
+        // The update lists only the diskette's root again, to see it is still there: a slow one
+        // here, so that the update's window is up as it writes the first folder the lists' reading
+        // kept. The lists' reading shows its own window, left to run; the update's is cancelled
+        // as it appears.
+        m_listingMs = 1000;
+        ShownFilter cancelUpdate([this](ProgressWindow &window) {
             if (window.windowTitle() == QLatin1String("Updating the disk")) {
+                m_shownCounts.append(window.windowTitle() + QStringLiteral(": ") +
+                                     child<QLabel>(&window, "lblCounts")->text() + QStringLiteral(", ") +
+                                     child<QLabel>(&window, "lblReading")->text());
                 QTest::keyClick(&window, Qt::Key_Escape);
             }
-        };
+        });
         ScriptedMessageBox &messages = m_fixture->standIns.messages;
         messages.expect(MessageBox::Ok); // the diskette is in
         messages.expect(MessageBox::Ok); // the cancel
@@ -148,7 +188,7 @@ private Q_SLOTS:
             [this] { UpdateCurrentDisk(m_fixture->session, m_main.get()); },
             [](ConfirmLists &window) { QTest::mouseClick(child<QPushButton>(&window, "btnAccept"), Qt::LeftButton); }));
         QCOMPARE(m_shownCounts.constLast(),
-                 QStringLiteral("Updating the disk: 4 folders, 3 files read, Reading A:\\D5\\"));
+                 QStringLiteral("Updating the disk: 1 folder, 0 files read, Reading A:\\D8\\"));
         QCOMPARE(dumpRows(m_fixture->catalog()), before);
         QCOMPARE(messages.shown().constLast().text, QStringLiteral("Cancelled: nothing was changed."));
         QCOMPARE(m_fixture->session.DiskData.current().ID, disk);

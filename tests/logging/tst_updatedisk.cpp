@@ -571,12 +571,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mediumAtAll");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("text");
-        // The walk visits OLD before NEW (the folders from the last in name order): when NEW fails
-        // it has written OLD's rows.
+        // The update writes the folders the confirmed lists were read from without listing them
+        // again; it finds the diskette gone where its root no longer answers.
         const QString gone = QStringLiteral("The diskette could no longer be read while %1 was being read:\n%2\n\n"
                                             "Nothing was changed in the catalog.");
-        QTest::newRow("taken out in the middle")
-            << true << "NEW" << gone.arg(QLatin1String("A:\\NEW\\"), QLatin1String("Input/output error"));
         QTest::newRow("root unreadable") << true << ""
                                          << gone.arg(QLatin1String("A:\\"), QLatin1String("Input/output error"));
         QTest::newRow("gone before the walk")

@@ -537,9 +537,14 @@ private Q_SLOTS:
                                                              << "fat games1 1A2B3C4D" << none << ""
                                                              << "games1"
                                                              << "1A2B-3C4D";
-        QTest::newRow("a folder tells nothing: not asked, the identity kept") << games1 << "folder" << none << ""
-                                                                              << "GAMES1"
-                                                                              << "5E6F-7A8B";
+        const QString untold = QStringLiteral("The diskette in A: has no label and no serial number; the disk's is "
+                                              "'GAMES1' (5E6F-7A8B). Update anyway?");
+        QTest::newRow("a folder tells nothing, No: nothing changes")
+            << games1 << "folder" << int(MessageBox::No) << untold << "GAMES1"
+            << "5E6F-7A8B";
+        QTest::newRow("a folder tells nothing, Yes: updated, the identity kept")
+            << games1 << "folder" << int(MessageBox::Yes) << untold << "GAMES1"
+            << "5E6F-7A8B";
         QTest::newRow("nothing recorded: not asked") << "folder" << games2 << none << ""
                                                      << "GAMES2"
                                                      << "1A2B-3C4D";
@@ -735,6 +740,7 @@ private Q_SLOTS:
         auto window = shown(std::make_unique<SetDrives>(m_fixture->session, openDiskImage,
                                                         FolderBrowser({{m_dir.path(), {}}}, m_dir.path())));
         QVERIFY(window);
+        QCOMPARE(clippedTexts(*window), QStringList());
         auto *path = child<QLineEdit>(window.get(), "txtPath");
         const auto refused = [&](const QString &typed, const QString &message) {
             m_fixture->standIns.messages.expect(MessageBox::Ok);

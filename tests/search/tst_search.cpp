@@ -8,27 +8,43 @@
 #include "support/sessionfixture.h"
 #include "support/windowtests.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
 
 using Box = ScriptedMessageBox::Shown;
 
-QStringList lines(const QListView *list)
+// A row's cells as the list shows them.
+QStringList cells(const QTableView *list, int row)
 {
+    const auto *delegate = static_cast<const QStyledItemDelegate *>(list->itemDelegate());
     QStringList shown;
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        shown.append(list->model()->data(list->model()->index(row, 0)).toString());
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+        shown.append(delegate->displayText(list->model()->index(row, column).data(), list->locale()));
     }
     return shown;
 }
 
-QPoint rowPoint(const QListView *list, int row)
+// Each row's name, disk and archive (empty for a file): "README | Games | ".
+QStringList lines(const QTableView *list)
+{
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QStringList shownCells = cells(list, row);
+        shown.append(QStringList{shownCells.at(SearchResultModel::Name), shownCells.at(SearchResultModel::Disk),
+                                 shownCells.at(SearchResultModel::Archive)}
+                         .join(QStringLiteral(" | ")));
+    }
+    return shown;
+}
+
+QPoint rowPoint(const QTableView *list, int row)
 {
     return list->visualRect(list->model()->index(row, 0)).center();
 }
@@ -38,17 +54,21 @@ void click(QWidget &window, const char *button)
     child<QPushButton>(&window, button)->click();
 }
 
-// Types the text into NewSearch, picks "In file name" or leaves the option as it is, and presses
-// Enter in the text box.
+// Types the text into NewSearch and presses Enter in the text box, or picks "In file name" and
+// presses Enter on that option.
 std::function<void(QWidget &)> enter(const QString &text, bool byName)
 {
     return [text, byName](QWidget &dialog) {
         auto *box = child<QLineEdit>(&dialog, "SearchText");
         QTest::keyClicks(box, text);
-        if (byName) {
-            dialog.findChildren<QRadioButton *>(QStringLiteral("sText")).at(1)->click();
+        if (!byName) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
         }
-        QTest::keyClick(box, Qt::Key_Return);
+        QRadioButton *option = dialog.findChildren<QRadioButton *>(QStringLiteral("sText")).at(1);
+        option->click();
+        option->setFocus();
+        QTest::keyClick(option, Qt::Key_Return);
     };
 }
 
@@ -58,8 +78,9 @@ const std::function<void(QWidget &)> done = [](QWidget &results) { click(results
 
 } // namespace
 
-// Three disks in the disk view's order: Games (README, and DOOM.ZIP whose entries are logged),
-// another Games (README) and Tools (B.TXT, then A.TXT). Tools is current, its files by name.
+// Three disks in the disk view's order: Games (README of 20 bytes, and DOOM.ZIP whose entries
+// are logged, each of 1000 bytes), another Games (A:\DOCS\README of 300 bytes) and Tools (B.TXT, then A.TXT). Tools is
+// current, its files by name.
 struct SearchFixture : SessionFixture
 {
     SearchFixture()
@@ -70,10 +91,11 @@ struct SearchFixture : SessionFixture
         PrivateProfile::write(ini, QStringLiteral("Sounds"), QStringLiteral("NotFound"), QStringLiteral("none.wav"));
         session.readSettings();
         games = addDisk(QStringLiteral("Games"));
-        readme = addFile(games, QStringLiteral("README"));
+        readme = addFile(games, QStringLiteral("README"), 20, QDateTime(QDate(1996, 1, 2), QTime(9, 0)));
         archive = addFile(games, QStringLiteral("DOOM.ZIP"), 1, {}, true);
         moreGames = addDisk(QStringLiteral("Games"));
-        otherReadme = addFile(moreGames, QStringLiteral("README"));
+        otherReadme = addFile(moreGames, QStringLiteral("README"), 300, QDateTime(QDate(1998, 3, 3), QTime(14, 7)),
+                              false, QStringLiteral("A:\\DOCS\\"));
         tools = addDisk(QStringLiteral("Tools"));
         addFile(tools, QStringLiteral("B.TXT"), 2);
         addFile(tools, QStringLiteral("A.TXT"), 1);
@@ -82,6 +104,9 @@ struct SearchFixture : SessionFixture
             entry.FileID = archive;
             entry.ItemFileName = QLatin1String(name);
             entry.ItemComments = QStringLiteral("the %1 rules").arg(QLatin1String(name));
+            entry.ItemUncompressed = 1000;
+            entry.ItemDate = QStringLiteral("05/06/04");
+            entry.ItemTime = QStringLiteral("10:11:12");
             const qint64 id = addZipEntry(catalog(), entry);
             (name == QLatin1String("readme") ? readmeEntry : lastEntry) = id;
         }
@@ -163,9 +188,9 @@ private Q_SLOTS:
                 QCOMPARE(results.windowTitle(), QStringLiteral("Search Results"));
                 QCOMPARE(child<QLabel>(&results, "Statement")->text(), QStringLiteral("Search for: readme"));
                 QCOMPARE(child<QLabel>(&results, "lblHits")->text(), QStringLiteral("3 hits"));
-                auto *list = child<QListView>(&results, "ResultList");
-                QCOMPARE(lines(list), QStringList({"readme      \tin file \tDOOM.ZIP", "README      \ton disk \tGames",
-                                                   "README      \ton disk \tGames"}));
+                auto *list = child<QTableView>(&results, "ResultList");
+                QCOMPARE(lines(list),
+                         QStringList({"readme | Games | DOOM.ZIP", "README | Games | ", "README | Games | "}));
                 auto *btnGoto = child<QPushButton>(&results, "btnGoto");
                 QVERIFY(!btnGoto->isEnabled());
                 QTest::keyClick(list, Qt::Key_Return); // no line selected: nothing happens
@@ -187,8 +212,7 @@ private Q_SLOTS:
         first.then("SearchType", newFind)
             .then("NewSearch", enter(QStringLiteral("DOOM.WAD RULES"), false))
             .then("SearchResults", [](QWidget &results) {
-                QCOMPARE(lines(child<QListView>(&results, "ResultList")),
-                         QStringList{"doom.wad    \tin file \tDOOM.ZIP"});
+                QCOMPARE(lines(child<QTableView>(&results, "ResultList")), QStringList{"doom.wad | Games | DOOM.ZIP"});
                 click(results, "btnDone");
             });
         fixture.search(first);
@@ -208,8 +232,10 @@ private Q_SLOTS:
             .then("NewSearch", [](QWidget &dialog) {
                 click(dialog, "btnAccept");
                 QVERIFY(dialog.isVisible());
-                QTest::keyClicks(child<QLineEdit>(&dialog, "SearchText"), QStringLiteral("quake"));
-                click(dialog, "btnAccept");
+                // Enter in the box searches once: one box for the search that finds nothing.
+                auto *box = child<QLineEdit>(&dialog, "SearchText");
+                QTest::keyClicks(box, QStringLiteral("quake"));
+                QTest::keyClick(box, Qt::Key_Return);
                 QVERIFY(dialog.isVisible());
                 click(dialog, "btnCancel");
             });
@@ -219,7 +245,7 @@ private Q_SLOTS:
 
         ModalScript again;
         again.then("SearchType", continueSearch).then("SearchResults", [](QWidget &results) {
-            QCOMPARE(child<QListView>(&results, "ResultList")->model()->rowCount(), 0);
+            QCOMPARE(child<QTableView>(&results, "ResultList")->model()->rowCount(), 0);
             QCOMPARE(child<QLabel>(&results, "Statement")->text(), QStringLiteral("Search for: DOOM.WAD RULES"));
             QCOMPARE(child<QLabel>(&results, "lblHits")->text(), QStringLiteral("0 hits"));
             auto *btnGoto = child<QPushButton>(&results, "btnGoto");
@@ -239,7 +265,7 @@ private Q_SLOTS:
         script.then("SearchType", newFind)
             .then("NewSearch", enter(QStringLiteral("README"), true))
             .then("SearchResults", [&](QWidget &results) {
-                auto *list = child<QListView>(&results, "ResultList");
+                auto *list = child<QTableView>(&results, "ResultList");
                 // Both disks are called Games: the line of the second one goes there.
                 line = fixture.lineOn(results, fixture.moreGames);
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, line));
@@ -252,7 +278,7 @@ private Q_SLOTS:
 
         ModalScript later;
         later.then("SearchType", continueSearch).then("SearchResults", [&](QWidget &results) {
-            auto *list = child<QListView>(&results, "ResultList");
+            auto *list = child<QTableView>(&results, "ResultList");
             QCOMPARE(list->selectionModel()->selectedRows().constFirst().row(), line);
             QVERIFY(child<QPushButton>(&results, "btnGoto")->isEnabled());
             click(results, "btnDone");
@@ -264,6 +290,61 @@ private Q_SLOTS:
         QCOMPARE(fixture.fileNames(), QStringList({"B.TXT", "A.TXT"}));
     }
 
+    // Both disks are called Games: the cells tell their hits apart, and the Size heading orders them.
+    void resultColumns_showWhereEachHitIs_andTheSizeHeadingSorts()
+    {
+        SearchFixture fixture;
+        ModalScript script;
+        script.then("SearchType", newFind)
+            .then("NewSearch", enter(QStringLiteral("readme"), true))
+            .then("SearchResults", [&fixture](QWidget &results) {
+                auto *list = child<QTableView>(&results, "ResultList");
+                const QStringList headings{"Name", "Folder", "Size", "Date", "Disk", "Archive"};
+                for (int column = 0; column < headings.size(); ++column) {
+                    QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), headings.at(column));
+                }
+                QCOMPARE(cells(list, fixture.lineOn(results, fixture.games)),
+                         QStringList({"README", "A:\\", "20", "02-Jan-96 9:00 AM", "Games", ""}));
+                QCOMPARE(cells(list, fixture.lineOn(results, fixture.moreGames)),
+                         QStringList({"README", "A:\\DOCS\\", "300", "03-Mar-98 2:07 PM", "Games", ""}));
+                QCOMPARE(cells(list, fixture.lineOn(results, fixture.games, SearchHit::ZipEntry)),
+                         QStringList({"readme", "A:\\", "1,000", "06-May-04 10:11 AM", "Games", "DOOM.ZIP"}));
+
+                QHeaderView *header = list->horizontalHeader();
+                const QPoint size(header->sectionViewportPosition(SearchResultModel::Size) + 4, header->height() / 2);
+                const auto sizes = [list] {
+                    QStringList shown;
+                    for (int row = 0; row < list->model()->rowCount(); ++row) {
+                        shown.append(cells(list, row).at(SearchResultModel::Size));
+                    }
+                    return shown;
+                };
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, size);
+                QCOMPARE(sizes(), QStringList({"20", "300", "1,000"}));
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, size);
+                QCOMPARE(sizes(), QStringList({"1,000", "300", "20"}));
+                // Goto takes the row shown to its own hit.
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, 1));
+                click(results, "btnGoto");
+            });
+        fixture.search(script);
+        QCOMPARE(fixture.session.DiskData.current().ID, fixture.moreGames);
+        QCOMPARE(fixture.session.FileData.current().FileID, fixture.otherReadme);
+
+        // A new search comes back in the order of its lines.
+        ModalScript again;
+        again.then("SearchType", newFind)
+            .then("NewSearch", enter(QStringLiteral("readme"), true))
+            .then("SearchResults", [](QWidget &results) {
+                auto *list = child<QTableView>(&results, "ResultList");
+                QCOMPARE(lines(list),
+                         QStringList({"readme | Games | DOOM.ZIP", "README | Games | ", "README | Games | "}));
+                QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), -1);
+                click(results, "btnDone");
+            });
+        fixture.search(again);
+    }
+
     void gotoEntryHit_opensTheArchiveOnThatEntry()
     {
         SearchFixture fixture;
@@ -272,7 +353,7 @@ private Q_SLOTS:
             .then("NewSearch", enter(QStringLiteral("*.wad"), true))
             .then("SearchResults",
                   [](QWidget &results) {
-                      auto *list = child<QListView>(&results, "ResultList");
+                      auto *list = child<QTableView>(&results, "ResultList");
                       const QPoint point = rowPoint(list, 0);
                       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
                       QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
@@ -305,7 +386,7 @@ private Q_SLOTS:
                                        {fixture.otherReadme});
                 CatalogStatements::run(catalog, QStringLiteral("DELETE FROM ZipInfo WHERE ItemID = ?"),
                                        {fixture.readmeEntry});
-                auto *list = child<QListView>(&results, "ResultList");
+                auto *list = child<QTableView>(&results, "ResultList");
                 for (const int line : {fixture.lineOn(results, fixture.moreGames),
                                        fixture.lineOn(results, fixture.games, SearchHit::ZipEntry)}) {
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, line));

@@ -3,6 +3,7 @@
 // the home folder at start-up, a diskette added with its archives, an archive whose entries are
 // logged.
 
+#include "archives/archivenames.h"
 #include "catalog/archiveentries.h"
 #include "catalog/catalog.h"
 #include "logging/adddiskflow.h"
@@ -12,6 +13,7 @@
 #include "shell/session.h"
 #include "shell/windows/main.h"
 #include "support/failingfolder.h"
+#include "support/rarfixture.h"
 #include "support/readonlypath.h"
 #include "support/standins.h"
 #include "support/zipfixture.h"
@@ -43,7 +45,7 @@ struct BadInput
         AtStartUp,
         // The fixture fills the diskette's folder; it is added with ZIP logging on.
         OnDiskette,
-        // The fixture writes the bytes of ARC.ZIP; its entries are logged.
+        // The fixture writes an archive, ARC.ZIP or one of another format; its entries are logged.
         Archive,
     };
     Kind kind;
@@ -243,9 +245,29 @@ QByteArray bomb()
                      {"CLAIMS.BIN", deflated, 8, dosDate(1998, 3, 7), dosTime(14, 7, 8), 0xFFFFFFFE}});
 }
 
-std::function<void(const QString &)> archive(const QByteArray &bytes)
+std::function<void(const QString &)> archive(const QByteArray &bytes, const QString &name = QStringLiteral("ARC.ZIP"))
 {
-    return [bytes](const QString &folder) { writeMediumFile(folder + QStringLiteral("/ARC.ZIP"), bytes); };
+    return [bytes, name](const QString &folder) { writeMediumFile(folder + QLatin1Char('/') + name, bytes); };
+}
+
+// An archive made by a tool in the folder, of files the command writes first: a shell command.
+std::function<void(const QString &)> madeBy(const QString &command)
+{
+    return [command](const QString &folder) {
+        if (!shellIn(folder, command)) {
+            qFatal("cannot make the archive: %s", qPrintable(command));
+        }
+    };
+}
+
+// A RAR 4 archive of a stored file, one of its headers claiming close to 2^63 bytes of packed
+// data: the file's own (type 0x74) or a service header's before it (0x7A, as a comment's).
+QByteArray rarClaiming(quint8 type)
+{
+    Rar4File huge{type == 0x74 ? "HUGE.TXT" : "CMT", "huge"};
+    huge.type = type;
+    huge.claimedPacked = 0x7FFFFFFFFFFFFFF0;
+    return rar4ArchiveOf({rar4FileBlock(huge), rar4FileBlock({"B.TXT", "bb"})});
 }
 
 // --- Settings ---
@@ -381,6 +403,10 @@ void fifos(const QString &folder)
     makeFifo(folder + QStringLiteral("/PIPE"));
     makeFifo(folder + QStringLiteral("/PIPE.ZIP"));
     makeFifo(folder + QStringLiteral("/D/PIPE.TXT"));
+    // The side files the add reads by name, not from the listing: opened, they would wait for ever.
+    makeFifo(folder + QStringLiteral("/DESCRIPT.ION"));
+    makeFifo(folder + QStringLiteral("/FILE_ID.DIZ"));
+    makeFifo(folder + QStringLiteral("/D/descript.ion"));
 }
 
 void manyFiles(const QString &folder)
@@ -465,29 +491,37 @@ private:
                        boxes(messages)});
     }
 
-    // Logs ARC.ZIP's entries; nothing but its directory may be read, and nothing written.
+    // Logs the entries of the archive the fixture wrote (the folder's one archive); nothing but a
+    // ZIP's directory may be read of a ZIP, and nothing written.
     QString logArchive(const QString &folder, const QString &catalogPath)
     {
         const std::unique_ptr<Catalog> catalog = Catalog::create(catalogPath);
         const qint64 disk = catalog->addDisk({0, QStringLiteral("zips"), {}, {}, 0, {}});
-        const qint64 fileId =
-            catalog->addFile({0, disk, QStringLiteral("ARC.ZIP"), QStringLiteral("A:\\"), 1, {}, true, false, {}});
+        QStringList archives = QDir(folder).entryList(QDir::Files);
+        archives.removeIf([](const QString &name) { return !isArchiveName(name); });
+        if (archives.size() != 1) {
+            return QStringLiteral("the fixture made the archives ") + archives.join(QStringLiteral(", "));
+        }
+        const QString name = archives.at(0);
+        const qint64 fileId = catalog->addFile({0, disk, name, QStringLiteral("A:\\"), 1, {}, true, false, {}});
         const QStringList filesBefore = filesAndHashes(folder);
-        QFile file(folder + QStringLiteral("/ARC.ZIP"));
+        QFile file(folder + QLatin1Char('/') + name);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        // The entries' data lie before the directory and before the last bytes, where the end
+        // A ZIP's entries' data lie before the directory and before the last bytes, where the end
         // record (and a ZIP64 locator before it) is looked for behind a comment of up to 64 KB: a
-        // reader of the directory alone never reads them.
+        // reader of the directory alone never reads them. Other formats' headers lie among their
+        // data.
         constexpr qint64 endRecordWindow = 0x10000 + 22 + 20;
         const qsizetype directory = bytes.indexOf("PK\x01\x02");
         ReadCount count;
-        count.dataEnd = qMin(directory < 0 ? bytes.size() : directory, bytes.size() - endRecordWindow);
+        count.dataEnd = archiveFormatOfName(name) != ArchiveFormat::Zip
+                            ? 0
+                            : qMin(directory < 0 ? bytes.size() : directory, bytes.size() - endRecordWindow);
         ScriptedDrives drives;
         drives.insert(1, folder);
         drives.drive(1).openMedium = [&] { return std::make_unique<CountingMedium>(folder, count); };
         RecordingMessageBox messages;
-        const bool logged =
-            LogZipEntries(*catalog, drives, messages, QStringLiteral("A:\\"), QStringLiteral("ARC.ZIP"), fileId);
+        const bool logged = LogZipEntries(*catalog, drives, messages, QStringLiteral("A:\\"), name, fileId);
 
         if (filesAndHashes(folder) != filesBefore) {
             return QStringLiteral("the medium changed");
@@ -556,6 +590,35 @@ private Q_SLOTS:
             << K{K::Archive, archive(manyEntries(65537))} << "recorded 65537 entries";
         QTest::newRow("archive: high-ratio bomb")
             << K{K::Archive, archive(bomb())} << "recorded bomb.bin 52428800, claims.bin 4294967294";
+        // libarchive reads an LZH's data past its first 64 KB through its own position in the
+        // archive, which the program's reads of the headers must leave alone.
+        QTest::newRow("archive: LZH, an entry of over 64 KB packed before another")
+            << K{K::Archive, madeBy(QStringLiteral("head -c 200000 /dev/urandom > BIG.BIN && printf small > S.TXT && "
+                                                   "lha a ARC.LZH BIG.BIN S.TXT >/dev/null && rm BIG.BIN S.TXT"))}
+            << "recorded big.bin 200000, s.txt 5";
+        // "M\x9aLLER.TXT" in code page 437, which jlha writes of the name with U+009A.
+        QTest::newRow("archive: LZH, a name in code page 437")
+            << K{K::Archive, madeBy(QStringLiteral("printf x > \"$(printf 'M\\302\\232LLER.TXT')\" && "
+                                                   "lha a ARC.LZH M*.TXT >/dev/null && rm M*.TXT"))}
+            << "recorded m\\xfcller.txt 1";
+        QTest::newRow("archive: LZH, damaged")
+            << K{K::Archive,
+                 madeBy(QStringLiteral("printf small > S.TXT && lha a ARC.LZH S.TXT >/dev/null && rm S.TXT "
+                                       "&& printf X | dd of=ARC.LZH bs=1 seek=30 conv=notrunc 2>/dev/null"))}
+            << "nothing recorded | box Error: A:\\ARC.LZH: LZH archive corrupt!";
+        QTest::newRow("archive: RAR 4, an entry claiming 2^63 bytes packed")
+            << K{K::Archive, archive(rarClaiming(0x74), QStringLiteral("ARC.RAR"))}
+            << "nothing recorded | box Error: A:\\ARC.RAR: RAR archive corrupt!";
+        QTest::newRow("archive: RAR 4, a service header claiming 2^63 bytes")
+            << K{K::Archive, archive(rarClaiming(0x7A), QStringLiteral("ARC.RAR"))}
+            << "nothing recorded | box Error: A:\\ARC.RAR: RAR archive corrupt!";
+        QTest::newRow("archive: RAR 4, control characters in names")
+            << K{K::Archive, archive(rar4Archive({{"A\x01\x1b[2J.TXT", "c"}}, 0), QStringLiteral("ARC.RAR"))}
+            << "recorded a\\x263a\\x2190[2j.txt 1";
+        QTest::newRow("archive: 7z, control characters in names")
+            << K{K::Archive, madeBy(QStringLiteral("printf c > \"$(printf 'A\\001\\033[2J.TXT')\" && "
+                                                   "7z a ARC.7Z A*.TXT >/dev/null && rm A*.TXT"))}
+            << "recorded a\\x263a\\x2190[2j.txt 1";
 
         QTest::newRow("settings: binary")
             << K{K::AtStartUp, settings(randomBytes(4096))}
@@ -616,6 +679,10 @@ private Q_SLOTS:
             << skipped(QStringLiteral("A:\\L1: %1\nA:\\L2: %1").arg(QString::fromLocal8Bit(std::strerror(ELOOP))));
         QTest::newRow("diskette: names that are not UTF-8")
             << K{K::OnDiskette, badByteNames} << "3 files: A:\\D\\xe9\\IN.TXT, A:\\\\xfe.TXT, A:\\\\xff.TXT";
+        // Its FILE_ID.DIZ is looked for through libarchive too, which must not see the size either.
+        QTest::newRow("diskette: a RAR whose service header claims 2^63 bytes")
+            << K{K::OnDiskette, archive(rarClaiming(0x7A), QStringLiteral("ARC.RAR"))}
+            << "1 files: A:\\ARC.RAR | box Error: A:\\ARC.RAR: RAR archive corrupt!";
         QTest::newRow("diskette: FIFOs") << K{K::OnDiskette, fifos} << "2 files: A:\\B.TXT, A:\\D\\A.TXT";
         QTest::newRow("diskette: 100,000 files in the root") << K{K::OnDiskette, manyFiles} << "100000 files";
     }

@@ -122,12 +122,28 @@ class TestDesktop final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Every control on a fixed grey, drawn under a dark palette: its text still stands out.
-    void darkPalette_fixedColoursKeepTheirContrast()
+    // A light desktop palette gives the grids and the window their greys; a dark one its own
+    // colours. Either way every control's text stands out from what it is drawn on.
+    void palettes_followedWithContrast_data()
     {
+        QTest::addColumn<QPalette>("desktop");
+        QTest::addColumn<QRgb>("gridBackground");
+        QTest::addColumn<QRgb>("windowBackground");
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QTest::newRow("light") << QApplication::style()->standardPalette() << qRgb(192, 192, 192)
+                               << qRgb(224, 224, 224);
+        QTest::newRow("dark") << darkPalette() << darkPalette().color(QPalette::Base).rgb()
+                              << darkPalette().color(QPalette::Window).rgb();
+    }
+
+    void palettes_followedWithContrast()
+    {
+        QFETCH(QPalette, desktop);
+        QFETCH(QRgb, gridBackground);
+        QFETCH(QRgb, windowBackground);
         const QPalette before = QApplication::palette();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(desktop);
         ShownMain shown;
         QVERIFY(shown.exposed);
         shown.main->setStatus(QStringLiteral("Saturday, March 07, 1998"), 1);
@@ -141,30 +157,34 @@ private Q_SLOTS:
             QRect area; // in the widget
             QPalette::ColorRole background;
             QPalette::ColorRole text;
+            QRgb expected; // the background it is drawn on
         };
         QList<Part> parts;
         for (const char *name : {"grdDisks", "grdFiles"}) {
             auto *grid = child<QTableView>(shown.main.get(), name);
             const QRect cell = grid->visualRect(grid->model()->index(1, 0)).adjusted(2, 2, -2, -2);
-            parts.append({QLatin1String(name), grid->viewport(), cell, QPalette::Base, QPalette::Text});
+            parts.append({QLatin1String(name), grid->viewport(), cell, QPalette::Base, QPalette::Text, gridBackground});
         }
         for (ToolButton *button : shown.main->findChildren<ToolButton *>()) {
             auto *caption = button->findChildren<QLabel *>().constLast();
-            parts.append({button->objectName(), caption, caption->rect(), QPalette::Window, QPalette::WindowText});
+            parts.append({button->objectName(), caption, caption->rect(), QPalette::Window, QPalette::WindowText,
+                          windowBackground});
         }
         auto *status = child<QLabel>(shown.main.get(), "StatBar");
-        parts.append(
-            {QStringLiteral("StatBar"), status, status->contentsRect(), QPalette::Window, QPalette::WindowText});
+        parts.append({QStringLiteral("StatBar"), status, status->contentsRect(), QPalette::Window, QPalette::WindowText,
+                      windowBackground});
         auto *zip = child<QLabel>(shown.main.get(), "lblZip");
         const QRect zipText =
             zip->contentsRect().adjusted(0, child<QLabel>(zip, "ZipLight")->geometry().bottom() + 1, 0, 0);
-        parts.append({QStringLiteral("lblZip"), zip, zipText, QPalette::Window, QPalette::WindowText});
+        parts.append(
+            {QStringLiteral("lblZip"), zip, zipText, QPalette::Window, QPalette::WindowText, windowBackground});
 
         for (const Part &part : parts) {
             const QRect area(part.widget->mapTo(shown.main.get(), part.area.topLeft()), part.area.size());
             const Drawn drawn = drawnIn(image, area);
             const QPalette colours = part.widget->palette();
             QCOMPARE(drawn.background, colours.color(part.background).rgb());
+            QCOMPARE(drawn.background, part.expected);
             const double used = contrast(colours.color(part.background).rgb(), colours.color(part.text).rgb());
             const double seen = contrast(drawn.background, drawn.text);
             QVERIFY2(used >= 4.5 && seen >= 4.5,

@@ -3,6 +3,7 @@
 #include "shell/windows/helpwindow.h"
 #include "support/modalscript.h"
 #include "support/sessionfixture.h"
+#include "support/windowtests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,9 +146,11 @@ private Q_SLOTS:
         QString caption;
         QString title;
         QImage logo;
+        QStringList clipped;
         QVERIFY(whileModal<AboutBox>([this] { ShowAbout(m_session, nullptr); },
                                      [&](AboutBox &modal) {
                                          caption = modal.windowTitle();
+                                         clipped = clippedTexts(modal);
                                          title = modal.findChild<QLabel *>(QStringLiteral("lblTitle"))->text();
                                          logo =
                                              modal.findChild<QLabel *>(QStringLiteral("imgLogo"))->pixmap().toImage();
@@ -157,6 +160,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(caption, QStringLiteral("About Voldex..."));
         QCOMPARE(title, QStringLiteral("Voldex v2.0"));
+        QCOMPARE(clipped, QStringList());
         // The picture was drawn: a blank one would be transparent everywhere.
         QCOMPARE(logo.size(), QSize(181, 44));
         QCOMPARE(logo.pixelColor(logo.width() / 2, logo.height() / 2).alpha(), 255);

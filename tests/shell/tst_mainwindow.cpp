@@ -9,16 +9,22 @@
 #include "shell/windows/commands.h"
 #include "shell/windows/main.h"
 #include "shell/windows/toolbutton.h"
+#include "support/diskimages.h"
 #include "support/modalscript.h"
 #include "support/sessionfixture.h"
+#include "support/zipfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -331,6 +337,148 @@ private Q_SLOTS:
         QCOMPARE(fixture.standIns.sound.played.size(), 2);
     }
 
+    void copyKey_copiesGridRows_andAsksBeforeCompacting()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        fixture.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.main.get()));
+
+        // In a grid the key copies the selected row under the captions; the compact's shortcut,
+        // which shares the key, stays out of it (an unanswered box would fail the test).
+        auto *grdFiles = fixture.child<QTableView>("grdFiles");
+        grdFiles->setFocus();
+        grdFiles->selectRow(1);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(grdFiles, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0).split(QLatin1Char('\t')).first(), QStringLiteral("File"));
+        const QStringList cells = lines.at(1).split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 4);
+        QVERIFY2(cells.first().endsWith(QStringLiteral("README.TXT")), qPrintable(lines.at(1)));
+        QCOMPARE(cells.last(), QStringLiteral("10"));
+        QCOMPARE(lines.at(2), QString());
+        QVERIFY(fixture.standIns.messages.shown().isEmpty());
+
+        // Elsewhere the key asks first: No leaves the catalog alone, Yes repairs and compacts it.
+        fixture.main->setFocus();
+        fixture.standIns.messages.expect(MessageBox::No);
+        QTest::keyClick(fixture.main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.messages.shown().size(), 1);
+        QCOMPARE(fixture.standIns.messages.shown().at(0).text, QStringLiteral("Repair and compact the database now?"));
+        fixture.standIns.messages.expect(MessageBox::Yes);
+        fixture.standIns.messages.expect(MessageBox::Ok);
+        QTest::keyClick(fixture.main.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fixture.standIns.messages.shown().size(), 3);
+        QCOMPARE(fixture.standIns.messages.shown().at(2).text, QStringLiteral("Database repaired and compacted!"));
+        QVERIFY(fixture.standIns.messages.allAnswered());
+    }
+
+    // The grids take what the window gains, the boxes keep their heights, and no part of the window
+    // lies over another, at the first size and at a larger one.
+    void resize_growsTheGrids_andNothingOverlaps()
+    {
+        MainFixture fixture;
+        fixture.fill();
+        QVERIFY(fixture.show());
+        const QStringList names{"toolbar",  "grdDisks", "txtDisk", "lblVolume",
+                                "grdFiles", "txtFile",  "lblZip",  "StatBar"};
+        const auto places = [&fixture, &names] {
+            QMap<QString, QRect> place;
+            for (const QString &name : names) {
+                const QWidget *part = fixture.child(qPrintable(name));
+                place.insert(name, QRect(part->mapTo(fixture.main.get(), QPoint()), part->size()));
+            }
+            return place;
+        };
+        const auto apart = [&names](const QMap<QString, QRect> &place, const QRect &window) {
+            for (qsizetype one = 0; one < names.size(); ++one) {
+                QVERIFY2(window.contains(place.value(names.at(one))), qPrintable(names.at(one)));
+                for (qsizetype other = one + 1; other < names.size(); ++other) {
+                    QVERIFY2(!place.value(names.at(one)).intersects(place.value(names.at(other))),
+                             qPrintable(names.at(one) + QLatin1Char('/') + names.at(other)));
+                }
+            }
+        };
+        const QMap<QString, QRect> before = places();
+        apart(before, fixture.main->rect());
+
+        fixture.main->resize(fixture.main->size() * 2);
+        QTRY_VERIFY(fixture.child("grdFiles")->width() > before.value(QStringLiteral("grdFiles")).width());
+        const QMap<QString, QRect> after = places();
+        apart(after, fixture.main->rect());
+        for (const char *grid : {"grdDisks", "grdFiles"}) {
+            QVERIFY2(after.value(QLatin1String(grid)).height() > before.value(QLatin1String(grid)).height(), grid);
+        }
+        for (const char *fixed : {"txtDisk", "txtFile", "lblZip", "StatBar"}) {
+            QCOMPARE(after.value(QLatin1String(fixed)).height(), before.value(QLatin1String(fixed)).height());
+        }
+    }
+
+    // Images dropped on the window are added as disks: one under the name the user gives (its file
+    // name offered), several under their file names; an image that cannot be read is told and the
+    // rest are added.
+    void droppedImages_areAddedAsDisks_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("disks");
+        QTest::newRow("one, named") << QStringList{"GAMES1.IMG"} << QStringList{"Games one"};
+        QTest::newRow("two") << QStringList{"GAMES1.IMG", "TOOLS.IMA"} << QStringList{"GAMES1", "TOOLS"};
+        QTest::newRow("two and one unreadable")
+            << QStringList{"GAMES1.IMG", "missing.img", "TOOLS.IMA"} << QStringList{"GAMES1", "TOOLS"};
+    }
+
+    void droppedImages_areAddedAsDisks()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, disks);
+        MainFixture fixture;
+        QVERIFY(fixture.show());
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (const QString &file : files) {
+            const QString image = dir.filePath(file);
+            if (!file.startsWith(QLatin1String("missing"))) {
+                const QString content = dir.filePath(file + QStringLiteral(".TXT"));
+                writeMediumFile(content, file.toLatin1());
+                QVERIFY(
+                    DiskImages::buildImage(image, {{"mformat", "-C", "-f", "720", "::"}, {"mcopy", content, "::"}}));
+            } else {
+                fixture.standIns.messages.expect(MessageBox::Ok);
+            }
+            urls.append(QUrl::fromLocalFile(image));
+        }
+        ModalScript script;
+        if (files.size() == 1) {
+            script.then("DroppedName", [](QWidget &window) {
+                auto &ask = static_cast<QInputDialog &>(window);
+                QCOMPARE(ask.textValue(), QStringLiteral("GAMES1"));
+                ask.setTextValue(QStringLiteral("Games one"));
+                ask.accept();
+            });
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.main.get(), &drop);
+        QVERIFY(script.done());
+        QVERIFY(fixture.standIns.messages.allAnswered());
+        QStringList names;
+        for (const DiskRecord &disk : fixture.catalog().disks(DiskOrder::DiskName)) {
+            names.append(disk.DiskName);
+            const QList<FileRecord> onIt = fixture.catalog().files(disk.ID, FileOrder::Natural);
+            QCOMPARE(onIt.size(), 1);
+            QVERIFY2(onIt.at(0).FileName.endsWith(QLatin1String(".TXT")), qPrintable(onIt.at(0).FileName));
+        }
+        QCOMPARE(names, disks);
+        QCOMPARE(fixture.session.DiskData.current().DiskName, disks.last());
+    }
+
     void pointerMoves_hintOrClearOrKeep_data()
     {
         // Where the pointer moves, and the status text it leaves: "=" keeps the start-up date.
@@ -423,7 +571,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(grdDisks->horizontalHeader()->viewport(), Qt::LeftButton, {}, headingPoint(grdDisks, 3));
         QCOMPARE(grdDisks->model()->index(0, 0).data().toString(), QStringLiteral("Tools"));
-        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral(" 99 Kb"));
+        QCOMPARE(grdDisks->model()->index(0, 3).data().toString(), QStringLiteral("99 Kb"));
         QCOMPARE(grdDisks->currentIndex().row(), 0);
         QCOMPARE(grdFiles->model()->rowCount(), 0);
     }

@@ -78,7 +78,10 @@ private Q_SLOTS:
         auto window = open({}, Narrow);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Sound Assignments"));
-        QCOMPARE(window->width(), 261); // 3915 twips
+        // At least 3915 twips wide, the chooser hidden, every text whole.
+        QVERIFY(window->width() >= 261);
+        QVERIFY(!child<QListWidget>(window.get(), "WAVFiles")->isVisible());
+        QCOMPARE(clippedTexts(*window), QStringList());
         QVERIFY(child<QCheckBox>(window.get(), "SoundChk")->isChecked());
         QCOMPARE(child<QListWidget>(window.get(), "Sounds")->currentItem()->text(), QStringLiteral("Adding a disk"));
         QCOMPARE(child<QLabel>(window.get(), "WAVName")->text(), QStringLiteral("/wav/add.wav"));
@@ -222,10 +225,17 @@ private Q_SLOTS:
     {
         auto window = open({}, Narrow);
         QVERIFY(window);
+        const int narrow = window->width();
         for (int press = 1; press <= 2; ++press) {
             QTest::mouseClick(child<QPushButton>(window.get(), "btnAssign"), Qt::LeftButton);
             QVERIFY(window->wide());
-            QCOMPARE(window->width(), 529); // 7935 twips
+            // At least 7935 twips wide, the chooser beside the events, every text whole.
+            QVERIFY(window->width() >= 529);
+            const auto *events = child<QListWidget>(window.get(), "Sounds");
+            const QPoint files = child<QListWidget>(window.get(), "WAVFiles")->mapTo(window.get(), QPoint());
+            QVERIFY(files.x() > events->mapTo(window.get(), QPoint(events->width(), 0)).x());
+            QVERIFY(window->width() > narrow);
+            QCOMPARE(clippedTexts(*window), QStringList());
             const QRect outer = window->frameGeometry();
             QCOMPARE(outer.topLeft(), QPoint((1024 - outer.width()) / 2, (768 - outer.height()) / 2));
         }
@@ -256,10 +266,10 @@ private Q_SLOTS:
         const QByteArray before = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(m_drive + QStringLiteral("/MORE")));
         QStringList files;
-        int width = 0;
+        bool narrow = false;
         QVERIFY(whileModal<SetSnd>([this] { AssignSounds(*m_session, nullptr); },
                                    [&](SetSnd &modal) {
-                                       width = modal.width();
+                                       narrow = !modal.wide() && !child<QListWidget>(&modal, "WAVFiles")->isVisible();
                                        auto *list = child<QListWidget>(&modal, "WAVFiles");
                                        for (int row = 0; row < list->count(); ++row) {
                                            files.append(list->item(row)->text());
@@ -267,7 +277,7 @@ private Q_SLOTS:
                                        child<QPushButton>(&modal, "btnDone")->click();
                                    }));
         qputenv("HOME", before);
-        QCOMPARE(width, 261);
+        QVERIFY(narrow);
         QCOMPARE(files, QStringList{QStringLiteral("zap.wav")});
         QVERIFY(!QApplication::activeModalWidget());
     }

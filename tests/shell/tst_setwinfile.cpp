@@ -58,10 +58,13 @@ private Q_SLOTS:
         auto window = open();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Set File Manager"));
-        QCOMPARE(window->size(), QSize(401, 133)); // 6015 x 1995 twips
+        // At least 6015 x 1995 twips, the buttons under the line's box, every text whole.
+        QCOMPARE(window->size().expandedTo(QSize(401, 133)), window->size());
         QVERIFY(!window->expanded());
         QVERIFY(!child<QFrame>(window.get(), "DFrame")->isVisible());
-        QCOMPARE(child<QPushButton>(window.get(), "cmdAccept")->y(), 96); // 1440 twips
+        QVERIFY(child<QPushButton>(window.get(), "cmdAccept")->y() >
+                child<QFrame>(window.get(), "Mh3dFrame1")->geometry().bottom());
+        QCOMPARE(clippedTexts(*window), QStringList());
         auto *nfile = child<QLineEdit>(window.get(), "NFile");
         QCOMPARE(nfile->text(), QStringLiteral("/usr/bin/fm --tree"));
         nfile->deselect();
@@ -78,8 +81,10 @@ private Q_SLOTS:
         for (int press = 1; press <= 2; ++press) {
             QTest::mouseClick(browse, Qt::LeftButton);
             QVERIFY(window->expanded());
-            QCOMPARE(window->size(), QSize(401, 333));                         // 6015 x 4995 twips
-            QCOMPARE(child<QPushButton>(window.get(), "cmdCancel")->y(), 296); // 4440 twips
+            // At least 6015 x 4995 twips, the buttons under the lists.
+            QCOMPARE(window->size().expandedTo(QSize(401, 333)), window->size());
+            QVERIFY(child<QPushButton>(window.get(), "cmdCancel")->y() >
+                    child<QFrame>(window.get(), "DFrame")->geometry().bottom());
             QVERIFY(child<QListWidget>(window.get(), "File1")->isVisible());
             const QSize outer = window->frameGeometry().size();
             QCOMPARE(window->frameGeometry().topLeft(), QPoint((1024 - outer.width()) / 2, (768 - outer.height()) / 2));

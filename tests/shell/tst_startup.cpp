@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QSvgRenderer>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -25,14 +26,19 @@
 
 namespace {
 
-// A folder hashes as empty.
-QByteArray hashOf(const QString &path)
+// A folder reads as empty.
+QByteArray readAll(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    return file.readAll();
+}
+
+QByteArray hashOf(const QString &path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -73,7 +79,7 @@ private Q_SLOTS:
             auto catalog = Catalog::create(home.filePath(QStringLiteral("voldex.mdb")));
             catalog->addDisk({0, QStringLiteral("Games"), QStringLiteral("3½"), QStringLiteral("1.44 MB"), 12, {}});
         }
-        const QByteArray iniBefore = hashOf(ini);
+        const QByteArray iniBefore = readAll(ini);
 
         StandIns standIns;
         Session session(home.path(), standIns.services);
@@ -89,7 +95,10 @@ private Q_SLOTS:
         QVERIFY(!main->isVisible());
         QCOMPARE(standIns.sound.played, QStringList({"/hi.wav", "/bye.wav"}));
         QCOMPARE(session.catalog()->disks(DiskOrder::DiskName).at(0).Description, QStringLiteral("boxed"));
-        QCOMPARE(hashOf(ini), iniBefore);
+        // The close keeps the window's place, and changes nothing else of the settings.
+        const QByteArray iniAfter = readAll(ini);
+        QVERIFY(!PrivateProfile::read(ini, QStringLiteral("Window"), QStringLiteral("Geometry")).isEmpty());
+        QCOMPARE(iniAfter.left(iniAfter.indexOf("[Window]")).trimmed(), iniBefore.trimmed());
     }
 
     void unusableFile_isNamedAndLeftAlone_data()
@@ -192,15 +201,30 @@ private Q_SLOTS:
         std::unique_ptr<Main> main = StartProgram(session);
         QVERIFY(main);
         QCOMPARE(main->isMaximized(), maximized);
-        if (!maximized) {
-            // 9780 x 7380 twips at 96 dpi, and back to it after a resize.
-            QCOMPARE(main->frameGeometry().size(), QSize(652, 492));
-            main->resize(300, 200);
-            QCOMPARE(main->frameGeometry().size(), QSize(652, 492));
-            main->showMaximized();
-            QVERIFY(!main->isMaximized());
-            QCOMPARE(main->frameGeometry().size(), QSize(652, 492));
+        if (maximized) {
+            return;
         }
+        // 9780 x 7380 twips at 96 dpi at first; it then takes the size it is given, maximizes,
+        // and opens again as it was left, its splitter too.
+        QCOMPARE(main->frameGeometry().size(), QSize(652, 492));
+        main->resize(700, 560);
+        QCOMPARE(main->size(), QSize(700, 560));
+        auto *splitter = main->findChild<QSplitter *>(QStringLiteral("splitter"));
+        QVERIFY(splitter);
+        splitter->setSizes({100, 300});
+        const QList<int> panes = splitter->sizes();
+        main->showMaximized();
+        QVERIFY(main->isMaximized());
+        main->showNormal();
+        QTRY_COMPARE(main->size(), QSize(700, 560));
+        main->saveWindowPlace();
+        main.reset();
+
+        Session again(home.path(), standIns.services);
+        main = StartProgram(again);
+        QVERIFY(main);
+        QCOMPARE(main->size(), QSize(700, 560));
+        QCOMPARE(main->findChild<QSplitter *>(QStringLiteral("splitter"))->sizes(), panes);
     }
 
     void catalogOverride_opensThatCatalogAndLeavesTheSettings_data()

@@ -26,3 +26,13 @@ void copyFuzzSeed(const QString &path)
         writeFuzzSeed(file.readAll(), QFileInfo(path).fileName());
     }
 }
+
+QString writeSeededImage(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    writeFuzzSeed(bytes, QFileInfo(path).fileName());
+    return path;
+}

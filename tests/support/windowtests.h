@@ -3,10 +3,12 @@
 #include "support/modalscript.h"
 #include "support/scriptedmessagebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
@@ -50,6 +52,38 @@ inline bool makeTree(const QString &root, std::initializer_list<const char *> pa
 
 // A double-click on a list item as the mouse makes it: QTest::mouseDClick on a widget sends the
 // double-click event alone, without the press an item view needs to know which item it is on.
+// The labels and buttons of the window shown whose text does not fit them: each named by its text
+// and its size against the size it asks for. Empty when every text is shown whole.
+inline QStringList clippedTexts(const QWidget &window)
+{
+    QStringList clipped;
+    const auto check = [&clipped](const QWidget *control, const QString &text) {
+        // A control told to be cut where its window ends (a long path's line) is left out.
+        if (!control->isVisible() || text.isEmpty() ||
+            control->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+            return;
+        }
+        const QSize hint = control->sizeHint();
+        if (control->width() < hint.width() || control->height() < hint.height()) {
+            clipped.append(QStringLiteral("\"%1\" %2x%3 < %4x%5")
+                               .arg(text)
+                               .arg(control->width())
+                               .arg(control->height())
+                               .arg(hint.width())
+                               .arg(hint.height()));
+        }
+    };
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->pixmap().isNull() && !label->wordWrap()) {
+            check(label, label->text());
+        }
+    }
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        check(button, button->text());
+    }
+    return clipped;
+}
+
 inline void doubleClickItem(QListWidget *list, const QListWidgetItem *item)
 {
     const QPoint centre = list->visualItemRect(item).center();

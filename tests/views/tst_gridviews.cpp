@@ -55,7 +55,7 @@ private Q_SLOTS:
             << QStringList{"d3"} << QStringList{"gamma", "beta", "Alpha", "Delta"} << QStringList() << 1;
         QTest::newRow("Space Available, most first; files keep their order")
             << QStringList{"f4", "d4"} << QStringList{"Alpha", "Delta", "beta", "gamma"} << alphaBySize << 4;
-        QTest::newRow("File Size (Kb), smallest first") << QStringList{"f4"} << byName << alphaBySize << 4;
+        QTest::newRow("File Size, smallest first") << QStringList{"f4"} << byName << alphaBySize << 4;
         QTest::newRow("File Date after File Size: names again")
             << QStringList{"f4", "f2"} << byName << alphaByName << 2;
         QTest::newRow("File Time: names") << QStringList{"f3"} << byName << alphaByName << 3;
@@ -261,7 +261,7 @@ private Q_SLOTS:
         for (int column = 0; column < cells.size(); ++column) {
             QCOMPARE(cell(fixture.session.FileData, 0, column), cells.at(column));
         }
-        QCOMPARE(cell(fixture.session.DiskData, 0, 3), QStringLiteral(" 1000 Kb"));
+        QCOMPARE(cell(fixture.session.DiskData, 0, 3), QStringLiteral("1,000 Kb"));
     }
 };
 

@@ -10,21 +10,10 @@
 #include "shell/session.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-#include <algorithm>
-#include <iterator>
-
-namespace {
-
-constexpr int captionX = 180;
-constexpr int valueX = 3240;
-constexpr int ruleLeft = 120;
-constexpr int ruleRight = 3780;
-constexpr int frameMargin = 120;
-
-} // namespace
+#include <QVBoxLayout>
 
 DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *parent)
     : QDialog(parent)
@@ -39,51 +28,42 @@ DiskGraph::DiskGraph(const CatalogStatistics &figures, qreal dpi, QWidget *paren
     arial.setFamily(QStringLiteral("Arial"));
     frame->setFont(arial);
 
-    int right = ruleRight;
-    const auto label = [&](int x, int y, const QString &text, const QString &name) {
-        auto *widget = new QLabel(text, frame);
-        widget->setObjectName(name);
-        widget->move(px(x), px(y));
-        widget->adjustSize();
-        right = std::max(right, x + pixelsToTwips(widget->width(), dpi));
-    };
-    const auto rule = [&](int y) {
-        auto *line = new QFrame(frame);
-        line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        line->setLineWidth(1);
-        line->setGeometry(px(ruleLeft), px(y), px(ruleRight - ruleLeft), 2);
-    };
-    // Each line's caption and value top, the rules between the groups; the path goes below its caption.
-    struct Place
-    {
-        int captionY;
-        int valueY;
-    };
-    constexpr Place places[] = {{180, 180},   {600, 600},   {1020, 1020}, {1620, 1620},
-                                {1980, 1980}, {2520, 2760}, {3120, 3120}};
-    const QList<StatisticsLine> lines = statisticsLines(figures);
-    Q_ASSERT(lines.size() == qsizetype(std::size(places)));
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        label(captionX, places[index].captionY, lines.at(index).caption, QString());
-        label(valueX, places[index].valueY, lines.at(index).value, lines.at(index).name);
+    // A caption and its value a line, a rule between the counts, the space and the catalog file;
+    // the catalog's path goes on a line of its own below its caption, however long it is.
+    auto *lines = new QGridLayout(frame);
+    lines->setContentsMargins(px(180), px(180), px(180), px(180));
+    lines->setHorizontalSpacing(px(300));
+    lines->setVerticalSpacing(px(120));
+    int row = 0;
+    for (const StatisticsLine &line : statisticsLines(figures)) {
+        if (line.name == QLatin1String("SpaceUsed") || line.name == QLatin1String("MDBPath")) {
+            auto *rule = new QFrame(frame);
+            rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            lines->addWidget(rule, row++, 0, 1, 2);
+        }
+        lines->addWidget(new QLabel(line.caption, frame), row, 0);
+        auto *value = new QLabel(line.value, frame);
+        value->setObjectName(line.name);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (line.name == QLatin1String("MDBPath")) {
+            lines->addWidget(value, ++row, 0, 1, 2);
+        } else {
+            lines->addWidget(value, row, 1);
+        }
+        ++row;
     }
-    rule(1440);
-    rule(2400);
 
-    // The frame grows with a long path; the window with the frame.
-    const int frameWidth = right + frameMargin;
-    constexpr int frameHeight = 3540;
-    frame->setGeometry(px(frameMargin), px(frameMargin), px(frameWidth), px(frameHeight));
-
-    constexpr int buttonWidth = 1095;
-    constexpr int buttonHeight = 375;
-    const int buttonTop = frameMargin + frameHeight + frameMargin;
-    QPushButton *btnDone =
-        commandButton(QStringLiteral("btnDone"), QStringLiteral("&Ok"),
-                      px(frameMargin + (frameWidth - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight), this);
+    QPushButton *btnDone = commandButton(QStringLiteral("btnDone"), QStringLiteral("&Ok"), this);
+    btnDone->setMinimumSize(px(1095), px(375));
     btnDone->setDefault(true);
     connect(btnDone, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(px(frameWidth + 2 * frameMargin), px(buttonTop + buttonHeight + frameMargin));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(px(120), px(120), px(120), px(120));
+    layout->addWidget(frame);
+    layout->addWidget(btnDone, 0, Qt::AlignHCenter);
+    // The window fits what it shows: a long path, a larger font or a longer caption widen it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void ShowStatistics(Session &session, QWidget *parent)

@@ -4,25 +4,26 @@
 #include "logging/windows/progresswindow.h"
 #include "logging/windows/sessionlogging.h"
 #include "platform/eventsounds.h"
+#include "platform/homefolder.h"
+#include "platform/medium.h"
 #include "platform/messagebox.h"
 #include "platform/qt/centerform.h"
 #include "platform/qt/controls.h"
 #include "shell/session.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int longestDiskName = 25;
-
-} // namespace
 
 AddDisk::AddDisk(Session &session, QWidget *parent)
     : QDialog(parent)
@@ -38,9 +39,22 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
     m_NewName = named(new QLineEdit(nameFrame), QStringLiteral("NewName"), QStringLiteral("Disk name:"));
     limitVisibleLength(m_NewName, longestDiskName);
     label->setBuddy(m_NewName);
-    auto *nameRow = new QHBoxLayout(nameFrame);
-    nameRow->addWidget(label);
-    nameRow->addWidget(m_NewName, 1);
+    const QString from = QStringLiteral("From:");
+    auto *fromLabel = new QLabel(QStringLiteral("F&rom:"), nameFrame);
+    m_cboFrom = named(new QComboBox(nameFrame), QStringLiteral("cboFrom"), from);
+    m_cboFrom->addItems({QStringLiteral("Drive A: or B:"), QStringLiteral("Drive A:"), QStringLiteral("Drive B:"),
+                         QStringLiteral("A folder..."), QStringLiteral("An image file...")});
+    fromLabel->setBuddy(m_cboFrom);
+    m_lblSource = named(new QLabel(nameFrame), QStringLiteral("lblSource"), QStringLiteral("Source"));
+    m_lblSource->setWordWrap(true);
+    m_lblSource->hide();
+    auto *nameRows = new QGridLayout(nameFrame);
+    nameRows->addWidget(label, 0, 0);
+    nameRows->addWidget(m_NewName, 0, 1);
+    nameRows->addWidget(fromLabel, 1, 0);
+    nameRows->addWidget(m_cboFrom, 1, 1);
+    nameRows->addWidget(m_lblSource, 2, 1);
+    nameRows->setColumnStretch(1, 1);
 
     auto *optionFrame = named(new QFrame(this), QStringLiteral("Mh3dFrame2"), QString());
     optionFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -87,6 +101,7 @@ AddDisk::AddDisk(Session &session, QWidget *parent)
         }
     });
     connect(m_btnAccept, &QPushButton::clicked, this, &AddDisk::AcceptNewDisk);
+    connect(m_cboFrom, &QComboBox::activated, this, &AddDisk::chooseSource);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -106,6 +121,31 @@ void AddDisk::showEvent(QShowEvent *event)
     m_session.PlayEventSound(SoundEvent::AddDisk);
 }
 
+void AddDisk::chooseSource(int index)
+{
+    if (index < 3) {
+        m_source = {static_cast<MediumSource::Kind>(index), QString()};
+        m_lblSource->hide();
+        return;
+    }
+    const bool folder = index == 3;
+    QFileDialog chooser(this, folder ? QStringLiteral("Add a Folder") : QStringLiteral("Add an Image File"),
+                        m_source.path.isEmpty() ? userHome() : QFileInfo(m_source.path).path());
+    chooser.setObjectName(QStringLiteral("AddFrom"));
+    chooser.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    if (folder) {
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+    }
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
+        m_source = {MediumSource::Path, chooser.selectedFiles().constFirst()};
+        m_lblSource->setText(QDir::toNativeSeparators(m_source.path));
+        m_lblSource->show();
+        return;
+    }
+    m_cboFrom->setCurrentIndex(m_source.kind == MediumSource::Path ? (QFileInfo(m_source.path).isDir() ? 3 : 4)
+                                                                   : int(m_source.kind));
+}
+
 void AddDisk::AcceptNewDisk()
 {
     const QString name = m_NewName->text();
@@ -115,12 +155,20 @@ void AddDisk::AcceptNewDisk()
         m_NewName->setFocus();
         return;
     }
+    std::unique_ptr<Drives> pointed;
+    try {
+        pointed = drivesFor(m_session, m_source);
+    } catch (const MediumError &error) {
+        showFailure(m_session.services.messages, error.text());
+        return;
+    }
     m_session.DiskData.updateRecord();
     m_session.FileData.updateRecord();
     std::optional<AddedDisk> added;
     {
         ProgressWindow progress(m_session, QStringLiteral("Adding the disk"), this);
-        LoggingContext context = loggingContext(m_session, progress);
+        LoggingContext context =
+            pointed ? loggingContext(m_session, progress, *pointed) : loggingContext(m_session, progress);
         added = addDiskToCatalog(context, name, m_GetZip->isChecked(), m_AllLevels->isChecked(),
                                  m_Descriptions->isChecked());
     }

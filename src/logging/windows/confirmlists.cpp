@@ -152,7 +152,7 @@ void UpdateCurrentDisk(Session &session, QWidget *parent)
     {
         ProgressWindow progress(session, QStringLiteral("Updating the disk"), parent);
         LoggingContext context = loggingContext(session, progress);
-        outcome = applyUpdate(context, disk.ID, session.addDisk.getZip, session.addDisk.descriptions, &report);
+        outcome = applyUpdate(context, disk.ID, session.addDisk.getZip, session.addDisk.descriptions, &report, &*names);
     }
     showDisk(session, disk.ID, fileOrder);
     hourglass.reset();

@@ -38,6 +38,8 @@ public:
     LoggingProgress progress();
     // The session's message boxes, shown with this window out of the way.
     MessageBox &messages() { return m_messages; }
+    // Whether the user cancelled: a command that runs several routines under the window stops.
+    bool cancelled() const { return m_cancelled; }
 
     // Escape and the close box cancel, as the button does.
     void reject() override;

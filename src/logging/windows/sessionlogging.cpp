@@ -5,8 +5,13 @@
 
 LoggingContext loggingContext(Session &session, ProgressWindow &window)
 {
+    return loggingContext(session, window, session.services.drives);
+}
+
+LoggingContext loggingContext(Session &session, ProgressWindow &window, Drives &drives)
+{
     Q_ASSERT(session.catalog());
-    return {*session.catalog(), session.services.drives, window.messages(),
+    return {*session.catalog(), drives, window.messages(),
             [&session](SoundEvent event) { session.PlayEventSound(event); }, window.progress()};
 }
 

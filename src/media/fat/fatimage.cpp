@@ -3,6 +3,7 @@
 #include "media/fat/fatvolume.h"
 #include "media/sectors/logicaldisk.h"
 #include "platform/cp437.h"
+#include "platform/dosdatetime.h"
 #include "platform/imagefile.h"
 #include "platform/nativename.h"
 
@@ -70,13 +71,10 @@ QString shortName(QByteArray stored, bool label)
     return extension.isEmpty() ? base : base + u'.' + extension;
 }
 
-// A DOS date and time (two-second steps) as local time. A date out of range, as in entries written
-// without a clock (all zero), reads as 1 January 1980, a time out of range as midnight.
+// A DOS date and time (two-second steps) as local time.
 QDateTime dosTime(quint16 date, quint16 time)
 {
-    QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
-    QTime clock(time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
-    return QDateTime(day.isValid() ? day : QDate(1980, 1, 1), clock.isValid() ? clock : QTime(0, 0));
+    return QDateTime(dosDay(date), dosClock(time));
 }
 
 // A file of the image, read cluster by cluster through the volume; random access, read-only.

@@ -34,6 +34,10 @@ constexpr int maxDescriptors = 64;                  // a real volume has a handf
 constexpr qint64 maxFolderBytes = 16 * 1024 * 1024; // far beyond any real folder's records
 constexpr int maxContinuations = 16;                // Rock Ridge continuation areas followed per record
 constexpr QByteArrayView standardId = "CD001";
+// A file compressed by zisofs starts with a header of this magic, then its size (32 bits, low
+// first), the header's length in 4-byte words and the block size as a power of two.
+constexpr QByteArrayView zisofsMagic = "\x37\xE4\x53\x96\xC9\xDB\xD6\x07";
+constexpr qint64 zisofsHeaderBytes = 16;
 
 enum DescriptorType : uchar { Primary = 1, Supplementary = 2, Terminator = 255 };
 enum Flags : uchar { Hidden = 0x01, Directory = 0x02, MultiExtent = 0x80 };
@@ -178,12 +182,14 @@ private:
 } // namespace
 
 // What the System Use area of a record says (Rock Ridge): its name (NM), its time of last
-// modification (TF), where the folder moved away from the record's place lies (CL), and whether
-// the record is of a folder moved away from its place (RE).
+// modification (TF), where the folder moved away from the record's place lies (CL), whether
+// the record is of a folder moved away from its place (RE), and the size of a file compressed
+// by zisofs, whose extent holds fewer bytes (ZF).
 struct IsoImage::RockRidge
 {
     std::optional<QString> name;
     std::optional<QDateTime> modified;
+    std::optional<qint64> unpackedSize;
     std::optional<qint64> movedBlock;
     bool moved = false;
 
@@ -212,6 +218,8 @@ struct IsoImage::RockRidge
                     if (const std::optional<QDateTime> modified = modifiedIn(entry.first(length))) {
                         said.modified = modified;
                     }
+                } else if (signature == "ZF" && length >= 16 && entry.sliced(3, 3) == "\x01pz") {
+                    said.unpackedSize = le32(entry, 8);
                 } else if (signature == "CL" && length >= 12) {
                     said.movedBlock = le32(entry, 4);
                 } else if (signature == "RE") {
@@ -288,7 +296,8 @@ IsoImage::IsoImage(std::unique_ptr<QIODevice> image, const QString &name)
         throw MediumError(QStringLiteral("The volume descriptor of %1 is damaged.").arg(name));
     }
     m_blockBytes = blockBytes;
-    m_capacity = qint64(le32(*primary, 80)) * m_blockBytes;
+    // A damaged descriptor may claim any size: the volume lies within the image.
+    m_capacity = qMin(qint64(le32(*primary, 80)) * m_blockBytes, m_imageSize);
     m_joliet = joliet.has_value();
     const QByteArray &tree = m_joliet ? *joliet : *primary;
     const QByteArrayView root = QByteArrayView(tree).sliced(156, 34);
@@ -459,7 +468,11 @@ QList<IsoImage::Entry> IsoImage::readFolder(const Extent &folder, const QString 
         entry.entry.hidden = flags & Hidden;
         entry.extent = extent;
         entry.pieces = {extent};
-        entry.entry.size = entry.entry.folder ? 0 : extent.length;
+        entry.entry.size = entry.entry.folder ? 0 : rockRidge.unpackedSize.value_or(extent.length);
+        // Joliet's records have no Rock Ridge: a compressed file is known by its header.
+        if (m_joliet && !entry.entry.folder && extent.length >= zisofsHeaderBytes) {
+            entry.entry.size = zisofsSize(extent).value_or(extent.length);
+        }
         entry.entry.modified = rockRidge.modified.value_or(recordingTime(record.sliced(18, 7)));
         if (rockRidge.movedBlock && !entry.entry.folder) {
             entry = movedFolder(entry, *rockRidge.movedBlock, path);
@@ -492,6 +505,15 @@ IsoImage::Entry IsoImage::movedFolder(const Entry &at, qint64 block, const QStri
     moved.extent = {offset, le32(self, 10)};
     moved.pieces = {moved.extent};
     return moved;
+}
+
+std::optional<qint64> IsoImage::zisofsSize(const Extent &file)
+{
+    char header[zisofsHeaderBytes];
+    if (!readAt(*m_device, file.offset, header, sizeof header) || QByteArrayView(header, 8) != zisofsMagic) {
+        return std::nullopt;
+    }
+    return le32(QByteArrayView(header, sizeof header), 8);
 }
 
 MediumError IsoImage::damagedFolder(const QString &path) const

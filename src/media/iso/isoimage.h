@@ -17,7 +17,8 @@
 // entries the time of last modification (TF) is taken over the record's own, and folders moved
 // away for being nested too deep (CL where they belong, RE where they were moved to) are listed
 // where they belong and nowhere else; the folder they were moved to ("rr_moved" in the root) is
-// not listed when it holds nothing else.
+// not listed when it holds nothing else. A file compressed by zisofs is listed with the size it
+// unpacks to (Rock Ridge's ZF entry, or in the Joliet tree the file's zisofs header).
 //
 // A damaged image never hangs or crashes the reader: one that holds no volume descriptor fails
 // to open; a damaged folder or file throws MediumError when it is listed or opened. A folder
@@ -40,7 +41,7 @@ public:
     // ISO 9660 records none.
     VolumeIdentity volumeIdentity() override { return {m_label, {}}; }
 
-    // The volume's size as its descriptor records it, in bytes.
+    // The volume's size as its descriptor records it, in bytes, at most the image's.
     qint64 capacity() const { return m_capacity; }
 
     // Whether the bytes at the start of a file hold an ISO 9660 volume descriptor at sector 16.
@@ -58,6 +59,8 @@ private:
     // Whether a folder of the root is the one Rock Ridge moved deep folders to, and holds only them.
     bool isRelocationFolder(const Entry &entry);
     MediumError damagedFolder(const QString &path) const;
+    // The size a file compressed by zisofs unpacks to, read from its header.
+    std::optional<qint64> zisofsSize(const Extent &file);
 
     std::shared_ptr<QIODevice> m_device;
     QString m_name;

@@ -13,23 +13,29 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int widthTwips = 7935;
 constexpr int heightTwips = 3735;
-constexpr int driveRowTwips = 1020; // from drive A:'s controls to drive B:'s
 
-QLabel *sunkenLabel(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
+// A line that shows a path or what it is; a long path is cut at the window's edge rather than
+// widening the window.
+QLabel *sunkenLabel(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *label = named(new QLabel(parent), name, caption);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setGeometry(geometry);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -44,21 +50,23 @@ SetDrives::SetDrives(Session &session, MediumOpener openFile, FolderBrowser brow
     setObjectName(QStringLiteral("SetDrives"));
     setWindowTitle(QStringLiteral("Drives"));
     QFrame *frame = panel(QStringLiteral("DrvFrm"), this);
-    frame->setGeometry(m_twips(0, 0, widthTwips, heightTwips));
-    setFixedSize(frame->size());
+    auto *drives = new QVBoxLayout;
+    drives->setSpacing(m_twips(15));
 
     for (int drive = 1; drive <= 2; ++drive) {
         const QString letter = driveKey(drive);
-        const int top = 240 + (drive - 1) * driveRowTwips;
         const QString caption = QStringLiteral("Drive &%1:").arg(letter);
         auto *option = named(new QRadioButton(caption, frame), QStringLiteral("optDrive") + letter, caption);
-        option->setGeometry(m_twips(240, top, 3495, 285));
         m_drives[drive - 1] = {
             option,
-            sunkenLabel(QStringLiteral("lblDrive") + letter, QStringLiteral("Drive %1 names").arg(letter),
-                        m_twips(240, top + 300, 3495, 315), frame),
-            sunkenLabel(QStringLiteral("lblState") + letter, QStringLiteral("Drive %1 reads").arg(letter),
-                        m_twips(240, top + 630, 3495, 315), frame)};
+            sunkenLabel(QStringLiteral("lblDrive") + letter, QStringLiteral("Drive %1 names").arg(letter), frame),
+            sunkenLabel(QStringLiteral("lblState") + letter, QStringLiteral("Drive %1 reads").arg(letter), frame)};
+        for (QWidget *part : {static_cast<QWidget *>(option), static_cast<QWidget *>(m_drives[drive - 1].entry),
+                              static_cast<QWidget *>(m_drives[drive - 1].state)}) {
+            part->setMinimumHeight(std::max(part->minimumSizeHint().height(), m_twips(285)));
+            drives->addWidget(part);
+        }
+        drives->addSpacing(m_twips(120));
         connect(option, &QRadioButton::toggled, this, [this, drive](bool on) {
             if (on) {
                 selectDrive(drive);
@@ -68,26 +76,51 @@ SetDrives::SetDrives(Session &session, MediumOpener openFile, FolderBrowser brow
 
     auto *pathLabel = new QLabel(QStringLiteral("&Path of the selected drive:"), frame);
     pathLabel->setObjectName(QStringLiteral("lblPath"));
-    pathLabel->setGeometry(m_twips(240, 2340, 3495, 255));
     m_txtPath = named(new QLineEdit(frame), QStringLiteral("txtPath"), pathLabel->text());
-    m_txtPath->setGeometry(m_twips(240, 2640, 3495, 315));
+    m_txtPath->setMinimumWidth(m_twips(3495));
     pathLabel->setBuddy(m_txtPath);
-    QPushButton *cmdSet =
-        commandButton(QStringLiteral("cmdSet"), QStringLiteral("&Set"), m_twips(240, 3120, 1095, 375), frame);
-    QPushButton *btnDone =
-        commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), m_twips(2640, 3120, 1095, 375), frame);
+    QPushButton *cmdSet = commandButton(QStringLiteral("cmdSet"), QStringLiteral("&Set"), frame);
+    QPushButton *btnDone = commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), frame);
+    drives->addStretch(1);
+    drives->addWidget(pathLabel);
+    drives->addWidget(m_txtPath);
+    drives->addSpacing(m_twips(165));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSet);
+    buttons->addStretch(1);
+    buttons->addWidget(btnDone);
+    drives->addLayout(buttons);
 
     m_chooser =
         new FolderChooser(std::move(browser), session.services.messages,
                           {QStringLiteral("DrvDrive"), QStringLiteral("DrvDir"), QStringLiteral("DrvFiles")}, frame);
-    m_chooser->driveList()->setGeometry(m_twips(3960, 240, 3735, 315));
-    m_chooser->folderList()->setGeometry(m_twips(3960, 660, 1815, 2295));
-    m_chooser->fileList()->setGeometry(m_twips(5880, 660, 1815, 2295));
+    m_chooser->folderList()->setMinimumSize(m_twips(1815), m_twips(2295));
+    m_chooser->fileList()->setMinimumSize(m_twips(1815), m_twips(2295));
     m_chooser->driveList()->setAccessibleName(QStringLiteral("Drives to choose from"));
     m_chooser->folderList()->setAccessibleName(QStringLiteral("Folders"));
     m_chooser->fileList()->setAccessibleName(QStringLiteral("Image files"));
-    QPushButton *cmdFolder = commandButton(QStringLiteral("cmdFolder"), QStringLiteral("Use &folder"),
-                                           m_twips(3960, 3120, 1815, 375), frame);
+    QPushButton *cmdFolder = commandButton(QStringLiteral("cmdFolder"), QStringLiteral("Use &folder"), frame);
+    for (QPushButton *push : {cmdSet, btnDone, cmdFolder}) {
+        push->setMinimumSize(QSize(m_twips(1095), m_twips(375)).expandedTo(push->sizeHint()));
+    }
+    auto *chooser = new QGridLayout;
+    chooser->setSpacing(m_twips(105));
+    chooser->addWidget(m_chooser->driveList(), 0, 0, 1, 2);
+    chooser->addWidget(m_chooser->folderList(), 1, 0);
+    chooser->addWidget(m_chooser->fileList(), 1, 1);
+    chooser->addWidget(cmdFolder, 2, 0, Qt::AlignLeft);
+    chooser->setRowStretch(1, 1);
+
+    auto *parts = new QHBoxLayout(frame);
+    parts->setContentsMargins(m_twips(240), m_twips(240), m_twips(240), m_twips(240));
+    parts->setSpacing(m_twips(225));
+    parts->addLayout(drives);
+    parts->addLayout(chooser, 1);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(frame);
+    whole->activate();
+    setFixedSize(m_twips(0, 0, widthTwips, heightTwips).size().expandedTo(whole->totalMinimumSize()));
 
     setTabOrder(m_drives[0].option, m_drives[1].option);
     setTabOrder(m_drives[1].option, m_txtPath);

@@ -2,6 +2,7 @@
 
 #include "platform/visiblelength.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -86,4 +87,19 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons, QWidget *parent
 void limitVisibleLength(QLineEdit *box, int characters)
 {
     box->setValidator(new VisibleLengthLimit(characters, box));
+}
+
+void greyOnLightPalette(QWidget *widget, std::initializer_list<QPalette::ColorRole> backgrounds, const QColor &grey)
+{
+    QPalette colours = widget->palette();
+    if (colours.color(QPalette::Window).lightness() < 128) {
+        return;
+    }
+    for (const QPalette::ColorRole role : backgrounds) {
+        colours.setColor(role, grey);
+    }
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+        colours.setColor(role, Qt::black);
+    }
+    widget->setPalette(colours);
 }

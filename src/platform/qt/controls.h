@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QFrame;
 class QHBoxLayout;
 class QLineEdit;
@@ -7,6 +8,8 @@ class QPushButton;
 class QRect;
 class QString;
 class QWidget;
+
+#include <QPalette>
 
 #include <initializer_list>
 
@@ -42,3 +45,8 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons, QWidget *parent
 // counts units, and cut an emoji in half). What goes past the limit is cut off the text just typed
 // or pasted, so a further character at the limit is refused.
 void limitVisibleLength(QLineEdit *box, int characters);
+
+// Under a light desktop palette, the given grey for the widget's background roles and black text
+// on it, as the program's windows always looked; under a dark one (whose window colour is dark)
+// the widget keeps the desktop's own colours, which are made to be read together.
+void greyOnLightPalette(QWidget *widget, std::initializer_list<QPalette::ColorRole> backgrounds, const QColor &grey);

@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,10 +64,28 @@ NewSearch::NewSearch(Session &session, SearchResultModel &results, QWidget *pare
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Enter in the text box searches; no button takes it as the dialog's default.
+    // Enter in the text box searches, and so does Enter anywhere else but on Cancel (keyPressEvent);
+    // no button takes it as the dialog's default, which would search twice from the box.
     connect(m_SearchText, &QLineEdit::returnPressed, this, &NewSearch::RunSearch);
     connect(btnAccept, &QPushButton::clicked, this, &NewSearch::RunSearch);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_btnCancel = btnCancel;
+}
+
+void NewSearch::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The text box has searched already when its Enter comes up to the dialog.
+    if (!enter || focusWidget() == m_SearchText) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (focusWidget() == m_btnCancel) {
+        reject();
+    } else {
+        RunSearch();
+    }
 }
 
 SearchRequest NewSearch::request() const
@@ -99,7 +118,7 @@ void NewSearch::RunSearch()
     if (run.outcome != SearchOutcome::Found) {
         return;
     }
-    m_results.setHits(std::move(run.hits), std::move(run.rest));
+    m_results.setHits(std::move(run.hits), std::move(run.rest), m_session.catalog());
     m_session.search.lastText = wanted.text;
     accept();
 }

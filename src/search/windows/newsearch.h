@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QLineEdit;
+class QPushButton;
 class SearchResultModel;
 class Session;
 
@@ -27,6 +28,7 @@ public:
     void RunSearch();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -34,4 +36,5 @@ private:
     SearchResultModel &m_results;
     QLineEdit *m_SearchText;
     QButtonGroup *m_sText;
+    QPushButton *m_btnCancel = nullptr;
 };

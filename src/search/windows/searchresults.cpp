@@ -5,63 +5,42 @@
 #include "platform/countformat.h"
 #include "platform/messagebox.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/waitcursor.h"
 #include "platform/screeninfo.h"
 #include "platform/twips.h"
 #include "search/windows/gotohit.h"
 #include "shell/session.h"
+#include "views/displayformats.h"
 
-#include <QApplication>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
-// Draws a result line's three fields (name, "on disk " or "in file ", where) each in a column of
-// its own, as a list box's tab stops would; a field wider than its column pushes the rest of its
-// line along.
-class ResultLineDelegate final : public QStyledItemDelegate
+// Shows sizes and dates as the main window's grids do.
+class ResultCellDelegate final : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QString displayText(const QVariant &value, const QLocale &locale) const override
     {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QStringList fields = item.text.split(QLatin1Char('\t'));
-        item.text.clear();
-        const QStyle *style = item.widget ? item.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
-
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, item.widget) + 1;
-        const QRect room =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
-        const int character = item.fontMetrics.averageCharWidth();
-        const int columns[] = {16 * character, 10 * character};
-        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (item.state & QStyle::State_Active) ? QPalette::Active
-                                                                                 : QPalette::Inactive;
-        painter->save();
-        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                      : QPalette::Text));
-        int left = room.left();
-        for (qsizetype field = 0; field < fields.size(); ++field) {
-            const QString &text = fields.at(field);
-            painter->drawText(QRect(left, room.top(), room.right() - left, room.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, text);
-            const int column = field < 2 ? columns[field] : 0;
-            left += std::max(column, item.fontMetrics.horizontalAdvance(text.trimmed()) + character);
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime stamp = value.toDateTime();
+            return DisplayFormats::shortDate(stamp) + QLatin1Char(' ') + DisplayFormats::shortTime(stamp);
         }
-        painter->restore();
+        if (value.typeId() == QMetaType::LongLong) {
+            return DisplayFormats::count(value.toLongLong());
+        }
+        return QStyledItemDelegate::displayText(value, locale);
     }
 };
 
@@ -77,13 +56,28 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     const qreal dpi = session.services.screen.logicalDpi();
 
     QFrame *listFrame = panel(QStringLiteral("ListFrame"), this);
-    m_ResultList = named(new QListView(listFrame), QStringLiteral("ResultList"), QStringLiteral("Results"));
+    m_ResultList = named(new QTableView(listFrame), QStringLiteral("ResultList"), QStringLiteral("Results"));
     m_ResultList->setModel(&m_results);
-    // Rows of one height: a list of a million lines never measures the lines it does not show.
-    m_ResultList->setUniformItemSizes(true);
+    // Rows of one height: a list of a million rows never measures the rows it does not show.
+    m_ResultList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ResultList->verticalHeader()->hide();
+    m_ResultList->setShowGrid(false);
+    m_ResultList->setWordWrap(false);
+    m_ResultList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ResultList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ResultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ResultList->setItemDelegate(new ResultLineDelegate(m_ResultList));
+    m_ResultList->setItemDelegate(new ResultCellDelegate(m_ResultList));
+    const int character = m_ResultList->fontMetrics().averageCharWidth();
+    const int widths[] = {16, 18, 10, 20, 16, 14};
+    for (int column = 0; column < SearchResultModel::ColumnCount; ++column) {
+        m_ResultList->setColumnWidth(column, widths[column] * character);
+    }
+    QHeaderView *headings = m_ResultList->horizontalHeader();
+    headings->setSectionsClickable(true);
+    headings->setSortIndicatorShown(true);
+    headings->setSortIndicator(-1, Qt::AscendingOrder);
+    headings->setStretchLastSection(true);
+    connect(headings, &QHeaderView::sortIndicatorChanged, this, &SearchResults::sortBy);
     m_ResultList->installEventFilter(this);
     (new QVBoxLayout(listFrame))->addWidget(m_ResultList);
 
@@ -102,14 +96,14 @@ SearchResults::SearchResults(Session &session, QWidget *parent)
     layout->addWidget(m_Statement);
     layout->addWidget(m_lblHits);
     layout->addWidget(buttonFrame);
-    resize(twipsToPixels(6600, dpi), twipsToPixels(4800, dpi));
+    resize(twipsToPixels(9600, dpi), twipsToPixels(4800, dpi));
 
     // A click or a move of the selection by keyboard; the list becoming current by focus alone
     // selects nothing.
     const auto enableGoto = [this] { m_btnGoto->setEnabled(true); };
-    connect(m_ResultList, &QListView::clicked, this, enableGoto);
+    connect(m_ResultList, &QTableView::clicked, this, enableGoto);
     connect(m_ResultList->selectionModel(), &QItemSelectionModel::selectionChanged, this, enableGoto);
-    connect(m_ResultList, &QListView::doubleClicked, this, &SearchResults::GotoSearchHit);
+    connect(m_ResultList, &QTableView::doubleClicked, this, &SearchResults::GotoSearchHit);
     connect(m_btnGoto, &QPushButton::clicked, this, &SearchResults::GotoSearchHit);
     connect(btnDone, &QPushButton::clicked, this, &SearchResults::returnToSavedDisk);
     connect(&m_results, &SearchResultModel::failed, this,
@@ -120,6 +114,8 @@ void SearchResults::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
+        // The catalog may have changed since the window was last shown: the details are read anew.
+        m_results.setCatalog(m_session.catalog());
         m_Statement->setText(QStringLiteral("Search for: ") + m_session.search.lastText);
         const int hits = m_results.rowCount();
         m_lblHits->setText(hits == 1 ? QStringLiteral("1 hit") : formatCount(hits) + QStringLiteral(" hits"));
@@ -131,7 +127,25 @@ void SearchResults::hideEvent(QHideEvent *event)
 {
     // The reader holds statements open on the catalog, which the main window may then change.
     readAllHits();
+    // Nor are its rows read while the window is hidden, when the catalog may be closed.
+    m_results.setCatalog(nullptr);
     QDialog::hideEvent(event);
+}
+
+void SearchResults::sortBy(int column, Qt::SortOrder order)
+{
+    if (column == m_results.sortColumn() && column < 0) {
+        return;
+    }
+    WaitCursor waiting;
+    try {
+        m_results.sort(column, order);
+    } catch (const CatalogError &error) {
+        showFailure(m_session.services.messages, error.text());
+        // The heading shows the order the rows kept.
+        const QSignalBlocker quiet(m_ResultList->horizontalHeader());
+        m_ResultList->horizontalHeader()->setSortIndicator(m_results.sortColumn(), m_results.sortOrder());
+    }
 }
 
 bool SearchResults::readAllHits()
@@ -149,6 +163,11 @@ bool SearchResults::readAllHits()
 void SearchResults::showHits(Showing showing)
 {
     m_showing = showing;
+    if (showing == NewHits) {
+        // A new search's rows come in the order of their lines, whatever heading was clicked last.
+        const QSignalBlocker quiet(m_ResultList->horizontalHeader());
+        m_ResultList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     exec();
 }
 

@@ -5,11 +5,11 @@
 #include <QDialog>
 
 class QLabel;
-class QListView;
+class QTableView;
 class QPushButton;
 class Session;
 
-// The results window ("Search Results"): the lines of the last search, the text searched for,
+// The results window ("Search Results"): the rows of the last search (see SearchResultModel), the text searched for,
 // Goto and Done. It is made once and only hidden between searches, so its lines stay for a
 // continued search until the next search replaces them.
 class SearchResults final : public QDialog
@@ -40,13 +40,16 @@ protected:
 
 private:
     bool moveViewsTo(const SearchHit &hit);
+    // A heading clicked: the rows by its column (-1: in the order of their lines), under the
+    // hourglass, since every hit's details may be read for it.
+    void sortBy(int column, Qt::SortOrder order);
     // Reads the hits still unread; false when the engine failed, which the user was told.
     bool readAllHits();
     void returnToSavedDisk();
 
     Session &m_session;
     SearchResultModel m_results;
-    QListView *m_ResultList;
+    QTableView *m_ResultList;
     QLabel *m_Statement;
     QLabel *m_lblHits;
     QPushButton *m_btnGoto;

@@ -6,10 +6,12 @@
 #include "platform/twips.h"
 #include "shell/session.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -33,34 +35,48 @@ AboutBox::AboutBox(Session &session, QWidget *parent)
     const TwipsLayout twips(session.services.screen.logicalDpi());
 
     QFrame *logoFrame = panel(QStringLiteral("Frame1"), this);
-    logoFrame->setGeometry(twips(810, 120, 3435, 1140));
     auto *imgLogo = named(new QLabel(logoFrame), QStringLiteral("imgLogo"), QStringLiteral("Voldex logo"));
-    imgLogo->setGeometry(twips(360, 240, 2715, 660));
-    imgLogo->setPixmap(logo(imgLogo->size()));
+    const QSize logoSize = twips(0, 0, 2715, 660).size();
+    imgLogo->setFixedSize(logoSize);
+    imgLogo->setPixmap(logo(logoSize));
+    auto *logoBox = new QVBoxLayout(logoFrame);
+    logoBox->setContentsMargins(twips(360), twips(240), twips(360), twips(240));
+    logoBox->addWidget(imgLogo);
 
     QFrame *titleFrame = panel(QStringLiteral("Frame2"), this);
-    titleFrame->setGeometry(twips(360, 1440, 4335, 2160));
+    titleFrame->setMinimumSize(twips(0, 0, 4335, 2160).size());
     auto *title = new QLabel(QStringLiteral("Voldex v2.0"), titleFrame);
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setGeometry(twips(0, 600, 4335, 420));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(9.75);
     title->setFont(titleFont);
+    // Blue, lighter on a dark desktop palette, so that it reads on the window.
     QPalette blue = title->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
+    const bool dark = blue.color(QPalette::Window).lightness() < 128;
+    blue.setColor(QPalette::WindowText, dark ? QColor(130, 170, 255) : QColor(Qt::blue));
     title->setPalette(blue);
     auto *line = new QFrame(titleFrame);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    line->setGeometry(twips(360, 1260, 3615, 30));
+    auto *titleBox = new QVBoxLayout(titleFrame);
+    titleBox->setContentsMargins(twips(360), twips(600), twips(360), twips(600));
+    titleBox->setSpacing(twips(240));
+    titleBox->addWidget(title);
+    titleBox->addWidget(line);
 
-    QPushButton *btnOK =
-        commandButton(QStringLiteral("btnOK"), QStringLiteral("&Ok"), twips(1980, 3840, 1095, 375), this);
+    QPushButton *btnOK = commandButton(QStringLiteral("btnOK"), QStringLiteral("&Ok"), this);
+    btnOK->setMinimumSize(QSize(twips(1095), twips(375)).expandedTo(btnOK->sizeHint()));
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(twips(0, 0, 5055, 4515).size());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(twips(360), twips(120), twips(360), twips(240));
+    layout->setSpacing(twips(180));
+    layout->addWidget(logoFrame, 0, Qt::AlignHCenter);
+    layout->addWidget(titleFrame);
+    layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 AboutBox::~AboutBox() = default;

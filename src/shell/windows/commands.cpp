@@ -14,14 +14,19 @@
 #include "shell/session.h"
 #include "shell/windows/aboutbox.h"
 #include "shell/windows/helpwindow.h"
+#include "shell/windows/main.h"
 #include "shell/windows/repairandcompact.h"
 #include "shell/windows/setsnd.h"
 #include "shell/windows/setwinfile.h"
 
 namespace {
 
-void ExitProgram(Session &session, QWidget *)
+void ExitProgram(Session &session, QWidget *parent)
 {
+    // The main window keeps its place for the next start.
+    if (auto *main = qobject_cast<Main *>(parent)) {
+        main->saveWindowPlace();
+    }
     ShutDownProgram(session);
 }
 
@@ -187,7 +192,8 @@ constexpr Command table[] = {
      .shortcut = "Ctrl+C",
      .hint = "Repair and compact your Voldex database",
      .needsDisk = true,
-     .routine = RepairAndCompact},
+     .routine = RepairAndCompact,
+     .keyQuestion = "Repair and compact the database now?"},
     {.button = "btnHelp",
      .icon = "imgHelp",
      .picture = ":/icons/help.svg",

@@ -40,6 +40,9 @@ struct Command
     bool needsDisk = false;
     // nullptr: the command does nothing yet.
     CommandRoutine routine = nullptr;
+    // Asked (Yes/No) before the routine runs from the shortcut key, which is easily pressed by
+    // mistake; nullptr: the key runs it at once, as the menu item does.
+    const char *keyQuestion = nullptr;
 };
 
 // The menus of the menu bar, in order.

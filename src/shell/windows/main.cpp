@@ -1,6 +1,7 @@
 #include "shell/windows/main.h"
 
 #include "catalog/catalogerror.h"
+#include "logging/windows/adddisk.h"
 #include "platform/clock.h"
 #include "platform/eventsounds.h"
 #include "platform/homefolder.h"
@@ -22,22 +23,33 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QSplitter>
 #include <QSvgRenderer>
+#include <QUrl>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 constexpr int outerWidthTwips = 9780;
 constexpr int outerHeightTwips = 7380;
+// The section of voldex.ini that keeps the main window's place and its panes' sizes.
+const QString windowSection = QStringLiteral("Window");
 
 QPixmap picture(const QString &resource, int size = 32)
 {
@@ -89,37 +101,31 @@ Main::Main(Session &session, QWidget *parent)
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setAutoFillBackground(true);
-    // The light grey behind the toolbar, the ZIP indicator and the status bar is fixed, so is
-    // their text: black, whatever the desktop's palette.
-    QPalette background = m_client->palette();
-    background.setColor(QPalette::Window, QColor(224, 224, 224));
-    background.setColor(QPalette::WindowText, Qt::black);
-    m_client->setPalette(background);
+    // The light grey behind the toolbar, the ZIP indicator and the status bar.
+    greyOnLightPalette(m_client, {QPalette::Window}, QColor(224, 224, 224));
     setCentralWidget(m_client);
+    // Folders and image files dropped on the window are added as disks.
+    setAcceptDrops(true);
 
-    buildToolbar(m_client);
+    auto *toolbar = new QWidget(m_client);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    buildToolbar(toolbar);
     m_grdDisks = new CatalogGrid(QStringLiteral("grdDisks"), {51, 20, 18, 20}, m_client);
     m_grdDisks->setAccessibleName(QStringLiteral("Diskettes"));
-    m_grdDisks->setGeometry(m_twips(300, 960, 8955, 1215));
     m_txtDisk = descriptionBox(QStringLiteral("txtDisk"), QStringLiteral("Diskette description"), m_client);
-    m_txtDisk->setGeometry(m_twips(300, 2280, 8955, 435));
     m_lblVolume = new QLabel(m_client);
     m_lblVolume->setObjectName(QStringLiteral("lblVolume"));
     m_lblVolume->setAccessibleName(QStringLiteral("Diskette label and serial number"));
-    m_lblVolume->setGeometry(m_twips(300, 2715, 8955, 225));
     m_grdFiles = new CatalogGrid(QStringLiteral("grdFiles"), {40, 25, 23, 17}, m_client);
     m_grdFiles->setAccessibleName(QStringLiteral("Files on the diskette"));
     // A deep path too wide for its column keeps its drive and first folders and its file name.
     m_grdFiles->setTextElideMode(Qt::ElideMiddle);
-    m_grdFiles->setGeometry(m_twips(300, 2940, 8955, 1455));
     m_txtFile = descriptionBox(QStringLiteral("txtFile"), QStringLiteral("File description"), m_client);
-    m_txtFile->setGeometry(m_twips(300, 4500, 7875, 1575));
 
     m_lblZip = new QLabel(QStringLiteral("Zip Info?"), m_client);
     m_lblZip->setObjectName(QStringLiteral("lblZip"));
     m_lblZip->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_lblZip->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    m_lblZip->setGeometry(m_twips(8280, 5160, 975, 915));
     m_ZipLight = new QLabel(m_lblZip);
     m_ZipLight->setObjectName(QStringLiteral("ZipLight"));
     m_ZipLight->setGeometry(m_twips(240, 120, 480, 480));
@@ -131,7 +137,7 @@ Main::Main(Session &session, QWidget *parent)
     m_StatBar->setObjectName(QStringLiteral("StatBar"));
     m_StatBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_StatBar->setWordWrap(true);
-    m_StatBar->setGeometry(m_twips(0, 6250, 9595, 375));
+    layOut(toolbar);
     connect(&session.StatBar, &StatusLine::changed, m_StatBar, [this] {
         m_StatBar->setText(m_session.StatBar.text());
         // Commands announce each step before it starts: show it now, not at the next paint.
@@ -161,6 +167,70 @@ Main::Main(Session &session, QWidget *parent)
 }
 
 Main::~Main() = default;
+
+void Main::layOut(QWidget *toolbar)
+{
+    // The toolbar's buttons keep their places; the disk grid and its box above the splitter, the
+    // file grid, its box and the ZIP indicator below it, the status bar along the bottom. The
+    // grids take what the window gains; the boxes, the volume line and the indicator keep their
+    // heights, which grow with the font.
+    const int margin = m_twips(300);
+    toolbar->setFixedHeight(m_twips(960));
+    int toolbarWidth = 0;
+    for (const QWidget *button : toolbar->findChildren<ToolButton *>()) {
+        toolbarWidth = std::max(toolbarWidth, button->geometry().right() + 1);
+    }
+    toolbar->setMinimumWidth(toolbarWidth);
+    const int lineHeight = fontMetrics().height();
+    m_txtDisk->setFixedHeight(std::max(m_twips(435), 2 * lineHeight));
+    m_lblVolume->setMinimumHeight(std::max(m_twips(225), lineHeight));
+    m_lblZip->setFixedWidth(std::max(m_twips(975), m_lblZip->sizeHint().width()));
+    m_lblZip->setFixedHeight(m_twips(600) + m_lblZip->sizeHint().height());
+    m_txtFile->setFixedHeight(std::max(m_twips(1575), m_lblZip->height()));
+    m_StatBar->setMinimumHeight(std::max(m_twips(375), lineHeight + 2 * m_StatBar->frameWidth()));
+
+    auto *diskPane = new QWidget;
+    auto *disks = new QVBoxLayout(diskPane);
+    disks->setContentsMargins(0, 0, 0, 0);
+    disks->setSpacing(0);
+    disks->addWidget(m_grdDisks, 1);
+    disks->addSpacing(m_twips(105));
+    disks->addWidget(m_txtDisk);
+    disks->addWidget(m_lblVolume);
+
+    auto *filePane = new QWidget;
+    auto *files = new QVBoxLayout(filePane);
+    files->setContentsMargins(0, 0, 0, 0);
+    files->setSpacing(m_twips(105));
+    files->addWidget(m_grdFiles, 1);
+    auto *fileNote = new QHBoxLayout;
+    fileNote->setSpacing(m_twips(105));
+    fileNote->addWidget(m_txtFile, 1);
+    fileNote->addWidget(m_lblZip, 0, Qt::AlignBottom);
+    files->addLayout(fileNote);
+
+    m_splitter = new QSplitter(Qt::Vertical, m_client);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(diskPane);
+    m_splitter->addWidget(filePane);
+    m_splitter->setSizes({m_twips(1980), m_twips(3135)});
+
+    auto *client = new QVBoxLayout(m_client);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    client->addWidget(toolbar);
+    auto *panes = new QHBoxLayout;
+    panes->setContentsMargins(margin, 0, margin, m_twips(175));
+    panes->addWidget(m_splitter);
+    client->addLayout(panes, 1);
+    client->addWidget(m_StatBar);
+    // They hand the pointer's moves up to the client, which tells the background by them.
+    for (QWidget *holder : std::initializer_list<QWidget *>{toolbar, m_splitter, diskPane, filePane}) {
+        holder->setMouseTracking(true);
+        m_background.append(holder);
+    }
+}
 
 void Main::buildToolbar(QWidget *client)
 {
@@ -195,6 +265,10 @@ void Main::buildMenus()
         item->setObjectName(QLatin1String(command.menuItem));
         if (command.shortcut) {
             item->setShortcut(QKeySequence(QLatin1String(command.shortcut)));
+            if (command.keyQuestion) {
+                m_askedFromKey.insert(item, &command);
+                item->installEventFilter(this);
+            }
         }
         connect(item, &QAction::triggered, this, [this, &command] { runCommand(command, m_session, this); });
     }
@@ -213,11 +287,22 @@ void Main::watchMoves(QWidget *widget)
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Shortcut) {
+        if (const Command *command = m_askedFromKey.value(watched)) {
+            const int question = int(MessageBox::Question) | int(MessageBox::YesNo) | int(MessageBox::SecondDefault);
+            if (m_session.services.messages.show(QLatin1String(command->keyQuestion), question, programTitle()) ==
+                MessageBox::Yes) {
+                runCommand(*command, m_session, this);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove) {
         // Only moves over the bare background reach the client itself; children that ignore a
         // move hand it up, so the client checks what lies under the pointer.
         const auto *move = static_cast<QMouseEvent *>(event);
-        const bool bare = watched == m_client && !m_client->childAt(move->position().toPoint());
+        const QWidget *under = m_client->childAt(move->position().toPoint());
+        const bool bare = watched == m_client && (!under || m_background.contains(under));
         const bool overDisks = watched != m_client && watched->isWidgetType() &&
                                (watched == m_grdDisks || m_grdDisks->isAncestorOf(static_cast<QWidget *>(watched)));
         if (bare || overDisks) {
@@ -263,61 +348,92 @@ void Main::RefreshVolumeLine()
 
 void Main::applyStartupGeometry()
 {
+    const QString ini = m_session.settingsPath();
+    const QByteArray place =
+        QByteArray::fromBase64(PrivateProfile::read(ini, windowSection, QStringLiteral("Geometry")).toLatin1());
+    const QByteArray panes =
+        QByteArray::fromBase64(PrivateProfile::read(ini, windowSection, QStringLiteral("Splitter")).toLatin1());
+    if (!panes.isEmpty()) {
+        m_splitter->restoreState(panes);
+    }
     if (m_session.ScreenPixelWidth == 640) {
         setWindowState(Qt::WindowMaximized);
         return;
     }
+    if (!place.isEmpty() && restoreGeometry(place)) {
+        return;
+    }
+    // The first start: the window's place and outer size, frame included, as it always opened.
     setWindowState(Qt::WindowNoState);
-    const QRect place = m_twips(1440, 2010, outerWidthTwips, outerHeightTwips);
-    move(place.topLeft());
-    enforceSize();
+    const QRect first = m_twips(1440, 2010, outerWidthTwips, outerHeightTwips);
+    move(first.topLeft());
+    m_firstPlace = true;
+    fitOuterSize();
 }
 
-void Main::enforceSize()
+void Main::fitOuterSize()
 {
     // The outer size counts the window frame, which the window system adds around the client.
     const QSize frame = frameGeometry().size() - size();
-    const QSize target = m_twips(0, 0, outerWidthTwips, outerHeightTwips).size() - frame;
-    if (size() != target) {
-        resize(target);
+    resize(m_twips(0, 0, outerWidthTwips, outerHeightTwips).size() - frame);
+}
+
+void Main::showEvent(QShowEvent *event)
+{
+    // The first start's outer size is only right once the window system has framed the window.
+    QMainWindow::showEvent(event);
+    if (m_firstPlace) {
+        m_firstPlace = false;
+        fitOuterSize();
     }
 }
 
-void Main::snapBack()
+namespace {
+
+// The local folders and files a drag carries; nothing when it carries anything else.
+QStringList droppedPaths(const QMimeData *data)
 {
-    if (m_session.ScreenPixelWidth == 640 || isMinimized()) {
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile()) {
+            return {};
+        }
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
+void Main::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Main::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (paths.isEmpty()) {
         return;
     }
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        setWindowState(Qt::WindowNoState);
-    }
-    enforceSize();
+    event->acceptProposedAction();
+    AddDroppedMedia(m_session, paths, this);
 }
 
-void Main::changeEvent(QEvent *event)
+void Main::saveWindowPlace()
 {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
-        snapBack();
-    }
-}
-
-void Main::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    snapBack();
-}
-
-void Main::moveEvent(QMoveEvent *event)
-{
-    // The window system reports the frame it added around the window with a move; the outer
-    // size is only right once that frame is known.
-    QMainWindow::moveEvent(event);
-    snapBack();
+    const QString ini = m_session.settingsPath();
+    PrivateProfile::write(ini, windowSection, QStringLiteral("Geometry"),
+                          QString::fromLatin1(saveGeometry().toBase64()));
+    PrivateProfile::write(ini, windowSection, QStringLiteral("Splitter"),
+                          QString::fromLatin1(m_splitter->saveState().toBase64()));
 }
 
 void Main::closeEvent(QCloseEvent *event)
 {
+    saveWindowPlace();
     ShutDownProgram(m_session);
     event->accept();
 }

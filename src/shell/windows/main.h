@@ -2,12 +2,14 @@
 
 #include "platform/twips.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 class CatalogGrid;
 class CatalogView;
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class Session;
 struct Command;
 
@@ -28,8 +30,12 @@ public:
     void setStatus(const QString &text, int displayMode);
     int statusDisplayMode() const;
 
-    // Opens at 9780 x 7380 twips, or maximized on a screen 640 pixels wide.
+    // Opens where it was and as large as it was when last closed (voldex.ini, [Window]), at first
+    // at 9780 x 7380 twips, or maximized on a screen 640 pixels wide; the panes of the splitter
+    // between the disk and file grids keep their sizes the same way.
     void applyStartupGeometry();
+    // Writes the window's place and the splitter's sizes to voldex.ini.
+    void saveWindowPlace();
     // Shows ZipOn when the current file's archive entries are logged, ZipOff otherwise.
     void RefreshZipLight();
     // The line under the disk's description: its label and serial, as the medium gave them.
@@ -38,13 +44,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
-    void enforceSize();
-    void snapBack();
+    void layOut(QWidget *toolbar);
+    void fitOuterSize();
     void bindGrid(CatalogGrid *grid, CatalogView &view, QPlainTextEdit *box);
     void buildToolbar(QWidget *client);
     void buildMenus();
@@ -63,6 +69,13 @@ private:
     QLabel *m_ZipOn;
     QLabel *m_ZipOff;
     QLabel *m_StatBar;
+    QSplitter *m_splitter = nullptr;
+    // What only holds the controls in their places: the pointer over it is over the background.
+    QList<const QWidget *> m_background;
+    // The first start's outer size is set again once the window is shown in its frame.
+    bool m_firstPlace = false;
+    // The menu items whose shortcut key asks before the command runs.
+    QHash<const QObject *, const Command *> m_askedFromKey;
 };
 
 // Start-up: reads the settings, opens (or first makes) the catalog, shows the main window with

@@ -11,12 +11,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-#include <array>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -40,28 +41,56 @@ SetSnd::SetSnd(Session &session, FolderBrowser browser, QWidget *parent)
 
     const QString playSounds = QStringLiteral("Play sounds");
     m_SoundChk = named(new QCheckBox(playSounds, m_SndFrm), QStringLiteral("SoundChk"), playSounds);
-    m_SoundChk->setGeometry(m_twips(240, 240, 3495, 375));
     m_Sounds = named(new QListWidget(m_SndFrm), QStringLiteral("Sounds"), QStringLiteral("Events"));
-    m_Sounds->setGeometry(m_twips(240, 720, 3495, 2370));
+    m_Sounds->setMinimumSize(m_twips(3495), m_twips(2370));
     m_WAVName = new QLabel(m_SndFrm);
     m_WAVName->setObjectName(QStringLiteral("WAVName"));
     m_WAVName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_WAVName->setGeometry(m_twips(240, 3240, 3495, 315));
-    QPushButton *btnAssign =
-        commandButton(QStringLiteral("btnAssign"), QStringLiteral("&Assign"), m_twips(240, 3720, 1095, 375), m_SndFrm);
-    QPushButton *cmdClear =
-        commandButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), m_twips(1440, 3720, 1095, 375), m_SndFrm);
-    QPushButton *btnDone =
-        commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), m_twips(2640, 3720, 1095, 375), m_SndFrm);
+    m_WAVName->setMinimumHeight(m_twips(315));
+    QPushButton *btnAssign = commandButton(QStringLiteral("btnAssign"), QStringLiteral("&Assign"), m_SndFrm);
+    QPushButton *cmdClear = commandButton(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), m_SndFrm);
+    QPushButton *btnDone = commandButton(QStringLiteral("btnDone"), QStringLiteral("&Done"), m_SndFrm);
 
-    m_chooser =
-        new FolderChooser(std::move(browser), session.services.messages,
-                          {QStringLiteral("WAVDrive"), QStringLiteral("WAVDir"), QStringLiteral("WAVFiles")}, m_SndFrm);
-    m_chooser->driveList()->setGeometry(m_twips(3960, 720, 1815, 315));
-    m_chooser->folderList()->setGeometry(m_twips(3960, 1260, 1815, 1830));
-    m_chooser->fileList()->setGeometry(m_twips(6000, 720, 1695, 2370));
-    m_btnTest =
-        commandButton(QStringLiteral("btnTest"), QStringLiteral("&Test"), m_twips(6600, 3240, 1095, 375), m_SndFrm);
+    m_chooserPart = new QWidget(m_SndFrm);
+    m_chooser = new FolderChooser(std::move(browser), session.services.messages,
+                                  {QStringLiteral("WAVDrive"), QStringLiteral("WAVDir"), QStringLiteral("WAVFiles")},
+                                  m_chooserPart);
+    m_chooser->driveList()->setMinimumWidth(m_twips(1815));
+    m_chooser->folderList()->setMinimumSize(m_twips(1815), m_twips(1830));
+    m_chooser->fileList()->setMinimumSize(m_twips(1695), m_twips(2370));
+    m_btnTest = commandButton(QStringLiteral("btnTest"), QStringLiteral("&Test"), m_chooserPart);
+    for (QPushButton *push : {btnAssign, cmdClear, btnDone, m_btnTest}) {
+        push->setMinimumSize(QSize(m_twips(1095), m_twips(375)).expandedTo(push->sizeHint()));
+    }
+
+    // The events and their buttons on the left; the chooser, shown while a file is assigned, on
+    // the right, its Test button under the files.
+    auto *events = new QVBoxLayout;
+    events->setSpacing(m_twips(120));
+    events->addWidget(m_SoundChk);
+    events->addWidget(m_Sounds, 1);
+    events->addWidget(m_WAVName);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnAssign);
+    buttons->addWidget(cmdClear);
+    buttons->addWidget(btnDone);
+    events->addLayout(buttons);
+    auto *chooser = new QGridLayout(m_chooserPart);
+    chooser->setContentsMargins(0, m_twips(480), 0, 0);
+    chooser->setSpacing(m_twips(120));
+    chooser->addWidget(m_chooser->driveList(), 0, 0);
+    chooser->addWidget(m_chooser->folderList(), 1, 0);
+    chooser->addWidget(m_chooser->fileList(), 0, 1, 2, 1);
+    chooser->addWidget(m_btnTest, 2, 1, Qt::AlignRight);
+    chooser->setRowStretch(1, 1);
+    auto *parts = new QHBoxLayout(m_SndFrm);
+    parts->setContentsMargins(m_twips(240), m_twips(240), m_twips(240), m_twips(240));
+    parts->setSpacing(m_twips(225));
+    parts->addLayout(events);
+    parts->addWidget(m_chooserPart, 1);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_SndFrm);
 
     // Each line carries its event's code, so the line acts on its own event however it sorts.
     for (int code = 0; code < soundEventCount; ++code) {
@@ -103,13 +132,11 @@ void SetSnd::shape(bool wide)
     m_wide = wide;
     // Hidden, not only cut off, while narrow: the keyboard cannot reach a list nobody sees and
     // assign a file from it.
-    const std::array<QWidget *, 4> chooser{m_chooser->driveList(), m_chooser->folderList(), m_chooser->fileList(),
-                                           m_btnTest};
-    for (QWidget *part : chooser) {
-        part->setVisible(wide);
-    }
-    m_SndFrm->setGeometry(m_twips(0, 0, wide ? wideTwips : narrowTwips, heightTwips));
-    setFixedSize(m_SndFrm->size());
+    m_chooserPart->setVisible(wide);
+    const QSize drawn = m_twips(0, 0, wide ? wideTwips : narrowTwips, heightTwips).size();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(drawn.expandedTo(layout()->totalMinimumSize()));
 }
 
 void SetSnd::selectEvent(int line)

@@ -45,6 +45,7 @@ private:
     QLabel *m_WAVName;
     QPushButton *m_btnTest;
     FolderChooser *m_chooser;
+    QWidget *m_chooserPart; // the chooser's lists and Test, shown while a file is assigned
 };
 
 // The assign-sounds command: SetSnd, centred and modal, starting in the current folder.

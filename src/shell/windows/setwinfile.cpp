@@ -10,20 +10,26 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
-// The window is as tall as its background frame: 1995 twips compact, 4995 with the lists shown.
+// The window is its background frame: 6015 x 1995 twips compact, 4995 twips tall with the lists
+// shown, unless a larger font asks for more. Its parts keep 300 twips from its edges and 165 from
+// each other, and the buttons 180 from its foot.
 constexpr int widthTwips = 6015;
 constexpr int compactHeightTwips = 1995;
 constexpr int expandedHeightTwips = 4995;
-constexpr int compactButtonTop = 1440;
-constexpr int expandedButtonTop = 4440;
+constexpr int edgeTwips = 300;
+constexpr int gapTwips = 165;
+constexpr int footTwips = 180;
 
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -46,29 +52,49 @@ SetWinFile::SetWinFile(Session &session, FolderBrowser browser, QWidget *parent)
 
     m_Frame = panel(QStringLiteral("Frame"), this);
     QFrame *box = panel(QStringLiteral("Mh3dFrame1"), m_Frame);
-    box->setGeometry(m_twips(300, 300, 5415, 975));
+    box->setMinimumHeight(m_twips(975));
     auto *label = new QLabel(QStringLiteral("File manager path and name"), box);
     label->setObjectName(QStringLiteral("Label1"));
-    label->setGeometry(m_twips(120, 120, 2415, 195));
-    // Today's fonts are larger than the ones the layout was drawn for: let the caption grow.
-    label->resize(label->size().expandedTo(label->sizeHint()));
     m_NFile = named(new QLineEdit(box), QStringLiteral("NFile"), label->text());
-    m_NFile->setGeometry(m_twips(120, 420, 3915, 285));
+    m_NFile->setMinimumWidth(m_twips(3915));
     m_NFile->installEventFilter(this);
     QPushButton *cmdBrowse = button(QStringLiteral("cmdBrowse"), QStringLiteral("&Browse..."), box);
-    cmdBrowse->setGeometry(m_twips(4200, 360, 1095, 375));
+    auto *line = new QGridLayout(box);
+    line->setContentsMargins(m_twips(120), m_twips(120), m_twips(120), m_twips(120));
+    line->addWidget(label, 0, 0, 1, 2);
+    line->addWidget(m_NFile, 1, 0);
+    line->addWidget(cmdBrowse, 1, 1);
 
     m_cmdAccept = button(QStringLiteral("cmdAccept"), QStringLiteral("&Accept"), m_Frame);
     m_cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), m_Frame);
+    for (QPushButton *push : {cmdBrowse, m_cmdAccept, m_cmdCancel}) {
+        push->setMinimumSize(QSize(m_twips(1095), m_twips(375)).expandedTo(push->sizeHint()));
+    }
 
     m_DFrame = panel(QStringLiteral("DFrame"), m_Frame);
-    m_DFrame->setGeometry(m_twips(300, 1440, 5415, 2835));
     m_chooser =
         new FolderChooser(std::move(browser), session.services.messages,
                           {QStringLiteral("Drive1"), QStringLiteral("Dir1"), QStringLiteral("File1")}, m_DFrame);
-    m_chooser->driveList()->setGeometry(m_twips(180, 180, 2475, 315));
-    m_chooser->folderList()->setGeometry(m_twips(180, 660, 2475, 1830));
-    m_chooser->fileList()->setGeometry(m_twips(2940, 300, 2235, 2175));
+    m_chooser->driveList()->setMinimumWidth(m_twips(2475));
+    m_chooser->folderList()->setMinimumSize(m_twips(2475), m_twips(1830));
+    m_chooser->fileList()->setMinimumSize(m_twips(2235), m_twips(2175));
+    auto *folders = new QVBoxLayout;
+    folders->addWidget(m_chooser->driveList());
+    folders->addWidget(m_chooser->folderList(), 1);
+    auto *lists = new QHBoxLayout(m_DFrame);
+    lists->setContentsMargins(m_twips(180), m_twips(180), m_twips(180), m_twips(180));
+    lists->addLayout(folders);
+    lists->addWidget(m_chooser->fileList(), 1);
+
+    auto *parts = new QVBoxLayout(m_Frame);
+    parts->setContentsMargins(m_twips(edgeTwips), m_twips(edgeTwips), m_twips(edgeTwips), m_twips(footTwips));
+    parts->setSpacing(m_twips(gapTwips));
+    parts->addWidget(box);
+    parts->addWidget(m_DFrame, 1);
+    parts->addLayout(buttonRow({m_cmdAccept, m_cmdCancel}));
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_Frame);
 
     setTabOrder(m_NFile, cmdBrowse);
     setTabOrder(cmdBrowse, m_chooser->driveList());
@@ -98,13 +124,11 @@ bool SetWinFile::expanded() const
 
 void SetWinFile::shape(bool expanded)
 {
-    const int height = expanded ? expandedHeightTwips : compactHeightTwips;
-    const int buttonTop = expanded ? expandedButtonTop : compactButtonTop;
-    m_Frame->setGeometry(m_twips(0, 0, widthTwips, height));
-    m_cmdAccept->setGeometry(m_twips(3300, buttonTop, 1095, 375));
-    m_cmdCancel->setGeometry(m_twips(4500, buttonTop, 1095, 375));
     m_DFrame->setVisible(expanded);
-    setFixedSize(m_Frame->size());
+    const QSize drawn = m_twips(0, 0, widthTwips, expanded ? expandedHeightTwips : compactHeightTwips).size();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(drawn.expandedTo(layout()->totalMinimumSize()));
 }
 
 void SetWinFile::browse()

@@ -1,12 +1,18 @@
 #include "views/windows/cataloggrid.h"
 
+#include "platform/qt/controls.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
 #include <numeric>
 
 CatalogGrid::CatalogGrid(const QString &name, QList<int> columnWidths, QWidget *parent)
@@ -17,16 +23,8 @@ CatalogGrid::CatalogGrid(const QString &name, QList<int> columnWidths, QWidget *
     QFont small = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     small.setPointSizeF(8.25);
     setFont(small);
-    // The grey is fixed, so is the text on it: a dark desktop palette's light text would not
-    // read on it. Selected rows keep the palette's own pair.
-    QPalette colours = palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
-        colours.setColor(role, QColor(192, 192, 192));
-    }
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
-        colours.setColor(role, Qt::black);
-    }
-    setPalette(colours);
+    // Selected rows keep the palette's own pair.
+    greyOnLightPalette(this, {QPalette::Base, QPalette::Window}, QColor(192, 192, 192));
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,6 +48,60 @@ void CatalogGrid::setModel(QAbstractItemModel *model)
     // A refresh resets the model, and with it the heading's section sizes.
     connect(model, &QAbstractItemModel::modelReset, this, &CatalogGrid::applyColumnWidths);
     applyColumnWidths();
+}
+
+bool CatalogGrid::event(QEvent *event)
+{
+    // The copy key is the grid's own while it has the focus: the menu shortcut that shares it
+    // (Compact database) must not run from a grid.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void CatalogGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelectedRows();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CatalogGrid::copySelectedRows() const
+{
+    const QAbstractItemModel *grid = model();
+    if (!grid) {
+        return;
+    }
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows()) {
+        rows.append(index.row());
+    }
+    if (rows.isEmpty() && currentIndex().isValid()) {
+        rows.append(currentIndex().row());
+    }
+    std::sort(rows.begin(), rows.end());
+    // A cell's text is the grid's own; a tab or line break inside one would split it.
+    const auto line = [grid](auto cellText) {
+        QStringList cells;
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QString text = cellText(column);
+            for (const QChar breaking : {u'\t', u'\n', u'\r'}) {
+                text.replace(breaking, QLatin1Char(' '));
+            }
+            cells.append(text);
+        }
+        return cells.join(QLatin1Char('\t'));
+    };
+    QStringList lines{line([grid](int column) { return grid->headerData(column, Qt::Horizontal).toString(); })};
+    for (const int row : rows) {
+        lines.append(line([grid, row](int column) { return grid->index(row, column).data().toString(); }));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 bool CatalogGrid::eventFilter(QObject *watched, QEvent *event)

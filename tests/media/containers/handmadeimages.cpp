@@ -1,6 +1,6 @@
-#include "handmadeimages.h"
+#include "media/containers/handmadeimages.h"
 
-#include "lzhufpacker.h"
+#include "media/containers/lzhufpacker.h"
 
 #include <QByteArrayView>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "lzhufpacker.h"
+#include "media/containers/lzhufpacker.h"
 
 #include "media/containers/lzhuf.h"
 

@@ -1,5 +1,5 @@
-#include "handmadeimages.h"
 #include "media/containers/containers.h"
+#include "media/containers/handmadeimages.h"
 #include "media/fat/fatimage.h"
 #include "media/images/diskimage.h"
 #include "media/sectors/logicaldisk.h"

@@ -488,6 +488,57 @@ private Q_SLOTS:
         QCOMPARE(iso.volumeIdentity().serial, QString());
     }
 
+    // A file compressed by zisofs (xorriso's filter) is listed with its own size, not the shorter
+    // length of its extent: Rock Ridge's ZF entry gives it in the primary tree, the file's zisofs
+    // header in the Joliet tree. A file too small to be worth compressing is left as it is.
+    void zisofs_data()
+    {
+        QTest::addColumn<QString>("joliet");
+        QTest::newRow("Rock Ridge") << "off";
+        QTest::newRow("Joliet") << "on";
+    }
+
+    void zisofs()
+    {
+        QFETCH(QString, joliet);
+        QByteArray text;
+        for (int i = 0; i < 100000; ++i) {
+            text += "line " + QByteArray::number(i) + " of a text that packs well\n";
+        }
+        const QString source = local(QStringLiteral("zisofs"));
+        writeMediumFile(source + QStringLiteral("/BIG.TXT"), text, m_stamp);
+        writeMediumFile(source + QStringLiteral("/SMALL.TXT"), "small\n", m_stamp);
+        const QString image = local(QStringLiteral("zisofs.iso"));
+        QFile::remove(image);
+        run(QStringLiteral("xorriso"), {"-abort_on", "FAILURE", "-outdev", image, "-joliet", joliet, "-map", source,
+                                        "/", "-set_filter_r", "--zisofs", "/", "--", "-commit"});
+        copyFuzzSeed(image);
+        QVERIFY2(QFileInfo(image).size() < text.size() / 2, "xorriso did not compress");
+        IsoImage iso(image);
+        const QList<MediumEntry> root = iso.list(QString());
+        const MediumEntry *big = findEntry(root, QStringLiteral("BIG.TXT"));
+        const MediumEntry *small = findEntry(root, QStringLiteral("SMALL.TXT"));
+        QVERIFY(big && small);
+        QCOMPARE(big->size, text.size());
+        QCOMPARE(small->size, 6);
+    }
+
+    // The capacity is the volume's size, which a damaged descriptor may claim as 2^32 blocks
+    // (8,388,608 MB): it never exceeds the image's own size.
+    void capacityWithinTheImage()
+    {
+        const QString whole = makeIso(QStringLiteral("sized.iso"), {"--norock"});
+        const qint64 volume = IsoImage(whole).capacity();
+        QByteArray bytes = DiskImages::readFile(whole);
+        QCOMPARE(volume, bytes.size());
+        qToLittleEndian<quint32>(0xFFFFFFFF, bytes.data() + 16 * 2048 + 80);
+        qToBigEndian<quint32>(0xFFFFFFFF, bytes.data() + 16 * 2048 + 84);
+        const QString damaged = local(QStringLiteral("oversized.iso"));
+        DiskImages::writeFile(damaged, bytes);
+        QCOMPARE(IsoImage(damaged).capacity(), bytes.size());
+        QCOMPARE(openIsoImage(damaged)->capacity, cdCapacityText(bytes.size()));
+    }
+
     // Only .iso files must be CD images; other files are left to the other readers.
     void opener()
     {
