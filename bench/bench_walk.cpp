@@ -405,6 +405,37 @@ void benchImageAdd(const QString &work, PrintedMessages &messages, int rounds)
     const double adding = timeAdd(work, drive, messages, files, rounds * 4);
     Bench::printRatio(QStringLiteral("add a full 1.44 MB FAT12 image of %1 files (vs listing it)").arg(files), adding,
                       listing, 5.0);
+
+    // The same diskette's dumps against the raw image's add. A dump decoded is kept while its
+    // file holds the same bytes, so the rounds take turns with a twin that differs in a byte past
+    // the disk (after Teledisk's last track, in ImageDisk's comment): each add decodes once.
+    for (const auto &[type, name] : {std::pair{"imd", "ImageDisk"}, std::pair{"tele", "Teledisk"}}) {
+        const QString dump = work + QStringLiteral("/full.") + QLatin1String(type);
+        tool(QStringLiteral("dsktrans"), {QStringLiteral("-itype"), QStringLiteral("raw"), QStringLiteral("-otype"),
+                                          QLatin1String(type), image, dump});
+        const QString twin = dump + QStringLiteral(".twin");
+        QFile original(dump);
+        QFile copy(twin);
+        if (!original.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+            qFatal("cannot copy %s", qPrintable(dump));
+        }
+        QByteArray bytes = original.readAll();
+        if (QLatin1String(type) == QLatin1String("imd")) {
+            bytes[bytes.indexOf('\x1A') - 3] ^= 1; // a digit of the time in the comment
+        } else {
+            bytes.append('\0');
+        }
+        copy.write(bytes);
+        copy.close();
+        Drive dumps[2]{{work, QStringLiteral("dump"), dump, openDiskImage},
+                       {work, QStringLiteral("twin"), twin, openDiskImage}};
+        QList<double> times;
+        for (int round = 0; round < rounds * 4; ++round) {
+            times.append(timeAddOnce(work, dumps[round % 2], messages, files));
+        }
+        Bench::printRatio(QStringLiteral("add the same image as a %1 dump (vs the raw image)").arg(QLatin1String(name)),
+                          Bench::median(times), adding, 1.5);
+    }
 }
 
 void copyFile(const QString &from, const QString &to)

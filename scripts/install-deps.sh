@@ -25,11 +25,13 @@ for option in "$@"; do
     # disks the file-system readers are checked against: cc1541 (Commodore 1541, 1571 and 1581
     # disks), hfsutils (Macintosh HFS volumes), unadf (Amiga diskettes, which it only reads: test
     # support writes them), cpmtools (CP/M disks), hatari (hmsa formats Atari ST diskettes) and
-    # mame-tools (floptool lists ProDOS volumes).
+    # mame-tools (floptool lists ProDOS volumes); the writers of the diskette image containers the
+    # tests decode (dsktrans of libdsk-utils for IMD, Teledisk, CopyQM and the CPC DSKs, floptool
+    # of mame-tools, hmsa of hatari for MSA).
     --tests)
         packages+=(postgresql-15 postgresql-client-15 xvfb xauth sqlite3 poppler-utils zip unzip mtools dosfstools xorriso genisoimage clang-14
             libclang-rt-14-dev arj arc jlha-utils p7zip-full gcab ncompress libarchive-tools python3 cc1541 hfsutils unadf cpmtools
-            hatari mame-tools)
+            hatari mame-tools libdsk-utils)
         ;;
     # Only the benchmarks need this: libzip, the baseline the ZIP logging figure is measured against.
     --bench) packages+=(libzip-dev) ;;

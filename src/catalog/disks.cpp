@@ -37,14 +37,19 @@ QString diskOrderBy(DiskOrder order)
 QList<DiskRecord> Catalog::disks(DiskOrder order) const
 {
     QSqlQuery query = prepare(QStringLiteral("SELECT ID, DiskName, Format, Capacity, SpaceAvailable, Description, "
-                                             "AllLevels, VolumeLabel, VolumeSerial FROM DISKS ORDER BY ") +
+                                             "AllLevels, VolumeLabel, VolumeSerial, DumpContainer, DumpGeometry, "
+                                             "SectorsGood, SectorsCrcError, SectorsMissing, SectorsDeleted, "
+                                             "SectorsWeak, DumpComment FROM DISKS ORDER BY ") +
                               diskOrderBy(order));
     execute(query);
     QList<DiskRecord> result;
     while (query.next()) {
+        const DumpQuality dump{query.value(9).toString(), query.value(10).toString(), query.value(11).toInt(),
+                               query.value(12).toInt(),   query.value(13).toInt(),    query.value(14).toInt(),
+                               query.value(15).toInt(),   query.value(16).toString()};
         result.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
                        query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString(),
-                       query.value(6).toBool(), query.value(7).toString(), query.value(8).toString()});
+                       query.value(6).toBool(), query.value(7).toString(), query.value(8).toString(), dump});
     }
     if (order == DiskOrder::DiskName) {
         sortByName(
@@ -97,6 +102,19 @@ void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, co
         QStringLiteral("UPDATE DISKS SET VolumeLabel = ?, VolumeSerial = ? WHERE ID = ? AND (VolumeLabel <> ? OR "
                        "VolumeSerial <> ?)"),
         {text(label), text(serial), diskId, text(label), text(serial)});
+}
+
+void setDumpQuality(Catalog &catalog, qint64 diskId, const DumpQuality &dump)
+{
+    const QVariantList values{text(dump.container), text(dump.geometry), dump.good, dump.crcErrors,
+                              dump.missing,         dump.deleted,        dump.weak, text(dump.comment)};
+    // A row that keeps its values is not written, as setSpaceAvailable() does.
+    run(catalog,
+        QStringLiteral("UPDATE DISKS SET DumpContainer = ?, DumpGeometry = ?, SectorsGood = ?, SectorsCrcError = ?, "
+                       "SectorsMissing = ?, SectorsDeleted = ?, SectorsWeak = ?, DumpComment = ? WHERE ID = ? AND "
+                       "(DumpContainer, DumpGeometry, SectorsGood, SectorsCrcError, SectorsMissing, SectorsDeleted, "
+                       "SectorsWeak, DumpComment) <> (?, ?, ?, ?, ?, ?, ?, ?)"),
+        values + QVariantList{diskId} + values);
 }
 
 void deleteDisk(Catalog &catalog, qint64 diskId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/medium.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +15,8 @@ void setSpaceAvailable(Catalog &catalog, qint64 diskId, qint64 freeKB);
 // does not hold.
 bool walksAllLevels(const Catalog &catalog, qint64 diskId);
 void setVolumeIdentity(Catalog &catalog, qint64 diskId, const QString &label, const QString &serial);
+// Records what the dump the disk was read from says of itself (empty for a medium that is none).
+void setDumpQuality(Catalog &catalog, qint64 diskId, const DumpQuality &dump);
 
 // Removes the disk and everything recorded for it, children first: the ZipInfo rows of its files,
 // its Files rows, its DISKS row; all or nothing. ZipInfo rows that belong to no Files row (an

@@ -104,7 +104,7 @@ namespace {
 // The columns readFile() takes, in its order.
 const QString fileColumns =
     QStringLiteral("FileID, ID, FileName, FilePath, FileSize, TimeStamp, FoundOnUpdate, ZipInfo, FileDesc, "
-                   "FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic");
+                   "BadSectors, FileCRC32, FileMD5, FileSHA1, FileMime, FileMagic");
 
 FileRecord readFile(const QSqlQuery &query)
 {
@@ -118,11 +118,12 @@ FileRecord readFile(const QSqlQuery &query)
     file.FoundOnUpdate = query.value(6).toBool();
     file.ZipInfo = query.value(7).toBool();
     file.FileDesc = query.value(8).toString();
-    file.FileCRC32 = query.value(9).toString();
-    file.FileMD5 = query.value(10).toString();
-    file.FileSHA1 = query.value(11).toString();
-    file.FileMime = query.value(12).toString();
-    file.FileMagic = query.value(13).toString();
+    file.BadSectors = query.value(9).toInt();
+    file.FileCRC32 = query.value(10).toString();
+    file.FileMD5 = query.value(11).toString();
+    file.FileSHA1 = query.value(12).toString();
+    file.FileMime = query.value(13).toString();
+    file.FileMagic = query.value(14).toString();
     return file;
 }
 
@@ -236,8 +237,9 @@ QList<FileRecord> Catalog::filesInOrder(const QList<qint64> &ids) const
 
 qint64 Catalog::addFile(const FileRecord &file)
 {
-    QSqlQuery query = prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
-                                             "FoundOnUpdate, ZipInfo, FileDesc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery query =
+        prepare(QStringLiteral("INSERT INTO Files (ID, FileName, FilePath, FileSize, TimeStamp, "
+                               "FoundOnUpdate, ZipInfo, FileDesc, BadSectors) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(file.ID);
     query.addBindValue(text(file.FileName));
     query.addBindValue(text(file.FilePath));
@@ -246,8 +248,15 @@ qint64 Catalog::addFile(const FileRecord &file)
     query.addBindValue(file.FoundOnUpdate ? 1 : 0);
     query.addBindValue(file.ZipInfo ? 1 : 0);
     query.addBindValue(text(file.FileDesc));
+    query.addBindValue(file.BadSectors);
     execute(query);
     return query.lastInsertId().toLongLong();
+}
+
+void setBadSectors(Catalog &catalog, qint64 fileId, int badSectors)
+{
+    run(catalog, QStringLiteral("UPDATE Files SET BadSectors = ? WHERE FileID = ? AND BadSectors <> ?"),
+        {badSectors, fileId, badSectors});
 }
 
 void Catalog::setFileDescription(qint64 fileId, const QString &description)
@@ -263,12 +272,12 @@ FileRows::FileRows(Catalog &catalog)
     , m_givesIds(!catalog.engine().isServer())
     , m_insert(catalog,
                m_givesIds ? QStringLiteral("INSERT INTO Files (FileID, ID, FilePath, FileName, FileSize, "
-                                           "TimeStamp, FoundOnUpdate, ZipInfo, FileDesc) VALUES")
+                                           "TimeStamp, BadSectors, FoundOnUpdate, ZipInfo, FileDesc) VALUES")
                           : QStringLiteral("INSERT INTO Files (ID, FilePath, FileName, FileSize, TimeStamp, "
-                                           "FoundOnUpdate, ZipInfo, FileDesc) VALUES"),
-               m_givesIds ? QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 0, '')")
-                          : QStringLiteral("(?, ?, ?, ?, ?, 1, 0, '')"),
-               m_givesIds ? 6 : 5, QStringLiteral("FileID"))
+                                           "BadSectors, FoundOnUpdate, ZipInfo, FileDesc) VALUES"),
+               m_givesIds ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 1, 0, '')")
+                          : QStringLiteral("(?, ?, ?, ?, ?, ?, 1, 0, '')"),
+               m_givesIds ? 7 : 6, QStringLiteral("FileID"))
     , m_markFound(CatalogStatements::prepare(
           catalog, QStringLiteral("UPDATE Files SET FoundOnUpdate = 1, TimeStamp = ?, FileSize = ? WHERE FileID = ?")))
     , m_rename(CatalogStatements::prepare(
@@ -352,7 +361,7 @@ QList<qint64> FileRows::insertNew(qint64 diskId, const QString &filePath, const 
     QList<NewRow> rows;
     rows.reserve(files.size());
     for (const MediumEntry *file : files) {
-        rows.append({0, diskId, filePath, file->name, file->size, file->modified});
+        rows.append({0, diskId, filePath, file->name, file->size, file->modified, file->badSectors});
     }
     QList<qint64> fileIds;
     if (!m_givesIds) {
@@ -393,7 +402,7 @@ void FileRows::writeNew()
 
 void FileRows::insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds)
 {
-    const int columns = m_givesIds ? 6 : 5;
+    const int columns = m_givesIds ? 7 : 6;
     const int first = m_givesIds ? 1 : 0;
     for (qsizetype done = 0; done < rows.size();) {
         CatalogStatements::RowStatement &insert = m_insert.next(rows.size() - done);
@@ -413,6 +422,7 @@ void FileRows::insertRows(const QList<NewRow> &rows, QList<qint64> *fileIds)
             } else {
                 insert.bind(column + 4, fileTimeStamp(row.modified));
             }
+            insert.bind(column + 5, row.BadSectors);
         }
         // On a file the rows were given their FileIDs; a server's statement gives them back.
         QList<qint64> given;

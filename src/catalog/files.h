@@ -63,11 +63,12 @@ public:
                     const QStringList &fileNames);
     // How many new rows a walk hands insertNew() at a time, added by one statement.
     qsizetype rowsAtOnce() const { return m_insert.rowsAtOnce(); }
-    // Adds the rows of files of one folder met for the first time (marked found, without note or
-    // ZIP entries), in their order, and returns their FileIDs in that order, one after another
-    // from the table's counter. On a catalog file the rows are held and go in later in name
-    // order, the order of the name indexes, so that the inserts of a batch meet the indexes'
-    // pages one after another instead of all over them: by writeNew(), at the latest by finish().
+    // Adds the rows of files of one folder met for the first time (marked found, with the count of
+    // sectors their dump read badly, without note or ZIP entries), in their order, and returns
+    // their FileIDs in that order, one after another from the table's counter. On a catalog file
+    // the rows are held and go in later in name order, the order of the name indexes, so that the
+    // inserts of a batch meet the indexes' pages one after another instead of all over them: by
+    // writeNew(), at the latest by finish().
     QList<qint64> insertNew(qint64 diskId, const QString &filePath, const QList<const MediumEntry *> &files);
     // Writes the rows insertNew() holds: before a statement that needs them in the table.
     void writeNew();
@@ -102,6 +103,7 @@ private:
         QString FileName;
         qint64 FileSize = 0;
         QDateTime modified;
+        int BadSectors = 0;
     };
     // Inserts the rows, their FileIDs given or, on a server, from its sequence, appended to
     // fileIds there.
@@ -147,6 +149,9 @@ struct FileStamp
 };
 QList<FileStamp> fileStamps(const Catalog &catalog, qint64 diskId);
 
+// Records how many sectors of the file's data its dump read with an error or not at all; a row
+// that holds that count already is not written.
+void setBadSectors(Catalog &catalog, qint64 fileId, int badSectors);
 // Sets the Files row's ZipInfo flag: whether its archive's entries are logged.
 void setZipInfo(Catalog &catalog, qint64 fileId, bool logged);
 // The same, ZipInfo := 1, for the archives of a walk that logs many: kept, and written many in one

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/medium.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -18,6 +20,8 @@ struct DiskRecord
     bool AllLevels = false;   // walked to every folder level, not only the first
     QString VolumeLabel = {}; // as the medium gives them; empty where it has none
     QString VolumeSerial = {};
+    // What the dump of a diskette image said of itself; empty for every other medium.
+    DumpQuality Dump = {};
 };
 
 struct FileRecord
@@ -31,6 +35,7 @@ struct FileRecord
     bool FoundOnUpdate = true;
     bool ZipInfo = false;
     QString FileDesc;
+    int BadSectors = 0; // of its data, on a dump that read some with an error or not at all
     // The checksums of the file's data in lowercase hexadecimal, empty where they were not taken.
     QString FileCRC32 = {};
     QString FileMD5 = {};

@@ -27,16 +27,27 @@ const QList<Table> &tables()
     static const QList<Table> all = {
         // AllLevels: 1 when the disk was walked to every folder level, 0 for the root and its
         // first-level folders. The volume's label and serial number as the medium gives them, ''
-        // where it has none ("1A2B-3C4D" for a FAT serial).
+        // where it has none ("1A2B-3C4D" for a FAT serial). What the dump of a diskette image
+        // says of itself: its container and geometry as text, the counts of its sectors by what
+        // was read of them, its own comment; '' and 0 for every other medium.
         {"DISKS",
          {"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description"},
          QList<AddedField>{{"AllLevels", "INTEGER NOT NULL DEFAULT 0"},
                            {"VolumeLabel", "TEXT NOT NULL DEFAULT ''"},
-                           {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"}} +
+                           {"VolumeSerial", "TEXT NOT NULL DEFAULT ''"},
+                           {"DumpContainer", "TEXT NOT NULL DEFAULT ''"},
+                           {"DumpGeometry", "TEXT NOT NULL DEFAULT ''"},
+                           {"SectorsGood", "INTEGER NOT NULL DEFAULT 0"},
+                           {"SectorsCrcError", "INTEGER NOT NULL DEFAULT 0"},
+                           {"SectorsMissing", "INTEGER NOT NULL DEFAULT 0"},
+                           {"SectorsDeleted", "INTEGER NOT NULL DEFAULT 0"},
+                           {"SectorsWeak", "INTEGER NOT NULL DEFAULT 0"},
+                           {"DumpComment", "TEXT NOT NULL DEFAULT ''"}} +
              diskIdentityFields()},
+        // BadSectors: the sectors of the file's data that its dump read with an error or not at all.
         {"Files",
          {"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo", "FileDesc"},
-         identityFields()},
+         QList<AddedField>{{"BadSectors", "INTEGER NOT NULL DEFAULT 0"}} + identityFields()},
         {"ZipInfo",
          {"ItemID", "FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed", "ItemUncompressed",
           "ItemMethod", "ItemComments", "FoundOnUpdate"},

@@ -37,5 +37,7 @@ CliOptions::CliOptions()
           // copy's own: the catalog copied and the new one, each a file or a server's URL.
           option("from", "Copy this catalog (a file or a server's URL).", "CATALOG"),
           option("to", "Copy into this new catalog.", "CATALOG"),
+          // files' own.
+          option("damaged", "List only the files on sectors their dump could not read well."),
       }
 {}

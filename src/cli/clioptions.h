@@ -29,9 +29,10 @@ enum class CliOption : unsigned {
     Output,
     From,
     To,
+    Damaged,
 };
 
-inline constexpr unsigned cliOptionCount = unsigned(CliOption::To) + 1;
+inline constexpr unsigned cliOptionCount = unsigned(CliOption::Damaged) + 1;
 
 // A set of options, one bit an option: takes(CliOption::Zip) | takes(CliOption::Yes).
 using CliOptionSet = unsigned;

@@ -32,16 +32,22 @@ struct ExportRow
     QString compressed;
     QString method;
     QString notes;
+    QString badSectors;
     // The CRC-32, MD5 and SHA-1 where they are known (an entry's CRC-32 as its archive records it).
     QStringList sums = {};
 
-    QStringList fields() const { return {archive, name, date, time, size, bytes, stamp, compressed, method, notes}; }
+    QStringList fields() const
+    {
+        return {archive, name, date, time, size, bytes, stamp, compressed, method, notes, badSectors};
+    }
 };
 
-const QStringList diskHeadings{QStringLiteral("Disk Title"),   QStringLiteral("Format"),
-                               QStringLiteral("Capacity"),     QStringLiteral("Space Available"),
-                               QStringLiteral("Volume Label"), QStringLiteral("Volume Serial"),
-                               QStringLiteral("Disk Notes")};
+// The disk's own fields, then what its dump says of itself.
+const QStringList diskHeadings =
+    QStringList{QStringLiteral("Disk Title"),      QStringLiteral("Format"),       QStringLiteral("Capacity"),
+                QStringLiteral("Space Available"), QStringLiteral("Volume Label"), QStringLiteral("Volume Serial"),
+                QStringLiteral("Disk Notes")} +
+    DisplayFormats::dumpHeadings();
 constexpr qsizetype labelField = 4;
 constexpr qsizetype notesField = 6;
 const QStringList rowHeadings{QStringLiteral("Archive"),
@@ -53,14 +59,17 @@ const QStringList rowHeadings{QStringLiteral("Archive"),
                               QStringLiteral("Time Stamp"),
                               QStringLiteral("Compressed Size"),
                               QStringLiteral("Compression Method"),
-                              QStringLiteral("Notes")};
+                              QStringLiteral("Notes"),
+                              QStringLiteral("Bad Sectors")};
 // The columns an export with the checksums adds.
 const QStringList sumHeadings{QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1")};
 
 QStringList diskFields(const DiskRecord &disk)
 {
-    return {disk.DiskName,    disk.Format,       disk.Capacity,   DisplayFormats::kilobytes(disk.SpaceAvailable),
-            disk.VolumeLabel, disk.VolumeSerial, disk.Description};
+    return QStringList{
+               disk.DiskName,    disk.Format,       disk.Capacity,   DisplayFormats::kilobytes(disk.SpaceAvailable),
+               disk.VolumeLabel, disk.VolumeSerial, disk.Description} +
+           DisplayFormats::dumpFields(disk.Dump);
 }
 
 ExportRow fileRow(const FileRecord &file)
@@ -75,6 +84,7 @@ ExportRow fileRow(const FileRecord &file)
             QString(),
             QString(),
             file.FileDesc,
+            DisplayFormats::badSectors(file.BadSectors),
             {file.FileCRC32, file.FileMD5, file.FileSHA1}};
 }
 
@@ -90,6 +100,7 @@ ExportRow entryRow(const QString &archive, const ZipEntryRecord &entry)
             DisplayFormats::count(entry.ItemCompressed),
             entry.ItemMethod,
             entry.ItemComments,
+            QString(),
             {entry.ItemCRC ? QStringLiteral("%1").arg(*entry.ItemCRC, 8, 16, QLatin1Char('0')) : QString(), QString(),
              QString()}};
 }
@@ -222,6 +233,16 @@ public:
         }
         m_out << "<h2>" << htmlEscaped(disk.DiskName) << "</h2>\n<p>" << details.join(QStringLiteral(" &#183; "))
               << "</p>\n";
+        // What a dump says of itself, on a line of its own.
+        QStringList dump;
+        for (qsizetype i = notesField + 1; i < fields.size(); ++i) {
+            if (!fields.at(i).isEmpty()) {
+                dump.append(htmlEscaped(diskHeadings.at(i)) + QStringLiteral(": ") + htmlEscaped(fields.at(i)));
+            }
+        }
+        if (!dump.isEmpty()) {
+            m_out << "<p class=\"dump\">" << dump.join(QStringLiteral(" &#183; ")) << "</p>\n";
+        }
         if (!disk.Description.isEmpty()) {
             m_out << "<p class=\"notes\">" << htmlEscaped(disk.Description) << "</p>\n";
         }

@@ -1,6 +1,7 @@
 #include "logging/logdiskfiles.h"
 
 #include "archives/archivenames.h"
+#include "catalog/disks.h"
 #include "catalog/files.h"
 #include "catalog/namematch.h"
 #include "catalog/searchindex.h"
@@ -141,6 +142,12 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
     WalkZipLogger zipLogger(context.catalog, context.messages, context.progress,
                             options.descriptions ? &archiveDiz : nullptr);
     WalkHashing hashing(context.catalog, walk->medium(), context.hashFiles, context.typeFiles);
+    // Only a dump tells of its quality and of bad sectors: the disk's row records what the medium
+    // says (nothing for any other, which an update of a disk once read from a dump records too),
+    // and the walk of any other medium writes no file's count.
+    const DumpQuality quality = walk->medium().dumpQuality();
+    const bool dump = !quality.isEmpty();
+    setDumpQuality(context.catalog, diskId, quality);
     try {
         walk->run([&](const QString &filePath, const QList<MediumEntry> &files) {
             context.progress.folderBegun(filePath);
@@ -170,6 +177,9 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                     const bool archive = isArchiveName(file.name);
                     if (const std::optional<FileRows::Found> &row = found.at(at - first)) {
                         rows.markFound(*row, filePath, file.name, file.modified, file.size);
+                        if (dump) {
+                            setBadSectors(context.catalog, row->FileID, file.badSectors);
+                        }
                         hashing.fileFoundAgain(row->FileID, filePath, file,
                                                row->FileSize != file.size ||
                                                    row->TimeStamp != fileTimeStamp(file.modified));
@@ -182,7 +192,7 @@ bool LogDiskFiles(LoggingContext &context, qint64 diskId, LogOptions options)
                                                 listed ? zipLogger.kept() : std::nullopt);
                         continue;
                     }
-                    const qint64 fileId = addedIds.at(nextAdded++);
+                    const qint64 fileId = addedIds.at(nextAdded++); // its row holds its bad sectors
                     hashing.fileAdded(fileId, filePath, file);
                     const bool listed = options.getZip && archive;
                     if (listed) {

@@ -20,6 +20,7 @@ public:
     std::unique_ptr<QIODevice> open(const QString &path) override;
     QByteArray folderIdentity(const QString &folder) override { return m_medium->folderIdentity(folder); }
     VolumeIdentity volumeIdentity() override { return m_medium->volumeIdentity(); }
+    DumpQuality dumpQuality() override { return m_medium->dumpQuality(); }
 
 private:
     std::unique_ptr<Medium> m_medium;

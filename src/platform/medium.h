@@ -24,6 +24,26 @@ struct MediumEntry
     // Why the entry could not be looked at (the system's text, as for a symbolic link that loops);
     // its kind and other attributes are then unknown. Empty for an entry read as it is.
     QString unreadable;
+    // The sectors of a file's data that the dump of a diskette image read with an error or not at
+    // all; 0 on every medium that is no such dump.
+    int badSectors = 0;
+};
+
+// What the dump of a diskette image says of its own quality; empty (no container) for a raw
+// image and for every other medium.
+struct DumpQuality
+{
+    QString container; // "ImageDisk 1.18", "Teledisk 2.1, advanced compression"
+    QString geometry;  // "80 x 2 x 18 x 512, MFM, 500 kbit/s"
+    int good = 0;
+    int crcErrors = 0; // of the data or of the ID field
+    int missing = 0;
+    int deleted = 0;
+    int weak = 0;
+    QString comment; // the container's own comment, or the program that wrote it
+
+    bool isEmpty() const { return container.isEmpty(); }
+    friend bool operator==(const DumpQuality &, const DumpQuality &) = default;
 };
 
 // A failure reading a medium (taken out, unreadable folder, damaged image), with the system's
@@ -80,4 +100,6 @@ public:
     // The medium's label and serial number; nothing from a medium that tells neither. What cannot
     // be read counts as not told: it never throws.
     virtual VolumeIdentity volumeIdentity() { return {}; }
+    // What the image the medium was read from says of its dump; empty for all but the dumps.
+    virtual DumpQuality dumpQuality() { return {}; }
 };

@@ -89,11 +89,15 @@ private Q_SLOTS:
     {
         auto catalog = Catalog::create(path(QStringLiteral("new.mdb")));
         QCOMPARE(columnsOf(*catalog, QStringLiteral("DISKS")),
-                 QStringList({"ID", "DiskName", "Format", "Capacity", "SpaceAvailable", "Description", "AllLevels",
-                              "VolumeLabel", "VolumeSerial", "ImageSize", "ImageCRC32", "ImageMD5", "ImageSHA1"}));
-        QCOMPARE(columnsOf(*catalog, QStringLiteral("Files")),
-                 QStringList({"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate",
-                              "ZipInfo", "FileDesc", "FileCRC32", "FileMD5", "FileSHA1", "FileMime", "FileMagic"}));
+                 QStringList({"ID",           "DiskName",    "Format",          "Capacity",       "SpaceAvailable",
+                              "Description",  "AllLevels",   "VolumeLabel",     "VolumeSerial",   "DumpContainer",
+                              "DumpGeometry", "SectorsGood", "SectorsCrcError", "SectorsMissing", "SectorsDeleted",
+                              "SectorsWeak",  "DumpComment", "ImageSize",       "ImageCRC32",     "ImageMD5",
+                              "ImageSHA1"}));
+        QCOMPARE(
+            columnsOf(*catalog, QStringLiteral("Files")),
+            QStringList({"FileID", "ID", "FileName", "FilePath", "FileSize", "TimeStamp", "FoundOnUpdate", "ZipInfo",
+                         "FileDesc", "BadSectors", "FileCRC32", "FileMD5", "FileSHA1", "FileMime", "FileMagic"}));
         const QStringList zipInfo = columnsOf(*catalog, QStringLiteral("ZipInfo"));
         for (const char *field : {"FileID", "ItemFileName", "ItemDate", "ItemTime", "ItemCompressed",
                                   "ItemUncompressed", "ItemMethod", "ItemComments", "FoundOnUpdate", "ItemCRC"}) {
@@ -417,6 +421,8 @@ private Q_SLOTS:
         QCOMPARE(disks.first().Description, QStringLiteral("box 3"));
         QCOMPARE(disks.first().AllLevels, false);
         QCOMPARE(disks.first().VolumeLabel, QString());
+        QCOMPARE(disks.first().Dump, DumpQuality());
+        QCOMPARE(catalog->files(1, FileOrder::Natural).value(0).BadSectors, 0);
         QSqlQuery entry(catalog->database());
         QVERIFY(entry.exec(QStringLiteral("SELECT ItemFileName, ItemCRC FROM ZipInfo")) && entry.next());
         QCOMPARE(entry.value(0).toString(), QStringLiteral("DOOM.EXE"));

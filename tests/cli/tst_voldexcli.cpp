@@ -251,6 +251,106 @@ private Q_SLOTS:
         QVERIFY(files.out.contains(QLatin1String("A:\\README.TXT\t")));
     }
 
+    // A dump added as an image records what it says of itself, and the file on its bad sector is
+    // the one --damaged lists.
+    void addImages_ofADumpWithABadSector()
+    {
+        const QString folder = m_dir.filePath(testCaseName() + QStringLiteral("/images"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString raw = folder + QStringLiteral("/raw.img");
+        const QString dump = folder + QStringLiteral("/dump.imd");
+        writeMediumFile(folder + QStringLiteral("/BAD.DAT"), QByteArray(1024, 'Q'));
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("720"),
+                          QStringLiteral("-i"), raw, QStringLiteral("::")},
+              QStringList{QStringLiteral("mcopy"), QStringLiteral("-i"), raw, m_medium + QStringLiteral("/README.TXT"),
+                          folder + QStringLiteral("/BAD.DAT"), QStringLiteral("::")},
+              QStringList{QStringLiteral("dsktrans"), QStringLiteral("-itype"), QStringLiteral("raw"),
+                          QStringLiteral("-otype"), QStringLiteral("imd"), raw, dump}}) {
+            QProcess tool;
+            tool.start(command.first(), command.mid(1));
+            QVERIFY2(tool.waitForFinished(60000) && tool.exitCode() == 0, qPrintable(command.join(u' ')));
+        }
+        // BAD.DAT's two sectors, each one fill byte (type 2): the first read with a data error
+        // (type 6).
+        QFile file(dump);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\x02Q\x02Q"));
+        QVERIFY(at > 0 && bytes.indexOf(QByteArray("\x02Q\x02Q"), at + 1) < 0);
+        bytes[at] = 6;
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+
+        QCOMPARE(
+            run({QStringLiteral("add-images"), QStringLiteral("--name-from"), QStringLiteral("file"), dump}).status, 0);
+        const QJsonArray disks =
+            QJsonDocument::fromJson(
+                run({QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("json")}).out.toUtf8())
+                .array();
+        QCOMPARE(disks.size(), 1);
+        const QJsonObject disk = disks.at(0).toObject();
+        QCOMPARE(disk.value(QLatin1String("Container")).toString(), QStringLiteral("ImageDisk LibDsk 1.5.9"));
+        QCOMPARE(disk.value(QLatin1String("Geometry")).toString(), QStringLiteral("80 x 2 x 9 x 512, MFM, 250 kbit/s"));
+        QCOMPARE(disk.value(QLatin1String("Sectors Good")).toString(), QStringLiteral("1439"));
+        QCOMPARE(disk.value(QLatin1String("CRC Errors")).toString(), QStringLiteral("1"));
+        QCOMPARE(disk.value(QLatin1String("Missing")).toString(), QStringLiteral("0"));
+        QCOMPARE(disk.value(QLatin1String("Capacity")).toString(), QStringLiteral("720 KB"));
+
+        const Result all = run({QStringLiteral("files"), QStringLiteral("1")});
+        QCOMPARE(linesOf(all.out).size(), 3); // the headings, README.TXT, BAD.DAT
+        const Result damaged = run({QStringLiteral("files"), QStringLiteral("1"), QStringLiteral("--damaged")});
+        QCOMPARE(damaged.status, 0);
+        const QStringList lines = linesOf(damaged.out);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(1).startsWith(QLatin1String("A:\\BAD.DAT\t")), qPrintable(damaged.out));
+        QVERIFY2(lines.at(1).endsWith(QLatin1String("\t1")), qPrintable(damaged.out));
+    }
+
+    // A preservation set's zip of several images adds one disk an image, named after the archive
+    // and the image; its other files are gone past.
+    void addImages_ofASetOfImages()
+    {
+        const QString folder = m_dir.filePath(testCaseName() + QStringLiteral("/set"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/disks")));
+        const QString first = folder + QStringLiteral("/disks/game1.img");
+        const QString second = folder + QStringLiteral("/disks/game2.imd");
+        const QString set = folder + QStringLiteral("/SET.ZIP");
+        writeMediumFile(folder + QStringLiteral("/disks/README.TXT"), "two disks");
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("mformat"), QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("720"),
+                          QStringLiteral("-i"), first, QStringLiteral("::")},
+              QStringList{QStringLiteral("mcopy"), QStringLiteral("-i"), first,
+                          m_medium + QStringLiteral("/README.TXT"), QStringLiteral("::")},
+              QStringList{QStringLiteral("dsktrans"), QStringLiteral("-itype"), QStringLiteral("raw"),
+                          QStringLiteral("-otype"), QStringLiteral("imd"), first, second},
+              QStringList{QStringLiteral("zip"), QStringLiteral("-q"), set, QStringLiteral("disks/README.TXT"),
+                          QStringLiteral("disks/game1.img"), QStringLiteral("disks/game2.imd")}}) {
+            QProcess tool;
+            tool.setWorkingDirectory(folder);
+            tool.start(command.first(), command.mid(1));
+            QVERIFY2(tool.waitForFinished(60000) && tool.exitCode() == 0, qPrintable(command.join(u' ')));
+        }
+        const Result result = run({QStringLiteral("add-images"), set});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(linesOf(result.out),
+                 (QStringList{QStringLiteral("SET.ZIP: disks/game1.img\t1\tSET.ZIP: disks/game1.img"),
+                              QStringLiteral("SET.ZIP: disks/game2.imd\t2\tSET.ZIP: disks/game2.imd")}));
+        QVERIFY2(result.err.contains(QLatin1String("SET.ZIP: disks/README.TXT is no disk image; skipped.")),
+                 qPrintable(result.err));
+        const QJsonArray disks =
+            QJsonDocument::fromJson(
+                run({QStringLiteral("disks"), QStringLiteral("--format"), QStringLiteral("json")}).out.toUtf8())
+                .array();
+        QCOMPARE(disks.size(), 2);
+        QCOMPARE(disks.at(0).toObject().value(QLatin1String("Container")).toString(), QString());
+        QCOMPARE(disks.at(1).toObject().value(QLatin1String("Container")).toString(),
+                 QStringLiteral("ImageDisk LibDsk 1.5.9"));
+        for (const QString id : {"1", "2"}) {
+            QVERIFY(run({QStringLiteral("files"), id}).out.contains(QLatin1String("A:\\README.TXT\t")));
+        }
+    }
+
     void update()
     {
         addMedium(QStringLiteral("Games 1"));
@@ -375,8 +475,9 @@ private Q_SLOTS:
         QCOMPARE(run({QStringLiteral("add"), QStringLiteral("Games"), QStringLiteral("--medium"), games1}).status, 0);
         const QStringList disks = linesOf(run({QStringLiteral("disks")}).out);
         QCOMPARE(disks.size(), 2);
-        QVERIFY2(disks.at(0).endsWith(QLatin1String("\tVolume Label\tVolume Serial")), qPrintable(disks.at(0)));
-        QVERIFY2(disks.at(1).endsWith(QLatin1String("\tGAMES1\t5E6F-7A8B")), qPrintable(disks.at(1)));
+        QVERIFY2(disks.at(0).contains(QLatin1String("\tVolume Label\tVolume Serial\t")), qPrintable(disks.at(0)));
+        // A disk that is no dump has nothing in the dump's columns.
+        QVERIFY2(disks.at(1).endsWith(QLatin1String("\tGAMES1\t5E6F-7A8B\t\t\t\t\t\t\t\t")), qPrintable(disks.at(1)));
         const QStringList before = dumpRows(catalogPath());
 
         const QStringList command{QStringLiteral("update"), QStringLiteral("Games"), QStringLiteral("--medium"), games2,
@@ -390,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(dumpRows(catalogPath()), before);
 
         QCOMPARE(run(command + QStringList{QStringLiteral("--force")}).status, 0);
-        QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).endsWith(QLatin1String("\tGAMES2\t1A2B-3C4D")));
+        QVERIFY(linesOf(run({QStringLiteral("disks")}).out).at(1).contains(QLatin1String("\tGAMES2\t1A2B-3C4D\t")));
         // The same diskette again: no refusal.
         QCOMPARE(run(command).status, 0);
         // A folder that tells no label or serial is not taken for the disk either.
@@ -587,7 +688,8 @@ private Q_SLOTS:
         QCOMPARE(csv.status, 0);
         const QStringList lines = csv.out.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.at(0),
-                 QStringLiteral("ID,Disk Title,Format,Capacity,Space Available,Volume Label,Volume Serial"));
+                 QStringLiteral("ID,Disk Title,Format,Capacity,Space Available,Volume Label,Volume Serial,Container,"
+                                "Geometry,Sectors Good,CRC Errors,Missing,Deleted,Weak,Dump Comment"));
         QVERIFY2(lines.at(1).startsWith(QLatin1String("1,\"Games, \"\"one\"\"\",")), qPrintable(lines.at(1)));
 
         const Result json =
@@ -622,11 +724,13 @@ private Q_SLOTS:
         QCOMPARE(records->size(), 1 + 2 + 2);
         const QStringList readme = records->at(4);
         QCOMPARE(readme.at(0), QStringLiteral("Games, \"2\""));
-        QCOMPARE(readme.at(8), QStringLiteral("A:\\README.TXT"));
-        QCOMPARE(readme.at(9), QStringLiteral("07-Mar-98"));
-        QCOMPARE(readme.at(12), QStringLiteral("6"));
-        QCOMPARE(readme.at(13), QStringLiteral("1998-03-07T14:07:08"));
-        QCOMPARE(readme.last(), note);
+        // The disk's seven fields and its dump's eight come before the file's.
+        QCOMPARE(readme.at(16), QStringLiteral("A:\\README.TXT"));
+        QCOMPARE(readme.at(17), QStringLiteral("07-Mar-98"));
+        QCOMPARE(readme.at(20), QStringLiteral("6"));
+        QCOMPARE(readme.at(21), QStringLiteral("1998-03-07T14:07:08"));
+        QCOMPARE(readme.at(24), note);
+        QCOMPARE(readme.last(), QString()); // no bad sectors
 
         const QString page = m_dir.filePath(testCaseName() + QStringLiteral("/page.html"));
         const Result html = run({QStringLiteral("export"), QStringLiteral("--disk"), QStringLiteral("Games, \"2\""),

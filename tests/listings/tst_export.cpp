@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/disks.h"
 #include "catalog/filesums.h"
 #include "listings/export.h"
 #include "support/catalogfixtures.h"
@@ -41,9 +42,10 @@ QByteArray exported(const Catalog &catalog, const ExportRequest &request, Export
 }
 
 // A row of the CSV: the disk's five fields, then the row's ten.
+// A line of a disk that is no dump (its dump's fields empty) and a row with no bad sectors.
 QStringList line(const QStringList &disk, const QStringList &row)
 {
-    return disk + row;
+    return disk + QStringList(8, QString()) + row + QStringList{QString()};
 }
 
 // The texts of an HTML page read back by an XML reader: each disk's heading and its table's rows.
@@ -269,9 +271,13 @@ private Q_SLOTS:
         const std::optional<QList<QStringList>> records = readCsv(QString::fromUtf8(csv));
         QVERIFY2(records, csv.constData());
         QCOMPARE(records->value(0),
-                 (QStringList{"Disk Title", "Format", "Capacity", "Space Available", "Volume Label", "Volume Serial",
-                              "Disk Notes", "Archive", "File", "File Date", "File Time", "File Size", "Size (Bytes)",
-                              "Time Stamp", "Compressed Size", "Compression Method", "Notes"}));
+                 (QStringList{"Disk Title",   "Format",        "Capacity",        "Space Available",
+                              "Volume Label", "Volume Serial", "Disk Notes",      "Container",
+                              "Geometry",     "Sectors Good",  "CRC Errors",      "Missing",
+                              "Deleted",      "Weak",          "Dump Comment",    "Archive",
+                              "File",         "File Date",     "File Time",       "File Size",
+                              "Size (Bytes)", "Time Stamp",    "Compressed Size", "Compression Method",
+                              "Notes",        "Bad Sectors"}));
         QCOMPARE(records->mid(1), rows);
     }
 
@@ -297,11 +303,11 @@ private Q_SLOTS:
         QCOMPARE(diskOrder, byName);
         const auto empty = std::find_if(records.cbegin(), records.cend(),
                                         [](const QStringList &record) { return record.first() == "Empty"; });
-        QCOMPARE(*empty, (QStringList{"Empty", "", "", "0 Kb", "", "", ""} + QStringList(10, QString())));
+        QCOMPARE(*empty, (QStringList{"Empty", "", "", "0 Kb", "", "", ""} + QStringList(8 + 11, QString())));
         QStringList bigFiles;
         for (const QStringList &record : records) {
             if (record.first() == QLatin1String("big")) {
-                bigFiles.append(record.at(8));
+                bigFiles.append(record.at(16));
             }
         }
         QCOMPARE(bigFiles.size(), 300);
@@ -336,9 +342,39 @@ private Q_SLOTS:
         // The parser reads a CR in a text as a line break, as HTML does.
         QStringList games = m_gamesRow;
         games.last().replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        QCOMPARE(unicodeTable, (QList<QStringList>{m_readMeRow, games, m_zipRow}));
+        // Each row ends with its count of bad sectors, empty for none.
+        QCOMPARE(unicodeTable, (QList<QStringList>{m_readMeRow + QStringList{QString()}, games + QStringList{QString()},
+                                                   m_zipRow + QStringList{QString()}}));
         QCOMPARE(page.tables.at(byName.indexOf(QStringLiteral("Empty"))), QList<QStringList>());
         QCOMPARE(page.tables.at(byName.indexOf(QStringLiteral("big"))).size(), 300);
+    }
+
+    // A disk read from a dump exports what the dump says of itself, and each file its count of
+    // bad sectors: in the CSV's columns and on a line under the disk's name in the page.
+    void dumpQuality_isExported()
+    {
+        auto catalog = Catalog::create(m_dir.filePath(QStringLiteral("dump.mdb")));
+        const qint64 disk = catalog->addDisk(
+            {0, QStringLiteral("Dumped"), QStringLiteral("3½\""), QStringLiteral("720 KB"), 700, QString()});
+        setDumpQuality(*catalog, disk,
+                       {QStringLiteral("ImageDisk 1.18"), QStringLiteral("80 x 2 x 9 x 512, MFM, 250 kbit/s"), 1438, 1,
+                        1, 0, 0, QStringLiteral("Dumped <by> Jo")});
+        FileRecord hit{0, disk, QStringLiteral("HIT.DAT"), QStringLiteral("A:\\"), 100, {}, true, false, QString()};
+        hit.BadSectors = 2;
+        catalog->addFile(hit);
+        const QList<QStringList> records =
+            readCsv(QString::fromUtf8(exported(*catalog, requestOf(ExportScope::Catalog, ExportFormat::Csv)))).value();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(1).mid(7, 8), (QStringList{"ImageDisk 1.18", "80 x 2 x 9 x 512, MFM, 250 kbit/s", "1438",
+                                                       "1", "1", "0", "0", "Dumped <by> Jo"}));
+        QCOMPARE(records.at(1).at(16), QStringLiteral("A:\\HIT.DAT"));
+        QCOMPARE(records.at(1).last(), QStringLiteral("2"));
+        const QByteArray html = exported(*catalog, requestOf(ExportScope::Catalog, ExportFormat::Html));
+        QVERIFY2(html.contains("<p class=\"dump\">Container: ImageDisk 1.18 &#183; Geometry: 80 x 2 x 9 x 512, MFM, "
+                               "250 kbit/s &#183; Sectors Good: 1438 &#183; CRC Errors: 1 &#183; Missing: 1 &#183; "
+                               "Deleted: 0 &#183; Weak: 0 &#183; Dump Comment: Dumped &lt;by&gt; Jo</p>"),
+                 html.constData());
+        QCOMPARE(readHtml(html).tables.value(0).value(0).last(), QStringLiteral("2"));
     }
 
     void failures()
@@ -379,21 +415,22 @@ private Q_SLOTS:
 
         ExportRequest request = requestOf(ExportScope::Disk, ExportFormat::Csv, disk);
         const QList<QStringList> plain = readCsv(QString::fromUtf8(exported(*catalog, request))).value();
-        QCOMPARE(plain.first().size(), 17);
+        // The disk's 7 fields and its dump's 8, then the row's 11 (Bad Sectors last).
+        QCOMPARE(plain.first().size(), 26);
         request.sums = true;
         const QList<QStringList> records = readCsv(QString::fromUtf8(exported(*catalog, request))).value();
         QCOMPARE(records.size(), 4);
-        QCOMPARE(records.at(0).mid(17), QStringList({"CRC32", "MD5", "SHA1"}));
-        QCOMPARE(records.at(1).mid(17), QStringList({"363a3020", "b1946ac92492d2347c6235b4d2611184",
+        QCOMPARE(records.at(0).mid(26), QStringList({"CRC32", "MD5", "SHA1"}));
+        QCOMPARE(records.at(1).mid(26), QStringList({"363a3020", "b1946ac92492d2347c6235b4d2611184",
                                                      "f572d396fae9206628714fb2ce00f72e94f2258f"}));
-        QCOMPARE(records.at(2).mid(17), QStringList({"", "", ""}));
-        QCOMPARE(records.at(1).mid(0, 17), plain.at(1));
+        QCOMPARE(records.at(2).mid(26), QStringList({"", "", ""}));
+        QCOMPARE(records.at(1).mid(0, 26), plain.at(1));
 
         request = requestOf(ExportScope::ArchiveEntries, ExportFormat::Csv, archive);
         request.sums = true;
         const QList<QStringList> entries = readCsv(QString::fromUtf8(exported(*catalog, request))).value();
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(1).mid(17), QStringList({"0badf00d", "", ""}));
+        QCOMPARE(entries.at(1).mid(26), QStringList({"0badf00d", "", ""}));
     }
 };
 

@@ -169,8 +169,8 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->session.DiskData.current().ID, m_roomy);
         m_fixture->session.DiskData.editDescription(QStringLiteral("typed"));
         QStringList expected = dumpRows(*m_fixture->session.catalog());
-        // The label and serial empty, then no image size and sums.
-        expected.replace(1, QStringLiteral("DISKS|%1|b roomy|5¼|1.2 MB|900|typed|0||||||").arg(m_roomy));
+        // The label and serial empty, its dump's fields empty (no dump), then no image size and sums.
+        expected.replace(1, QStringLiteral("DISKS|%1|b roomy|5¼|1.2 MB|900|typed|0|||||0|0|0|0|0|||||").arg(m_roomy));
         QSignalSpy status(&m_fixture->session.StatBar, &StatusLine::changed);
 
         RepairAndCompact(m_fixture->session, nullptr);

@@ -1,6 +1,7 @@
 #include "media/fat/fatimage.h"
 
 #include "media/fat/fatvolume.h"
+#include "media/sectors/logicaldisk.h"
 #include "platform/cp437.h"
 #include "platform/dosdatetime.h"
 #include "platform/imagefile.h"
@@ -124,7 +125,11 @@ FatImage::FatImage(const QString &imagePath)
 {}
 
 FatImage::FatImage(std::unique_ptr<QIODevice> image, const QString &name)
-    : m_volume(std::make_shared<FatVolume>(std::move(image), name))
+    : FatImage(std::make_shared<LogicalDisk>(std::move(image), name))
+{}
+
+FatImage::FatImage(std::shared_ptr<LogicalDisk> disk)
+    : m_volume(std::make_shared<FatVolume>(std::move(disk)))
 {}
 
 FatImage::~FatImage() = default;
@@ -159,15 +164,33 @@ std::unique_ptr<QIODevice> FatImage::open(const QString &path)
     }
     QList<quint32> clusters;
     if (file->entry.size > 0) {
-        const qint64 clusterBytes = m_volume->layout().clusterBytes;
-        const qint64 needed = (file->entry.size + clusterBytes - 1) / clusterBytes;
-        const std::optional<QList<quint32>> chain = m_volume->chain(file->cluster, needed);
-        if (!chain || chain->size() < needed) {
+        std::optional<QList<quint32>> chain = fileClusters(*file);
+        const bool onHole =
+            chain && std::any_of(chain->cbegin(), chain->cend(), [this](quint32 cluster) {
+                return !m_volume->disk().readable(m_volume->clusterOffset(cluster), m_volume->layout().clusterBytes);
+            });
+        if (!chain || onHole) {
             throw MediumError(QStringLiteral("The file %1 in %2 is damaged.").arg(path, m_volume->name()));
         }
-        clusters = *chain;
+        clusters = std::move(*chain);
     }
     return std::make_unique<FatFile>(m_volume, clusters, file->entry.size);
+}
+
+std::optional<QList<quint32>> FatImage::fileClusters(const Entry &file) const
+{
+    const qint64 clusterBytes = m_volume->layout().clusterBytes;
+    const qint64 needed = (file.entry.size + clusterBytes - 1) / clusterBytes;
+    std::optional<QList<quint32>> chain = m_volume->chain(file.cluster, needed);
+    if (!chain || chain->size() < needed) {
+        return std::nullopt;
+    }
+    return chain;
+}
+
+DumpQuality FatImage::dumpQuality()
+{
+    return m_volume->disk().quality();
 }
 
 VolumeIdentity FatImage::volumeIdentity()
@@ -297,6 +320,9 @@ QList<FatImage::Entry> FatImage::readFolder(const Folder &folder)
         if (layout.fatBits == 32) {
             entry.cluster |= quint32(qFromLittleEndian<quint16>(raw.data() + 20)) << 16;
         }
+        if (!entry.entry.folder && !label && entry.entry.size > 0 && m_volume->disk().hasBadSectors()) {
+            entry.entry.badSectors = m_volume->badSectors(fileClusters(entry).value_or(QList<quint32>()));
+        }
         entries.append(entry);
     }
     return entries;
@@ -321,16 +347,22 @@ bool holdsUnreadVolume(const QString &file)
 
 } // namespace
 
+namespace {
+
+OpenedMedium openedFat(std::unique_ptr<FatImage> image)
+{
+    const qint64 freeBytes = image->freeKB() * 1024;
+    const auto driveType = qint16(image->driveType());
+    return OpenedMedium{std::move(image), freeBytes, driveType, {}, {}};
+}
+
+} // namespace
+
 std::optional<OpenedMedium> openFatImage(const QString &file)
 {
     static const QStringList imageSuffixes{QStringLiteral("img"), QStringLiteral("ima"), QStringLiteral("vfd"),
                                            QStringLiteral("flp"), QStringLiteral("dsk")};
-    const auto opened = [&file] {
-        auto image = std::make_unique<FatImage>(file);
-        const qint64 freeBytes = image->freeKB() * 1024;
-        const auto driveType = qint16(image->driveType());
-        return OpenedMedium{std::move(image), freeBytes, driveType, {}, {}};
-    };
+    const auto opened = [&file] { return openedFat(std::make_unique<FatImage>(file)); };
     if (imageSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
         return opened();
     }
@@ -342,4 +374,16 @@ std::optional<OpenedMedium> openFatImage(const QString &file)
         }
         return std::nullopt; // some other kind of file
     }
+}
+
+std::optional<OpenedMedium> openFatDisk(const std::shared_ptr<LogicalDisk> &disk)
+{
+    const QByteArray head = readFatHead(*disk);
+    if (!readFatLayout(head, disk->size())) {
+        if (const QString kind = unreadVolumeKind(head); !kind.isEmpty()) {
+            throw MediumError(QStringLiteral("%1 holds %2, which Voldex does not read.").arg(disk->name(), kind));
+        }
+        return std::nullopt;
+    }
+    return openedFat(std::make_unique<FatImage>(disk));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class FatVolume;
+class LogicalDisk;
 
 // A raw FAT12, FAT16 or FAT32 disk image (a diskette image, .img .ima .vfd .flp .dsk, or the image
 // of a FAT16 or FAT32 volume of any size), read directly and never written. Names are the 8.3 names as stored, decoded
@@ -30,6 +31,10 @@ public:
     // Reads the image from a device open for reading and seekable; `name` names it in messages.
     // Throws MediumError.
     FatImage(std::unique_ptr<QIODevice> image, const QString &name);
+    // Reads the disk a container decoded. A file whose clusters lie on a sector the dump lacks is
+    // damaged, a folder there a damaged folder; a file's badSectors counts the sectors of its
+    // data that were read with an error, as weak or not at all. Throws MediumError.
+    explicit FatImage(std::shared_ptr<LogicalDisk> disk);
     ~FatImage() override;
 
     QList<MediumEntry> list(const QString &folder) override;
@@ -37,6 +42,7 @@ public:
     // The boot sector's serial number, and the label of the root folder's label entry or, when
     // the root holds none, the boot sector's.
     VolumeIdentity volumeIdentity() override;
+    DumpQuality dumpQuality() override;
 
     // The free clusters of the FAT, in kilobytes.
     qint64 freeKB() const;
@@ -50,6 +56,8 @@ private:
     struct Folder;
 
     Folder findFolder(const QString &path);
+    // The clusters of a file's data; none when its chain is damaged or too short.
+    std::optional<QList<quint32>> fileClusters(const Entry &file) const;
     QList<Entry> readFolder(const Folder &folder);
     MediumError damagedFolder(const QString &path) const;
 
@@ -62,3 +70,6 @@ private:
 // is none; any other file is taken when it reads as a FAT volume, throws MediumError when it holds
 // a volume of a kind Voldex knows but does not read, and is left to others otherwise.
 std::optional<OpenedMedium> openFatImage(const QString &file);
+// The same for a disk a container decoded: nothing when it holds no FAT volume (nor one of a kind
+// Voldex knows but does not read, which throws MediumError).
+std::optional<OpenedMedium> openFatDisk(const std::shared_ptr<LogicalDisk> &disk);

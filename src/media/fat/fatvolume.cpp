@@ -1,5 +1,6 @@
 #include "media/fat/fatvolume.h"
 
+#include "media/sectors/logicaldisk.h"
 #include "platform/cp437.h"
 #include "platform/medium.h"
 
@@ -232,12 +233,27 @@ std::optional<FatLayout> readFatLayout(QByteArrayView head, qint64 imageSize)
     return layoutOfDos1Diskette(head, imageSize);
 }
 
-FatVolume::FatVolume(std::unique_ptr<QIODevice> device, const QString &name)
-    : m_device(std::move(device))
-    , m_name(name)
-    , m_imageSize(m_device->size())
+QByteArray readFatHead(LogicalDisk &disk)
 {
-    const QByteArray head = m_device->read(fatHeadBytes);
+    // As far as the dump holds it: the boot sector has to be there, what follows only names
+    // other kinds of volume.
+    qint64 headBytes = std::min<qint64>(fatHeadBytes, disk.size());
+    while (headBytes > 512 && !disk.readable(0, headBytes)) {
+        headBytes -= 512;
+    }
+    QByteArray head(headBytes, Qt::Uninitialized);
+    if (!disk.read(0, head.data(), head.size())) {
+        throw MediumError(QStringLiteral("Cannot read the boot sector of %1: %2").arg(disk.name(), disk.errorString()));
+    }
+    return head;
+}
+
+FatVolume::FatVolume(std::shared_ptr<LogicalDisk> disk)
+    : m_disk(std::move(disk))
+    , m_imageSize(m_disk->size())
+{
+    const QString &name = m_disk->name();
+    const QByteArray head = readFatHead(*m_disk);
     const std::optional<FatLayout> layout = readFatLayout(head, m_imageSize);
     if (!layout) {
         const QString kind = unreadVolumeKind(head);
@@ -254,7 +270,8 @@ FatVolume::FatVolume(std::unique_ptr<QIODevice> device, const QString &name)
     }
     QByteArray fat(m_layout.fatBytes, Qt::Uninitialized);
     if (!read(m_layout.fatOffset, fat.data(), fat.size())) {
-        throw MediumError(QStringLiteral("Cannot read %1: %2").arg(name, m_device->errorString()));
+        throw MediumError(
+            QStringLiteral("Cannot read the file allocation table of %1: %2").arg(name, m_disk->errorString()));
     }
     m_fat.resize(m_layout.clusterCount + 2);
     for (qsizetype cluster = 2; cluster < qsizetype(m_fat.size()); ++cluster) {
@@ -310,7 +327,23 @@ std::optional<QList<quint32>> FatVolume::chain(quint32 first, qsizetype limit) c
     return clusters;
 }
 
+const QString &FatVolume::name() const
+{
+    return m_disk->name();
+}
+
 bool FatVolume::read(qint64 offset, char *data, qint64 length)
 {
-    return m_device->seek(offset) && m_device->read(data, length) == length;
+    return m_disk->read(offset, data, length);
+}
+
+int FatVolume::badSectors(const QList<quint32> &clusters) const
+{
+    int bad = 0;
+    if (m_disk->hasBadSectors()) {
+        for (const quint32 cluster : clusters) {
+            bad += m_disk->badSectors(clusterOffset(cluster), m_layout.clusterBytes);
+        }
+    }
+    return bad;
 }

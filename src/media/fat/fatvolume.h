@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class LogicalDisk;
+
 // Where the parts of a FAT12, FAT16 or FAT32 volume lie, as its boot sector describes them.
 struct FatLayout
 {
@@ -50,8 +52,12 @@ QString fatLabel(const QString &stored);
 QString unreadVolumeKind(QByteArrayView head);
 constexpr qsizetype fatHeadBytes = 4096;
 
-// An opened FAT image: its layout, its active FAT in memory and reads from the image.
-// Every cluster number it hands out lies inside the image.
+// The disk's first fatHeadBytes bytes, or as many of them as its dump holds. Throws MediumError
+// when its boot sector cannot be read.
+QByteArray readFatHead(LogicalDisk &disk);
+
+// An opened FAT image: its layout, its active FAT in memory and reads from the disk the image
+// holds. Every cluster number it hands out lies inside the image.
 class FatVolume final
 {
     Q_DISABLE_COPY_MOVE(FatVolume)
@@ -59,12 +65,13 @@ class FatVolume final
 public:
     // Throws MediumError when the device holds no FAT volume (naming what it holds instead when
     // that is a volume of a kind Voldex knows but does not read) or is cut short before its data
-    // area. `name` names the image in messages.
-    FatVolume(std::unique_ptr<QIODevice> device, const QString &name);
+    // area, or its FAT or root folder lies on a sector the dump lacks.
+    explicit FatVolume(std::shared_ptr<LogicalDisk> disk);
 
     const FatLayout &layout() const { return m_layout; }
     const VolumeIdentity &bootIdentity() const { return m_bootIdentity; }
-    const QString &name() const { return m_name; }
+    const QString &name() const;
+    LogicalDisk &disk() const { return *m_disk; }
     qint64 freeClusters() const;
 
     // The chain that starts at `first`, at most `limit` clusters long. None when it is damaged:
@@ -72,13 +79,15 @@ public:
     // clusters the image does not hold.
     std::optional<QList<quint32>> chain(quint32 first, qsizetype limit) const;
 
-    // Reads bytes of the image; false when the image ends early or the device fails.
+    // Reads bytes of the image; false when the image ends early, the range holds a sector the dump
+    // lacks, or the device fails.
     bool read(qint64 offset, char *data, qint64 length);
+    // The damaged sectors under the clusters (of clusterBytes each).
+    int badSectors(const QList<quint32> &clusters) const;
     qint64 clusterOffset(quint32 cluster) const { return m_layout.dataOffset + (cluster - 2) * m_layout.clusterBytes; }
 
 private:
-    std::unique_ptr<QIODevice> m_device;
-    QString m_name;
+    std::shared_ptr<LogicalDisk> m_disk;
     FatLayout m_layout;
     VolumeIdentity m_bootIdentity;
     std::vector<quint32> m_fat; // FAT12 and FAT16 values are widened: their end marks read as FAT32's

@@ -5,10 +5,12 @@
 #include "media/apple/prodosimage.h"
 #include "media/atari/stimage.h"
 #include "media/cbm/cbmimage.h"
+#include "media/containers/containers.h"
 #include "media/cpm/cpmimage.h"
 #include "media/fat/fatimage.h"
 #include "media/hfs/hfsimage.h"
 #include "media/iso/isoimage.h"
+#include "media/sectors/logicaldisk.h"
 #include "platform/countformat.h"
 #include "platform/nativename.h"
 
@@ -17,6 +19,31 @@
 #include <array>
 
 namespace {
+
+using DiskReader = std::optional<OpenedMedium> (*)(const std::shared_ptr<LogicalDisk> &disk);
+
+// The file system readers of a decoded disk, in the order they are asked.
+constexpr std::array<DiskReader, 1> diskReaders{openFatDisk};
+
+// The disk a container file holds, read by the first file system reader that takes it; nothing
+// when no container takes the file. Throws MediumError for a container whose disk none reads.
+std::optional<OpenedMedium> openContainedDisk(const QString &file)
+{
+    const std::shared_ptr<LogicalDisk> disk = openContainer(file);
+    if (!disk) {
+        return std::nullopt; // a raw image, for the readers after this one
+    }
+    for (const DiskReader reader : diskReaders) {
+        if (std::optional<OpenedMedium> opened = reader(disk)) {
+            return opened;
+        }
+    }
+    if (disk->quality().isEmpty()) {
+        return std::nullopt; // packed, but no disk image
+    }
+    throw MediumError(QStringLiteral("%1 holds a disk (%2) whose file system Voldex does not read.")
+                          .arg(file, disk->quality().container));
+}
 
 // The disks of the file's size, as "a 720 KB PC diskette"; empty when no disk is of that size.
 QStringList disksOfSize(qint64 bytes)
@@ -70,9 +97,10 @@ std::optional<OpenedMedium> openDiskImage(const QString &file)
     // The surest first: each reader takes an image unnamed for it only on signatures of its own,
     // FAT, which reads DOS 1.x diskettes by their size alone, comes late, and CP/M, which has no
     // signature but a directory that reads, last. A CD-ROM's first 32 KB are unused by ISO 9660,
-    // so what it holds there could be taken for a FAT boot sector.
-    constexpr std::array readers = {openIsoImage,   openCbmImage, openHfsImage, openAdfImage, openProdosImage,
-                                    openDos33Image, openStImage,  openFatImage, openCpmImage};
+    // so what it holds there could be taken for a FAT boot sector. A diskette's dump in a
+    // container is known by signatures of its own, and the raw images' readers come after it.
+    constexpr std::array readers = {openIsoImage,    openContainedDisk, openCbmImage, openHfsImage, openAdfImage,
+                                    openProdosImage, openDos33Image,    openStImage,  openFatImage, openCpmImage};
     // A reader that refuses a file named for it says why, unless a later one reads the file.
     std::optional<MediumError> refused;
     for (const auto reader : readers) {
