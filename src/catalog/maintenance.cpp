@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogengine.h"
 #include "catalog/catalogerror.h"
+#include "catalog/datsets.h"
 #include "catalog/schema.h"
 #include "catalog/searchindex.h"
 #include "catalog/statements.h"
@@ -175,6 +176,24 @@ void copyReadableRows(const Catalog &damaged, const QString &rebuiltPath)
         CatalogStatements::execute(keep);
     }
     batch.commit();
+    // The DAT sets imported into the catalog, each whole: a set whose rows cannot all be read is
+    // left out, to be imported again, as a row that cannot be read is.
+    if (!DatSets::tablesPresent(damaged)) {
+        return;
+    }
+    QList<DatSetRecord> sets;
+    try {
+        sets = DatSets::sets(damaged);
+    } catch (const CatalogError &) {
+        return;
+    }
+    for (const DatSetRecord &set : sets) {
+        try {
+            DatSets::replaceSet(*rebuilt, set.header, DatSets::roms(damaged, set.SetID));
+        } catch (const CatalogError &) {
+            continue;
+        }
+    }
 }
 
 // The system's reason for the failure just met.

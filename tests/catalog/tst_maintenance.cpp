@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogerror.h"
 #include "catalog/compaction.h"
+#include "catalog/datsets.h"
 #include "catalog/maintenance.h"
 #include "catalog/statements.h"
 #include "platform/nativename.h"
@@ -200,6 +201,10 @@ private Q_SLOTS:
             auto catalog = Catalog::create(catalogPath);
             fill(*catalog, files);
             execute(catalog->database(), QStringLiteral("DELETE FROM DISKS WHERE DiskName = 'Empty'"));
+            DatSets::replaceSet(
+                *catalog, {QStringLiteral("Set"), QStringLiteral("A set"), QStringLiteral("1"), {}},
+                {{QStringLiteral("Game"), QStringLiteral("GAME.IMG"), 737280, QStringLiteral("0badf00d"), {}, {}, {}},
+                 {QStringLiteral("Game"), QStringLiteral("GAME2.IMG"), 1, {}, {}, {}, QStringLiteral("baddump")}});
             before = dumpRows(*catalog);
             QSqlQuery query(catalog->database());
             QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
@@ -264,6 +269,14 @@ private Q_SLOTS:
         QVERIFY2(pageDamaged ? filesKept < files + 1 && filesKept > files * 9 / 10 : filesKept == files + 1,
                  qPrintable(QString::number(filesKept)));
         QVERIFY(after.contains(before.filter(QStringLiteral("|F%1.TXT|").arg(files - 1)).first()));
+        // The DAT set imported is kept whole.
+        const QList<DatSetRecord> sets = DatSets::sets(*repaired);
+        QCOMPARE(sets.size(), 1);
+        QCOMPARE(sets.at(0).header.name, QStringLiteral("Set"));
+        const QList<DatRom> roms = DatSets::roms(*repaired, sets.at(0).SetID);
+        QCOMPARE(roms.size(), 2);
+        QCOMPARE(roms.at(0).crc32, QStringLiteral("0badf00d"));
+        QCOMPARE(roms.at(1).status, QStringLiteral("baddump"));
         // The deleted disk's counter is not handed out again.
         QCOMPARE(repaired->addDisk({}), 3);
     }
